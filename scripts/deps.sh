@@ -1,0 +1,22 @@
+# Installs the Debian packages the build, the tests and the demo need, when any is missing.
+# Sourced by scripts/test and scripts/demo.
+darvent_packages=(
+  cmake ninja-build g++ pkg-config clang
+  qt6-base-dev libsdl2-mixer-dev libkissfft-dev libudev-dev libgmime-3.0-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth fonts-dejavu-core
+)
+
+darvent_install_deps() {
+  local missing=()
+  for p in "${darvent_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}

@@ -1,0 +1,12 @@
+// GoogleTest entry for suites whose code needs a Qt application object (event loop,
+// socket notifiers, queued calls).
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
