@@ -1,0 +1,77 @@
+// The controller link as one piece: adapters, frames, command image and exchange cycle,
+// wired onto the station's timers. The station owns one and forwards window events to it.
+#pragma once
+
+#include <functional>
+
+#include "core/link/adapter_manager.h"
+#include "core/link/command_image.h"
+#include "core/link/exchange_cycle.h"
+#include "core/link/frame_receiver.h"
+#include "core/link/link_view.h"
+
+namespace darvent {
+
+class AdapterDriver;
+class Dialogs;
+class Scheduler;
+class SerialPorts;
+
+class ControllerLink {
+public:
+    // The scheduler must already hold the station timers (createStationTimers). Attaches
+    // the handlers of Timer_priem, Timer_txd_exo, Timer_clear_in_buffer,
+    // Timer_clear_ind_txd, Timer_clear_ind_rxd, Timer1 ... Timer4, Timer_ResetSistemZB and
+    // Timer_clear_color_bt, and adds Timer_reconnect.
+    ControllerLink(Scheduler& scheduler, AdapterDriver& driver, SerialPorts& ports, Dialogs& dialogs,
+                   std::function<void(int)> pause, std::function<void()> requestQuit);
+    ControllerLink(const ControllerLink&) = delete;
+    ControllerLink& operator=(const ControllerLink&) = delete;
+
+    LinkView& view() { return m_view; }
+    const LinkView& view() const { return m_view; }
+    CommandImage& image() { return m_image; }
+    const CommandImage& image() const { return m_image; }
+    AdapterManager& adapters() { return m_adapters; }
+    FrameReceiver& receiver() { return m_receiver; }
+    ExchangeCycle& exchange() { return m_exchange; }
+
+    // Window life cycle and device changes.
+    void openAtStartup() { m_adapters.openAtStartup(); }
+    void onActivated() { m_exchange.onActivated(); }
+    void onDevicesChanged() { m_adapters.onDevicesChanged(); }
+
+    // Called by the station from Timer_animation (before drawing) and Timer_tmp.
+    void exchangeTick() { m_exchange.exchangeTick(); }
+    void housekeepingTick(const HousekeepingInputs& inputs) { m_exchange.housekeepingTick(inputs); }
+
+    // The Timer_priem handler's line part, for a station that puts its own work before it.
+    void receivePoll() { m_receiver.poll(); }
+
+    // Settings tab.
+    void selectControllerAddress(int itemIndex) { m_exchange.selectControllerAddress(itemIndex); }
+    void setModbusBaudIndex(int itemIndex) { m_adapters.setModbusBaudIndex(itemIndex); }
+    void resetPressed() { m_exchange.resetPressed(); }
+    void resetReleased() { m_exchange.resetReleased(); }
+    void restoreButtonColour() { m_exchange.restoreButtonColour(); }
+
+    // Status block and flags for the overview.
+    const StatusBlock& statusBlock() const { return m_receiver.statusBlock(); }
+    bool newStatus() const { return m_receiver.newStatus(); }
+    void clearNewStatus() { m_receiver.clearNewStatus(); }
+    bool awaitingAck() const { return m_receiver.awaitingAck(); }
+
+    bool controllerOpen() const { return m_adapters.controllerOpen(); }
+    bool modbusOpen() const { return m_adapters.modbusOpen(); }
+    AdapterHandle controllerHandle() const { return m_adapters.controllerHandle(); }
+    AdapterHandle modbusHandle() const { return m_adapters.modbusHandle(); }
+
+private:
+    LinkView m_view;
+    CommandImage m_image;
+    AdapterManager m_adapters;
+    FrameReceiver m_receiver;
+    ExchangeCycle m_exchange;
+};
+
+} // namespace darvent

@@ -1,0 +1,163 @@
+#include "core/link/exchange_cycle.h"
+
+#include <bit>
+
+#include "core/link/adapter_manager.h"
+#include "core/link/command_image.h"
+#include "core/link/frame_receiver.h"
+#include "core/link/link_view.h"
+#include "core/timing/scheduler.h"
+
+namespace darvent {
+
+namespace {
+constexpr std::uint8_t kHeartbeatOn = 90;
+constexpr std::uint8_t kNoGroupActive = 1;
+constexpr std::uint8_t kSingleGroupBase = 15;
+constexpr std::uint8_t kSeveralGroupsBase = 31;
+constexpr std::uint8_t kModbusAnswering = 1;
+constexpr std::uint8_t kModbusSilent = 2;
+constexpr std::uint8_t kModbusActive = 3;
+constexpr std::uint8_t kModbusUnused = 85;
+} // namespace
+
+ExchangeCycle::ExchangeCycle(Scheduler& scheduler, AdapterManager& adapters, FrameReceiver& receiver,
+                             CommandImage& image, LinkView& view)
+    : m_adapters(adapters), m_receiver(receiver), m_image(image), m_view(view), m_kont4Timer(scheduler.timer("Timer1")),
+      m_kont6Timer(scheduler.timer("Timer4")), m_resetTimer(scheduler.timer("Timer_ResetSistemZB")),
+      m_buttonTimer(scheduler.timer("Timer_clear_color_bt"))
+{
+}
+
+void ExchangeCycle::exchangeTick()
+{
+    m_view.label948.set(link_texts::kDebugChangeFlag);
+    AdapterQueues queues;
+    if (m_adapters.queryController(queues) != adapter_status::kOk || queues.transmit != 0)
+        return;
+    if (m_receiver.awaitingAck()) {
+        m_view.indKont6.set(colors::kLime);
+        m_kont6Timer.start();
+    }
+    // An unacknowledged frame holds back the next one only while fresh status data waits
+    // to be drawn.
+    if (m_receiver.awaitingAck() && m_receiver.newStatus())
+        return;
+    const auto index = m_image.firstChanged();
+    if (!index)
+        return;
+    const std::uint8_t value = m_image.takeForSending(*index);
+    m_receiver.sendCommandFrame(static_cast<std::uint8_t>(*index), value);
+    m_view.indKont4.set(colors::kLime);
+    m_kont4Timer.start();
+    m_receiver.setAwaitingAck(true);
+}
+
+void ExchangeCycle::heartbeat()
+{
+    AdapterQueues queues;
+    if (m_adapters.queryController(queues) != adapter_status::kOk)
+        return;
+    const bool on = m_image.value(image_index::kHeartbeat) == kHeartbeatOn;
+    m_image.write(image_index::kHeartbeat, on ? 0 : kHeartbeatOn);
+}
+
+void ExchangeCycle::selectControllerAddress(int itemIndex)
+{
+    if (itemIndex < 0 || itemIndex > 8)
+        return;
+    m_view.setAddressKC5120.set(itemIndex);
+    m_image.write(image_index::kControllerAddress, static_cast<std::uint8_t>(itemIndex + 1));
+}
+
+void ExchangeCycle::resetPressed()
+{
+    m_view.panel771.set(colors::kButtonPressed);
+    m_view.indResetSistemZb.set(colors::kLime);
+    m_image.write(image_index::kControlReset, 1);
+    m_resetStep = 0;
+    m_resetTimer.start();
+    m_view.indKont3.set(colors::kGrey);
+    m_view.indKont4.set(colors::kGrey);
+    m_view.indKont5.set(colors::kGrey);
+    m_view.indKont6.set(colors::kGrey);
+}
+
+void ExchangeCycle::resetReleased()
+{
+    m_buttonTimer.start();
+}
+
+void ExchangeCycle::restoreButtonColour()
+{
+    m_view.panel771.set(colors::kButton);
+}
+
+void ExchangeCycle::resetTick()
+{
+    if (m_resetStep == 0) {
+        m_view.indResetSistemZb.set(colors::kGrey);
+        m_view.indSetDrive.set(colors::kLime);
+        m_resetStep = 1;
+        m_image.write(image_index::kControlReset, 0);
+        return;
+    }
+    m_view.indSetDrive.set(colors::kGrey);
+    m_resetTimer.stop();
+    m_resetStep = 0;
+    // The controller starts afresh: tell it everything again.
+    m_image.fullResend(0, CommandImage::kLast);
+}
+
+void ExchangeCycle::housekeepingTick(const HousekeepingInputs& inputs)
+{
+    updateContactGroups(inputs);
+    updateModbusState(inputs);
+}
+
+void ExchangeCycle::updateContactGroups(const HousekeepingInputs& inputs)
+{
+    const StatusBlock& status = m_receiver.statusBlock();
+    // Bit k-1 of the low byte is group k, of the high byte group 8 + k.
+    const unsigned groups = status[kStatusKcGroups1to8] | (static_cast<unsigned>(status[kStatusKcGroups9to16]) << 8);
+    if (groups == 0) {
+        m_image.write(image_index::kContactGroups, kNoGroupActive);
+        return;
+    }
+    if (std::popcount(groups) == 1) {
+        const int group = std::countr_zero(groups) + 1;
+        m_image.write(image_index::kContactGroups, static_cast<std::uint8_t>(kSingleGroupBase + group));
+        return;
+    }
+    // Several groups: the highest whose scenario indicator is lit wins; none lit keeps the value.
+    for (int group = 1; group <= 16; ++group)
+        if (inputs.kcIndicatorLime[static_cast<std::size_t>(group - 1)])
+            m_image.write(image_index::kContactGroups, static_cast<std::uint8_t>(kSeveralGroupsBase + group));
+}
+
+void ExchangeCycle::updateModbusState(const HousekeepingInputs& inputs)
+{
+    const bool any = inputs.modbusAnyInputEnabled;
+    const bool answering = inputs.modbusAnswering;
+    const bool active = inputs.modbusInputByte != 0;
+    if (answering && any) {
+        m_guard91 = false;
+        m_image.write(image_index::kModbusState, kModbusAnswering);
+    }
+    if (!answering && any) {
+        m_guard91 = false;
+        m_image.write(image_index::kModbusState, kModbusSilent);
+    }
+    if (answering && active && any) {
+        m_guard91 = false;
+        m_image.write(image_index::kModbusState, kModbusActive);
+    }
+    if (!m_guard91 && !any) {
+        // With no input in use the entry changes once per activation of the window.
+        m_guard91 = true;
+        const bool unused = m_image.value(image_index::kModbusState) == 0;
+        m_image.write(image_index::kModbusState, unused ? kModbusUnused : 0);
+    }
+}
+
+} // namespace darvent

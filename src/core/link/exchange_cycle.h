@@ -1,0 +1,74 @@
+// The sending side of the controller link: the exchange tick that sends changed command
+// image entries one frame at a time, the heartbeat, the controller address, the control
+// reset, and the entries 91 and 92 computed from the inputs at every housekeeping tick.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace darvent {
+
+class AdapterManager;
+class CommandImage;
+class FrameReceiver;
+class Scheduler;
+class Timer;
+struct LinkView;
+
+struct HousekeepingInputs {
+    bool modbusAnyInputEnabled = false;     // one of In_group1_MB ... In_group8_MB ticked
+    bool modbusAnswering = false;           // the ModBus device answers
+    std::uint8_t modbusInputByte = 0;       // its contact byte
+    std::array<bool, 16> kcIndicatorLime{}; // IndText_group1_KC ... 16_KC drawn lime
+};
+
+// Where the controller's contact groups sit in the status block.
+inline constexpr std::size_t kStatusKcGroups1to8 = 323;
+inline constexpr std::size_t kStatusKcGroups9to16 = 322;
+
+class ExchangeCycle {
+public:
+    ExchangeCycle(Scheduler& scheduler, AdapterManager& adapters, FrameReceiver& receiver, CommandImage& image,
+                  LinkView& view);
+    ExchangeCycle(const ExchangeCycle&) = delete;
+    ExchangeCycle& operator=(const ExchangeCycle&) = delete;
+
+    // First half of the Timer_animation tick: at most one command frame.
+    void exchangeTick();
+    // Timer_txd_exo: entry 96 alternates 90 / 0 while the controller adapter answers.
+    void heartbeat();
+    // SetAddressKC5120 changed to itemIndex (0 ... 8).
+    void selectControllerAddress(int itemIndex);
+
+    // Panel771 "Перезагрузка управления".
+    void resetPressed();
+    void resetReleased();
+    // Timer_ResetSistemZB.
+    void resetTick();
+    int resetStep() const { return m_resetStep; }
+    // Tick of the button release timer: Panel771 gets its face colour back.
+    void restoreButtonColour();
+
+    // Entries 92, then 91.
+    void housekeepingTick(const HousekeepingInputs& inputs);
+    // Every activation of the main window: entry 91 may flip once more.
+    void onActivated() { m_guard91 = false; }
+    bool entry91Guard() const { return m_guard91; }
+
+private:
+    void updateContactGroups(const HousekeepingInputs& inputs);
+    void updateModbusState(const HousekeepingInputs& inputs);
+
+    AdapterManager& m_adapters;
+    FrameReceiver& m_receiver;
+    CommandImage& m_image;
+    LinkView& m_view;
+    Timer& m_kont4Timer;  // Timer1
+    Timer& m_kont6Timer;  // Timer4
+    Timer& m_resetTimer;  // Timer_ResetSistemZB
+    Timer& m_buttonTimer; // Timer_clear_color_bt
+    int m_resetStep = 0;
+    bool m_guard91 = false;
+};
+
+} // namespace darvent
