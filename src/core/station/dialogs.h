@@ -15,6 +15,9 @@ public:
     virtual ~Dialogs() = default;
     // Shows a box with an OK button and returns at once.
     virtual void inform(const std::string& text, DialogIcon icon) = 0;
+    // Shows a box and waits until the operator closes it; only for moments when nothing
+    // else may go on (a failure that ends the program).
+    virtual void informAndWait(const std::string& text, DialogIcon icon) { inform(text, icon); }
     // Asks a Yes/No question and waits for the answer.
     virtual Answer askYesNo(const std::string& text, DialogIcon icon) = 0;
     // File choices; nothing when the operator cancels.

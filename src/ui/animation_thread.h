@@ -1,0 +1,47 @@
+// The one background thread of the station: every 50 ms it asks the UI thread to enable
+// the level-meter timer. It does nothing else; the request is carried out on the UI thread.
+#pragma once
+
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+#include "core/station/shell_services.h"
+
+namespace darvent {
+
+class AnimationThread final : public QThread {
+    Q_OBJECT
+public:
+    // rearm runs on the thread of `receiver` (the UI thread).
+    AnimationThread(QObject* receiver, std::function<void()> rearm);
+    ~AnimationThread() override;
+
+    // Threads of this kind alive in the process.
+    static int instances() { return s_instances.load(); }
+
+protected:
+    void run() override;
+
+private:
+    QObject* m_receiver;
+    std::function<void()> m_rearm;
+    static std::atomic<int> s_instances;
+};
+
+// Starts the AnimationThread once; later calls do nothing. The thread ends with the program.
+class QtRearmThread final : public RearmThread {
+public:
+    QtRearmThread(QObject* receiver, std::function<void()> rearm);
+    ~QtRearmThread() override;
+    void start() override;
+    AnimationThread* thread() const { return m_thread; }
+
+private:
+    QObject* m_receiver;
+    std::function<void()> m_rearm;
+    AnimationThread* m_thread = nullptr;
+};
+
+} // namespace darvent

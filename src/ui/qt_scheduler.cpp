@@ -1,0 +1,34 @@
+#include "ui/qt_scheduler.h"
+
+namespace darvent {
+
+QTimer* QtScheduler::qtimerFor(Timer& timer)
+{
+    const std::size_t i = indexOf(timer);
+    if (m_qtimers.size() <= i)
+        m_qtimers.resize(i + 1, nullptr);
+    if (!m_qtimers[i]) {
+        auto* q = new QTimer(this);
+        q->setObjectName(QString::fromStdString(timer.name()));
+        // The 10 ms receive poll and the 20 ms meter need the precise kind.
+        q->setTimerType(Qt::PreciseTimer);
+        Timer* t = &timer;
+        connect(q, &QTimer::timeout, this, [t] { t->fire(); });
+        m_qtimers[i] = q;
+    }
+    return m_qtimers[i];
+}
+
+void QtScheduler::arm(Timer& timer)
+{
+    QTimer* q = qtimerFor(timer);
+    q->setInterval(timer.interval() > 0 ? timer.interval() : 1);
+    q->start();
+}
+
+void QtScheduler::disarm(Timer& timer)
+{
+    qtimerFor(timer)->stop();
+}
+
+} // namespace darvent
