@@ -1,0 +1,94 @@
+// The adapter driver on Linux serial devices: USB serial adapters found through udev (or
+// device paths given explicitly), opened raw and non-blocking, rate set from the divisor.
+#pragma once
+
+#include "core/link/adapter_driver.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace darvent {
+
+// One USB serial device as the system lists it.
+struct TtyAdapterEntry {
+    std::string kernelName;  // "ttyUSB0"
+    std::string devicePath;  // "/dev/ttyUSB0"
+    std::string description; // USB product string; empty when the device has none
+};
+
+using TtyAdapterLister = std::function<std::vector<TtyAdapterEntry>()>;
+
+// Every tty with a USB device among its parents, in no particular order.
+std::vector<TtyAdapterEntry> listUsbTtyAdapters();
+
+// Kernel names in natural order: digit runs compare by value, so ttyUSB2 < ttyUSB10.
+bool kernelNameLess(std::string_view a, std::string_view b);
+
+// Flow-control modes of the adapter driver's set-flow-control call.
+inline constexpr std::uint16_t kFlowNone = 0x0000;
+inline constexpr std::uint16_t kFlowRtsCts = 0x0100;
+inline constexpr std::uint16_t kFlowDtrDsr = 0x0200;
+inline constexpr std::uint16_t kFlowXonXoff = 0x0400;
+
+// The adapters' baud clock; a divisor d gives 3 000 000 / d baud.
+inline constexpr std::uint32_t kAdapterBaudClock = 3'000'000;
+
+class TtyAdapterDriver final : public AdapterDriver {
+public:
+    TtyAdapterDriver();
+    explicit TtyAdapterDriver(TtyAdapterLister lister);
+    ~TtyAdapterDriver() override;
+
+    TtyAdapterDriver(const TtyAdapterDriver&) = delete;
+    TtyAdapterDriver& operator=(const TtyAdapterDriver&) = delete;
+
+    // Makes these device paths adapters 0, 1, ... in this order, each described by its path,
+    // instead of the system's USB list; an empty list returns to the system's list.
+    void setExplicitPorts(std::vector<std::string> paths);
+
+    AdapterStatus countAdapters(std::uint32_t& count) override;
+    AdapterStatus describe(std::uint32_t index, std::string& description) override;
+    AdapterStatus openByDescription(const std::string& description, AdapterHandle& handle) override;
+    AdapterStatus setDivisor(AdapterHandle handle, std::uint16_t divisor) override;
+    AdapterStatus setUsbParameters(AdapterHandle handle, std::uint32_t inSize, std::uint32_t outSize) override;
+    AdapterStatus setFlowControl(AdapterHandle handle, std::uint16_t mode, std::uint8_t xon,
+                                 std::uint8_t xoff) override;
+    AdapterStatus getStatus(AdapterHandle handle, AdapterQueues& queues) override;
+    AdapterStatus read(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got) override;
+    AdapterStatus write(AdapterHandle handle, const std::uint8_t* data, std::uint32_t n,
+                        std::uint32_t& written) override;
+    AdapterStatus close(AdapterHandle handle) override;
+
+    // The line rate of an open adapter as the device reports it; empty for a handle that is
+    // not open.
+    std::optional<std::uint32_t> currentRate(AdapterHandle handle) const;
+    // The device path behind an open adapter; empty for a handle that is not open.
+    std::string devicePath(AdapterHandle handle) const;
+
+private:
+    struct ListedAdapter {
+        std::string devicePath;
+        std::string description;
+    };
+    struct OpenPort {
+        int fd = -1;
+        std::string devicePath;
+        std::uint32_t rate = 0;
+    };
+
+    std::vector<ListedAdapter> listAdapters() const;
+    const OpenPort* findPort(AdapterHandle handle) const;
+    bool isOpen(const std::string& devicePath) const;
+    AdapterHandle freeHandle() const;
+
+    TtyAdapterLister m_lister;
+    std::vector<std::string> m_explicitPorts;
+    std::map<AdapterHandle, OpenPort> m_ports;
+};
+
+} // namespace darvent
