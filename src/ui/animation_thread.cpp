@@ -46,7 +46,8 @@ void QtRearmThread::start()
     if (m_thread)
         return;
     m_thread = new AnimationThread(m_receiver, m_rearm);
-    m_thread->start(QThread::AboveNormalPriority);
+    // One step above normal priority.
+    m_thread->start(QThread::HighPriority);
 }
 
 } // namespace darvent

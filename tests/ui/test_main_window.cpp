@@ -1,0 +1,185 @@
+// The main window: named controls, core state shown, operator actions reaching core,
+// the single AnimationThread and the close question.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+#include "core/fake_adapter_driver.h"
+#include "core/station_fakes.h"
+#include "core/timing/timer_table.h"
+#include "ui/animation_thread.h"
+#include "ui/main_window.h"
+#include "ui/qt_scheduler.h"
+#include "ui/widgets.h"
+
+using namespace darvent;
+
+namespace {
+
+// A station on fakes with the real Qt scheduler and the real AnimationThread.
+struct Rig {
+    Rig()
+    {
+        createStationTimers(scheduler);
+        station = std::make_unique<Station>(StationEnvironment{
+            scheduler, clock, dialogs, keys, driver, ports, rearm, help, [](const std::string&) { return false; },
+            [](int) {}, [] {}, "/station", "1.0.0.12", ","});
+        station->create();
+        window = std::make_unique<MainWindow>(*station);
+    }
+    ~Rig()
+    {
+        window.reset();
+    }
+
+    QtScheduler scheduler;
+    FakeClock clock;
+    ScriptedDialogs dialogs;
+    NoKeys keys;
+    FakeAdapterDriver driver;
+    FakeSerialPorts ports;
+    QtRearmThread rearm{&scheduler, [this] { scheduler.timer("Timer_MusicVisualiz").start(); }};
+    CountingHelp help;
+    std::unique_ptr<Station> station;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void tabsInOrderWithCaptionsAndNames()
+    {
+        Rig rig;
+        auto* pages = rig.window->findChild<QTabWidget*>("PageControl1");
+        QVERIFY(pages);
+        const QStringList names{"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet6",
+                                "TabSheet7", "TabSheet8", "TabSheet4", "TabSheet5"};
+        const QStringList captions{"Контроль", "Управление", "Сценарии от DK", "Сценарии от KC (гр. 1-8)",
+                                   "Сценарии от KC (гр. 9-16)", "Сценарии от ModBus", "Настройка       ",
+                                   "Помощь       "};
+        QCOMPARE(pages->count(), names.size());
+        for (int i = 0; i < pages->count(); ++i) {
+            QCOMPARE(pages->widget(i)->objectName(), names[i]);
+            QCOMPARE(pages->tabText(i), captions[i]);
+        }
+        QCOMPARE(rig.window->windowTitle(), QString("Контроль и управление системой DARVENT 5000 [Версия ПО: 1.0.0.12]"));
+    }
+
+    void statusStripShowsLinkStateAndLamps()
+    {
+        Rig rig;
+        for (const char* name : {"Label586", "Label938", "Label590", "MessageErrorZB", "Label591"})
+            QVERIFY2(rig.window->findChild<QLabel*>(name), name);
+        auto* gauge = rig.window->findChild<QProgressBar*>("Gauge1");
+        QVERIFY(gauge);
+        QVERIFY(gauge->isHidden());
+        QVERIFY(rig.window->findChild<QLabel*>("MessageErrorZB")->isHidden());
+        // No adapter, no fallback port: both texts yellow.
+        auto* label586 = rig.window->findChild<QLabel*>("Label586");
+        QCOMPARE(label586->text(), QString("Соединение с KC-5120 не установлено!"));
+        QVERIFY(label586->styleSheet().contains("#ffff00"));
+        auto* txd = rig.window->findChild<Lamp*>("IndTxD");
+        auto* rxd = rig.window->findChild<Lamp*>("IndRxD");
+        QVERIFY(txd && rxd);
+        QCOMPARE(rxd->color(), QColor(128, 128, 128));
+        // Core state reaches the window.
+        rig.station->link().view().indRxD.set(colors::kRed);
+        QCOMPARE(rxd->color(), QColor(255, 0, 0));
+        rig.station->link().view().label590.set(Caption{"Отсутствует обмен с системой ZB!", colors::kWhite, true});
+        QCOMPARE(rig.window->findChild<QLabel*>("Label590")->text(), QString("Отсутствует обмен с системой ZB!"));
+    }
+
+    void overviewHasEveryDevicePanelWithItsMonitorBox()
+    {
+        Rig rig;
+        for (int n = 1; n <= 64; ++n) {
+            auto* panel = rig.window->findChild<QLabel*>(QString("Panel%1").arg(n));
+            QVERIFY(panel);
+            QCOMPARE(panel->text(), QString("ZB%1").arg(n));
+            QCOMPARE(panel->pos(), QPoint(334 + 115 * ((n - 1) % 8), 20 + 80 * ((n - 1) / 8)));
+            QVERIFY(panel->findChild<QCheckBox*>(QString("CheckBox%1").arg(n)));
+        }
+        for (int m = 1; m <= 9; ++m) {
+            auto* panel = rig.window->findChild<QLabel*>(QString("Panel%1").arg(143 + m));
+            QVERIFY(panel);
+            QCOMPARE(panel->text(), QString("VL/DK%1").arg(m));
+            QVERIFY(panel->findChild<QCheckBox*>(QString("CheckBox%1").arg(64 + m)));
+        }
+    }
+
+    void settingsTabControlsReachTheLink()
+    {
+        Rig rig;
+        QCOMPARE(rig.window->findChild<QLabel*>("Label589")->text(), QString("Точность системного таймера = 15,625ms"));
+        auto* address = rig.window->findChild<QComboBox*>("SetAddressKC5120");
+        QVERIFY(address);
+        QCOMPARE(address->currentText(), QString("Адрес KC-5120 = 9"));
+        address->setCurrentIndex(2);
+        emit address->activated(2);
+        QCOMPARE(int(rig.station->link().image().value(100)), 3);
+
+        auto* reset = rig.window->findChild<PanelButton*>("Panel771");
+        QVERIFY(reset);
+        QTest::mousePress(reset, Qt::LeftButton);
+        QCOMPARE(rig.window->findChild<Lamp*>("ind_reset_sistem_zb")->color(), QColor(0, 255, 0));
+        QCOMPARE(reset->face(), QColor(138, 0, 0));
+        QCOMPARE(int(rig.station->link().image().value(90)), 1);
+        for (const char* lamp : {"IndKont3", "IndKont4", "IndKont5", "IndKont6", "ind_set_drive"})
+            QVERIFY2(rig.window->findChild<Lamp*>(lamp), lamp);
+    }
+
+    void oneAnimationThreadAcrossManyActivationsRearmingOnTheUiThread()
+    {
+        Rig rig;
+        int fired = 0;
+        bool onUiThread = true;
+        QThread* ui = QThread::currentThread();
+        Timer& meter = rig.scheduler.timer("Timer_MusicVisualiz");
+        meter.setHandler([&] {
+            ++fired;
+            onUiThread = onUiThread && QThread::currentThread() == ui;
+            meter.stop();
+        });
+        for (int i = 0; i < 30; ++i) {
+            QEvent activate(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(rig.window.get(), &activate);
+        }
+        QCOMPARE(AnimationThread::instances(), 1);
+        QCOMPARE(rig.station->firstActivationDone(), true);
+        // The no-config message came once, not once per activation.
+        int informs = 0;
+        for (const auto& s : rig.dialogs.shown)
+            informs += s.kind == "inform";
+        QCOMPARE(informs, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(fired >= 4, 3000);
+        QVERIFY(onUiThread);
+        QCOMPARE(AnimationThread::instances(), 1);
+    }
+
+    void closeAsksAndSavesOnlyOnYes()
+    {
+        for (Answer answer : {Answer::Yes, Answer::No}) {
+            Rig rig;
+            rig.dialogs.answer = answer;
+            QSignalSpy closed(rig.window.get(), &MainWindow::closed);
+            rig.window->show();
+            QVERIFY(rig.window->close());
+            QCOMPARE(closed.count(), 1);
+            QCOMPARE(QString::fromStdString(rig.dialogs.shown.back().text), QString("Сохранить настройки?"));
+            QCOMPARE(rig.dialogs.shown.back().icon, DialogIcon::None);
+            QCOMPARE(rig.station->settings().saves(), answer == Answer::Yes ? 1 : 0);
+        }
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "test_main_window.moc"
