@@ -26,10 +26,10 @@ class Pty {
 public:
     Pty()
     {
-        termios raw{};
-        cfmakeraw(&raw);
+        // The terminal starts with the system's cooked defaults (echo, line editing); making
+        // it raw is the driver's job.
         char name[128] = {};
-        if (::openpty(&m_master, &m_slave, name, &raw, nullptr) == 0) {
+        if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) == 0) {
             m_path = name;
             ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
         }
