@@ -1,0 +1,199 @@
+#include "ui/help/help_view.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace darvent {
+
+namespace {
+
+const char* const kRelativeBase = "mht:///";
+
+// The operator panel's grey and dark buttons with white text; the page stays light.
+const char* const kStyle =
+    "QPushButton#Button4, QPushButton#Button5 {"
+    " background-color: rgb(40,40,40); color: white; border: 1px solid rgb(20,20,20);"
+    " border-radius: 2px; padding: 3px 14px; }"
+    "QPushButton#Button4:hover, QPushButton#Button5:hover { background-color: rgb(58,58,58); }"
+    "QPushButton#Button4:pressed, QPushButton#Button5:pressed { background-color: rgb(20,20,20); }"
+    "QTextBrowser#WebBrowser1 { background-color: white; color: black;"
+    " border: 1px solid rgb(30,30,30); }";
+
+QPushButton* makeButton(const char* name, const QString& caption, QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setMinimumSize(75, 25);
+    return button;
+}
+
+} // namespace
+
+HelpBrowser::HelpBrowser(QWidget* parent)
+    : QTextBrowser(parent)
+{
+    setObjectName(QStringLiteral("WebBrowser1"));
+    // Links are followed here so that nothing outside the archive is ever opened.
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, &HelpBrowser::followLink);
+}
+
+QUrl HelpBrowser::urlForLocation(const std::string& location)
+{
+    QString text = QString::fromStdString(location).trimmed();
+    // A saved page may carry a Windows path ("C:\Help\page.htm"): make it a file URL.
+    if (text.size() > 2 && text.at(0).isLetter() && text.at(1) == QLatin1Char(':')
+        && (text.at(2) == QLatin1Char('\\') || text.at(2) == QLatin1Char('/')))
+        return QUrl::fromLocalFile(QLatin1Char('/') + text.replace(QLatin1Char('\\'), QLatin1Char('/')));
+    const QUrl url(text);
+    if (url.isValid() && !url.isRelative())
+        return url;
+    return QUrl(QString::fromLatin1(kRelativeBase)).resolved(url);
+}
+
+QUrl HelpBrowser::rootUrl() const
+{
+    const MhtPart* root = m_archive ? m_archive->rootPart() : nullptr;
+    if (!root)
+        return {};
+    if (root->contentLocation.empty())
+        return QUrl(QString::fromLatin1(kRelativeBase) + QStringLiteral("index.html"));
+    return urlForLocation(root->contentLocation);
+}
+
+std::string HelpBrowser::archiveReference(const QUrl& url) const
+{
+    if (url.scheme() == QLatin1String("mht")) {
+        QString path = url.path(QUrl::FullyEncoded);
+        while (path.startsWith(QLatin1Char('/')))
+            path.remove(0, 1);
+        return QUrl::fromPercentEncoding(path.toUtf8()).toStdString();
+    }
+    return url.toString().toStdString();
+}
+
+void HelpBrowser::showArchive(std::shared_ptr<const MhtArchive> archive)
+{
+    if (!archive || !archive->isValid()) {
+        m_archive.reset();
+        clearHistory();
+        document()->clear();
+        return;
+    }
+    m_archive = std::move(archive);
+    const QUrl root = rootUrl();
+    const bool samePage = source().adjusted(QUrl::RemoveFragment) == root;
+    // Pictures of the previous archive must not survive under the same names.
+    document()->clear();
+    setSource(root);
+    if (samePage)
+        reload();
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+}
+
+QVariant HelpBrowser::loadResource(int type, const QUrl& name)
+{
+    if (!m_archive)
+        return {};
+    const QUrl current = source();
+    const QUrl absolute = name.isRelative() && current.isValid() ? current.resolved(name) : name;
+    const std::string base = current.isValid() ? archiveReference(current) : std::string();
+    const MhtPart* part = m_archive->resolve(archiveReference(absolute), base);
+    if (!part)
+        part = m_archive->resolve(name.toString().toStdString(), base);
+    if (!part)
+        return {};
+    switch (type) {
+    case QTextDocument::HtmlResource:
+    case QTextDocument::StyleSheetResource:
+    case QTextDocument::MarkdownResource:
+        return QString::fromStdString(MhtArchive::textOf(*part));
+    default:
+        return QByteArray::fromStdString(part->data);
+    }
+}
+
+void HelpBrowser::followLink(const QUrl& url)
+{
+    if (!m_archive)
+        return;
+    const QUrl current = source();
+    const QUrl target = url.isRelative() ? current.resolved(url) : url;
+    if (target.adjusted(QUrl::RemoveFragment) == current.adjusted(QUrl::RemoveFragment)) {
+        setSource(target);
+        return;
+    }
+    const MhtPart* part = m_archive->resolve(archiveReference(target), archiveReference(current));
+    // Only pages of the archive are shown; links leading out of the manual stay inert.
+    if (part && part->isHtml())
+        setSource(target);
+}
+
+HelpView::HelpView(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TabSheet5"));
+    QPalette shade = palette();
+    shade.setColor(QPalette::Window, QColor(79, 79, 79));
+    setPalette(shade);
+    setAutoFillBackground(true);
+    setStyleSheet(QString::fromLatin1(kStyle));
+
+    m_back = makeButton("Button4", QStringLiteral("Назад"), this);
+    m_forward = makeButton("Button5", QStringLiteral("Вперед"), this);
+    m_browser = new HelpBrowser(this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(4);
+    buttons->addWidget(m_back);
+    buttons->addWidget(m_forward);
+    buttons->addStretch(1);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(4);
+    column->addLayout(buttons);
+    column->addWidget(m_browser, 1);
+
+    connect(m_back, &QPushButton::clicked, this, &HelpView::goBack);
+    connect(m_forward, &QPushButton::clicked, this, &HelpView::goForward);
+}
+
+bool HelpView::showFile(const QString& path)
+{
+    auto archive = std::make_shared<const MhtArchive>(MhtArchive::fromFile(QFile::encodeName(path).toStdString()));
+    if (!archive->isValid())
+        return false;
+    m_browser->showArchive(std::move(archive));
+    return true;
+}
+
+bool HelpView::showHelp(const HelpLocator& locator)
+{
+    const auto path = locator.locate();
+    if (!path)
+        return false;
+    return showFile(QString::fromStdString(*path));
+}
+
+void HelpView::goBack()
+{
+    if (hasDocument())
+        m_browser->backward();
+}
+
+void HelpView::goForward()
+{
+    if (hasDocument())
+        m_browser->forward();
+}
+
+} // namespace darvent

@@ -1,0 +1,71 @@
+// The help tab: the operator manual (a web archive) in a text browser with "Назад" and
+// "Вперед" moving through the browser's history. Pages and pictures come from the archive.
+#pragma once
+
+#include "core/station/help_locator.h"
+#include "platform/help/mht_archive.h"
+
+#include <QTextBrowser>
+#include <QWidget>
+
+#include <memory>
+
+class QPushButton;
+
+namespace darvent {
+
+// `WebBrowser1`: a text browser that takes every page, style sheet and picture from the
+// loaded archive and never from the file system or the network.
+class HelpBrowser : public QTextBrowser {
+    Q_OBJECT
+public:
+    explicit HelpBrowser(QWidget* parent = nullptr);
+
+    // Replaces the archive and opens its root page; an invalid archive empties the view.
+    void showArchive(std::shared_ptr<const MhtArchive> archive);
+    bool hasArchive() const { return m_archive != nullptr; }
+    const MhtArchive* archive() const { return m_archive.get(); }
+    // The URL the root page of the current archive is shown under.
+    QUrl rootUrl() const;
+
+    QVariant loadResource(int type, const QUrl& name) override;
+
+    // Archive locations become URLs of the browser; relative ones live under "mht:///".
+    static QUrl urlForLocation(const std::string& location);
+
+private:
+    void followLink(const QUrl& url);
+    std::string archiveReference(const QUrl& url) const;
+
+    std::shared_ptr<const MhtArchive> m_archive;
+};
+
+class HelpView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char* kTabCaption = "Помощь       ";
+
+    // The widget is the tab page itself (objectName `TabSheet5`).
+    explicit HelpView(QWidget* parent = nullptr);
+
+    // Loads the archive at path and shows its root page from the top, every time it is
+    // called. A file that cannot be read or is no archive leaves the view as it was.
+    bool showFile(const QString& path);
+    // Shows the first existing candidate of the locator; none leaves the view as it was.
+    bool showHelp(const HelpLocator& locator);
+
+    bool hasDocument() const { return m_browser->hasArchive(); }
+    HelpBrowser* browser() const { return m_browser; }
+
+public slots:
+    // `Button4` and `Button5`: one step through the history; nothing loaded, nothing happens.
+    void goBack();
+    void goForward();
+
+private:
+    QPushButton* m_back = nullptr;
+    QPushButton* m_forward = nullptr;
+    HelpBrowser* m_browser = nullptr;
+};
+
+} // namespace darvent
