@@ -1,0 +1,321 @@
+// Opening the adapters at start-up, the probe and the fallback port, the divisors, the
+// error boxes, and the reopening after a change of devices.
+#include <gtest/gtest.h>
+
+#include "core/link/adapter_manager.h"
+#include "fake_adapter_driver.h"
+
+namespace darvent {
+namespace {
+
+const Caption kConnecting{"Соединение...", colors::kWhite};
+const Caption kControllerUp{"Соединение с KC-5120 установлено.", colors::kWhite};
+const Caption kControllerDown{"Соединение с KC-5120 не установлено!", colors::kYellow};
+const Caption kModbusUp{"Соединение с RS-485 установлено.", colors::kWhite};
+const Caption kModbusDown{"Соединение с RS-485 не установлено!", colors::kYellow};
+
+TEST(AdapterOpening, StartUpCases)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> adapters;
+        PortResult fallback;
+        Caption label586, label938;
+        std::vector<std::string> opened;
+        bool controllerOpen, modbusOpen;
+    };
+    const std::vector<Case> cases{
+        {"no adapter, no COM2", {}, PortResult::NotOpened, kControllerDown, kModbusDown, {}, false, false},
+        {"no adapter, COM2", {}, PortResult::Configured, kControllerUp, kConnecting, {}, false, false},
+        {"one adapter", {"A"}, PortResult::NotOpened, kControllerUp, kConnecting, {"A"}, true, false},
+        {"two adapters", {"A", "B"}, PortResult::NotOpened, kControllerUp, kModbusUp, {"A", "B"}, true, true},
+        {"three adapters", {"A", "B", "C"}, PortResult::NotOpened, kControllerUp, kModbusUp, {"A", "B"}, true, true},
+    };
+    for (const auto& c : cases) {
+        LinkRig rig;
+        rig.ports.fallback = c.fallback;
+        rig.startWith(c.adapters);
+        EXPECT_EQ(rig.link->view().label586(), c.label586) << c.name;
+        EXPECT_EQ(rig.link->view().label938(), c.label938) << c.name;
+        EXPECT_EQ(rig.driver.opened, c.opened) << c.name;
+        EXPECT_EQ(rig.link->controllerOpen(), c.controllerOpen) << c.name;
+        EXPECT_EQ(rig.link->modbusOpen(), c.modbusOpen) << c.name;
+        EXPECT_TRUE(rig.dialogs.shown.empty()) << c.name;
+        EXPECT_EQ(rig.ports.fallbackCalls, c.adapters.empty() ? 1 : 0) << c.name;
+        // The probe runs only with adapters present, pausing after every port number.
+        EXPECT_EQ(rig.ports.probed.size(), c.adapters.empty() ? 0u : 30u) << c.name;
+        EXPECT_EQ(rig.pauses, std::vector<int>(c.adapters.empty() ? 0 : 30, 100)) << c.name;
+        EXPECT_EQ(rig.scheduler.timer("Timer_clear_in_buffer").enabled(), !c.opened.empty()) << c.name;
+        // The ModBus poll starts at activation, not here.
+        EXPECT_FALSE(rig.scheduler.timer("Timer_txd_MB").enabled()) << c.name;
+
+        // Whatever the image holds, nothing leaves without an open controller adapter.
+        rig.link->image().write(5, 1);
+        rig.scheduler.timer("Timer_animation").setHandler([&] { rig.link->exchangeTick(); });
+        rig.scheduler.timer("Timer_animation").start();
+        rig.scheduler.advance(2000);
+        std::size_t frames = 0;
+        for (const auto& [handle, writes] : rig.driver.writes)
+            frames += writes.size();
+        EXPECT_EQ(frames > 0, c.controllerOpen) << c.name;
+    }
+}
+
+TEST(AdapterOpening, AdapterSettings)
+{
+    LinkRig rig;
+    rig.startWith({"A", "B"});
+    const AdapterHandle kc = rig.link->controllerHandle(), mb = rig.link->modbusHandle();
+    ASSERT_NE(kc, 0u);
+    ASSERT_NE(mb, 0u);
+    ASSERT_NE(kc, mb);
+    EXPECT_EQ(rig.driver.divisors[kc], std::vector<std::uint16_t>{53});
+    EXPECT_EQ(rig.driver.divisors[mb], std::vector<std::uint16_t>{312}); // "9600" before any settings load
+    for (AdapterHandle h : {kc, mb}) {
+        EXPECT_EQ(rig.driver.usbParameters[h], (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1024, 1024}}));
+        EXPECT_EQ(rig.driver.flowControls[h], (std::vector<std::vector<int>>{{0, 0x10, 0x13}}));
+    }
+}
+
+TEST(AdapterOpening, ModbusDivisorFollowsSetBaudeRate)
+{
+    const std::vector<std::pair<int, std::optional<std::uint16_t>>> table{
+        {0, 624}, {1, 312}, {2, 208}, {3, 156}, {4, 78}, {5, 54}, {6, 53}, {7, 26}, {8, std::nullopt}, {-1, std::nullopt}};
+    LinkRig rig;
+    rig.startWith({"A", "B"});
+    const AdapterHandle mb = rig.link->modbusHandle();
+    for (const auto& [item, divisor] : table) {
+        EXPECT_EQ(modbusDivisorForItem(item), divisor) << item;
+        rig.driver.divisors[mb].clear();
+        rig.link->setModbusBaudIndex(item);
+        EXPECT_EQ(rig.driver.divisors[mb], divisor ? std::vector<std::uint16_t>{*divisor} : std::vector<std::uint16_t>{})
+            << item;
+    }
+}
+
+TEST(AdapterOpening, LongDescriptionsArePassedWhole)
+{
+    for (std::size_t length : {49u, 50u, 63u}) {
+        LinkRig rig;
+        std::string description;
+        for (std::size_t i = 0; i < length; ++i)
+            description += static_cast<char>('A' + i % 26);
+        rig.startWith({description});
+        ASSERT_EQ(rig.driver.opened.size(), 1u);
+        EXPECT_EQ(rig.driver.opened[0], description) << length;
+        EXPECT_TRUE(rig.link->controllerOpen()) << length;
+    }
+}
+
+TEST(AdapterOpening, DriverErrorsAreShownWithTheOperationName)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakeAdapterDriver&)> script;
+        std::vector<std::string> messages;
+        bool controllerOpen;
+    };
+    const std::vector<Case> cases{
+        {"open refused", [](FakeAdapterDriver& d) { d.adapters[0].openStatus = 3; },
+         {"Open_USB_Device_By_Device_Description - Device not opened..."}, false},
+        {"count failed", [](FakeAdapterDriver& d) { d.countStatus = 4; }, {"GetFTDeviceCount - General IO error..."},
+         false},
+        {"settings refused, opening goes on",
+         [](FakeAdapterDriver& d) {
+             d.divisorStatus = 7;
+             d.usbStatus = 6;
+             d.flowStatus = 17;
+         },
+         {"FT_SetDivisor - Invalid baud rate...", "FT_SetUSBParameters  - Invalid parameter...",
+          "FT_SetFlowControl - Other error ..."},
+         true},
+    };
+    for (const auto& c : cases) {
+        LinkRig rig;
+        rig.driver.adapters.push_back({"A"});
+        c.script(rig.driver);
+        rig.link->openAtStartup();
+        std::vector<std::string> texts;
+        for (const auto& [text, icon] : rig.dialogs.shown) {
+            texts.push_back(text);
+            EXPECT_EQ(icon, DialogIcon::Error) << c.name;
+        }
+        EXPECT_EQ(texts, c.messages) << c.name;
+        EXPECT_EQ(rig.link->controllerOpen(), c.controllerOpen) << c.name;
+        EXPECT_EQ(rig.link->view().label586(), c.controllerOpen ? kControllerUp : kConnecting) << c.name;
+        EXPECT_EQ(rig.link->view().label938(), kConnecting) << c.name;
+    }
+    EXPECT_EQ(adapterErrorMessage("X", 18), "X");
+    EXPECT_EQ(adapterErrorMessage("X", 0), "");
+}
+
+TEST(AdapterOpening, PortRefusingItsSettingsEndsTheProgram)
+{
+    {
+        LinkRig rig;
+        rig.ports.ports[4] = PortResult::SettingsRefused;
+        rig.startWith({"A"});
+        ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+        EXPECT_EQ(rig.dialogs.shown[0].first, "Порты ненастроены");
+        EXPECT_EQ(rig.quitRequests, 1);
+    }
+    {
+        LinkRig rig;
+        rig.ports.fallback = PortResult::SettingsRefused;
+        rig.startWith({});
+        ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+        EXPECT_EQ(rig.dialogs.shown[0].first, "Порты ненастроены");
+        EXPECT_EQ(rig.quitRequests, 1);
+    }
+}
+
+class Reconnect : public ::testing::Test {
+protected:
+    void unplugAll()
+    {
+        rig.driver.adapters.clear();
+        rig.link->onDevicesChanged();
+    }
+    void plug(std::vector<FakeAdapterDriver::Adapter> adapters)
+    {
+        rig.driver.adapters = std::move(adapters);
+        rig.link->onDevicesChanged();
+    }
+    LinkRig rig;
+};
+
+TEST_F(Reconnect, UnplugAllThenPlugOneBack)
+{
+    rig.startWith({"A", "B"});
+    const AdapterHandle kc = rig.link->controllerHandle(), mb = rig.link->modbusHandle();
+    unplugAll();
+    EXPECT_EQ(rig.link->view().label586(), kControllerDown);
+    EXPECT_EQ(rig.link->view().label938(), kModbusDown);
+    EXPECT_EQ(rig.driver.closed, (std::vector<AdapterHandle>{kc, mb}));
+    EXPECT_FALSE(rig.link->controllerOpen());
+    EXPECT_FALSE(rig.link->modbusOpen());
+
+    // Ports 3 and 7 open during the probe: one 100 ms pause after each. Adapter 0 becomes
+    // describable on the third try.
+    rig.ports.ports = {{3, PortResult::Configured}, {7, PortResult::Configured}};
+    rig.ports.probed.clear();
+    plug({{"A", adapter_status::kOk, 2}});
+    const std::int64_t t0 = rig.scheduler.now();
+    rig.scheduler.advance(299);
+    EXPECT_TRUE(rig.ports.probed.empty());
+    rig.scheduler.advance(1); // 300: probe up to port 3
+    EXPECT_EQ(rig.ports.probed.back(), 3);
+    rig.scheduler.advance(100); // 400: up to port 7
+    EXPECT_EQ(rig.ports.probed.back(), 7);
+    rig.scheduler.advance(100); // 500: rest of the probe; describe fails
+    EXPECT_EQ(rig.ports.probed.size(), 30u);
+    rig.scheduler.advance(100); // 600: fails again
+    EXPECT_EQ(rig.link->view().label586(), kControllerDown);
+    rig.scheduler.advance(99);
+    EXPECT_FALSE(rig.link->controllerOpen());
+    rig.scheduler.advance(1); // 700: describable, opened
+    EXPECT_EQ(rig.scheduler.now() - t0, 700);
+    EXPECT_TRUE(rig.link->controllerOpen());
+    EXPECT_EQ(rig.link->view().label586(), kControllerUp);
+    EXPECT_EQ(rig.link->view().label938(), kModbusDown);
+    EXPECT_FALSE(rig.link->adapters().reconnecting());
+    EXPECT_FALSE(rig.scheduler.timer("Timer_reconnect").enabled());
+    EXPECT_TRUE(rig.scheduler.timer("Timer_clear_in_buffer").enabled());
+    // The reopened controller adapter carries frames again.
+    rig.link->image().write(7, 7);
+    rig.link->exchangeTick();
+    EXPECT_EQ(rig.controllerWrites().size(), 1u);
+    // No pauses went through the blocking start-up path.
+    EXPECT_EQ(rig.pauses.size(), 30u);
+}
+
+TEST_F(Reconnect, TwoAdaptersWaitForTheSecondAndRestartTheModbusPoll)
+{
+    rig.startWith({"A", "B"});
+    unplugAll();
+    rig.link->setModbusBaudIndex(3); // stored selection: used at the next opening
+    plug({{"A"}, {"B", adapter_status::kOk, 3}});
+    rig.scheduler.advance(300);
+    EXPECT_FALSE(rig.link->controllerOpen()); // waiting for adapter 1
+    rig.scheduler.advance(300);
+    EXPECT_TRUE(rig.link->controllerOpen());
+    EXPECT_TRUE(rig.link->modbusOpen());
+    EXPECT_EQ(rig.link->view().label938(), kModbusUp);
+    EXPECT_EQ(rig.driver.divisors[rig.link->modbusHandle()], std::vector<std::uint16_t>{156});
+    EXPECT_TRUE(rig.scheduler.timer("Timer_txd_MB").enabled());
+}
+
+TEST_F(Reconnect, SingleAdapterDoesNotWaitForASecondOne)
+{
+    rig.startWith({"A"});
+    unplugAll();
+    plug({{"A"}});
+    rig.scheduler.advance(300);
+    EXPECT_TRUE(rig.link->controllerOpen());
+    EXPECT_FALSE(rig.link->adapters().reconnecting());
+    EXPECT_FALSE(rig.scheduler.timer("Timer_txd_MB").enabled());
+}
+
+TEST_F(Reconnect, DeviceChangeDuringAWaitDoesNotStartASecondReconnection)
+{
+    rig.startWith({"A"});
+    unplugAll();
+    plug({{"A", adapter_status::kOk, 1000}});
+    rig.scheduler.advance(1000);
+    ASSERT_TRUE(rig.link->adapters().reconnecting());
+    const int describesBefore = rig.driver.describeCalls;
+    const std::size_t probesBefore = rig.ports.probed.size();
+    rig.link->onDevicesChanged();
+    rig.link->onDevicesChanged();
+    rig.scheduler.advance(1000);
+    // Still one try per 100 ms, and no second probe.
+    EXPECT_EQ(rig.driver.describeCalls - describesBefore, 10);
+    EXPECT_EQ(rig.ports.probed.size(), probesBefore);
+    rig.driver.adapters[0].describeFailures = 0;
+    rig.scheduler.advance(100);
+    EXPECT_TRUE(rig.link->controllerOpen());
+    EXPECT_EQ(rig.driver.opened, (std::vector<std::string>{"A", "A"})); // start-up, then once
+    rig.scheduler.advance(1000);
+    EXPECT_EQ(rig.driver.opened.size(), 2u);
+}
+
+TEST_F(Reconnect, SecondAdapterCountedDuringTheWaitIsWaitedFor)
+{
+    rig.startWith({"A"});
+    unplugAll();
+    plug({{"A", adapter_status::kOk, 1000}});
+    rig.scheduler.advance(500);
+    // The ModBus adapter arrives while adapter 0 is still not describable.
+    plug({{"A", adapter_status::kOk, 0}, {"B"}});
+    rig.scheduler.advance(100);
+    EXPECT_TRUE(rig.link->controllerOpen());
+    EXPECT_TRUE(rig.link->modbusOpen());
+}
+
+TEST_F(Reconnect, AllGoneDuringTheWaitEndsIt)
+{
+    rig.startWith({"A"});
+    unplugAll();
+    plug({{"A", adapter_status::kOk, 1000}});
+    rig.scheduler.advance(500);
+    unplugAll();
+    EXPECT_FALSE(rig.link->adapters().reconnecting());
+    EXPECT_FALSE(rig.scheduler.timer("Timer_reconnect").enabled());
+    EXPECT_EQ(rig.link->view().label586(), kControllerDown);
+}
+
+TEST_F(Reconnect, ChangeWhileTheControllerIsOpenDoesNothing)
+{
+    rig.startWith({"A", "B"});
+    const auto opened = rig.driver.opened;
+    rig.driver.adapters.pop_back(); // the ModBus adapter is pulled out
+    rig.link->onDevicesChanged();
+    rig.scheduler.advance(2000);
+    EXPECT_FALSE(rig.link->adapters().reconnecting());
+    EXPECT_TRUE(rig.link->modbusOpen());
+    EXPECT_EQ(rig.driver.opened, opened);
+    EXPECT_TRUE(rig.driver.closed.empty());
+}
+
+} // namespace
+} // namespace darvent
