@@ -1,1 +1,145 @@
-int main() { return 0; }
+// darvent-station: the operator station. Without options it talks to the USB adapters
+// found through udev; --controller-port/--modbus-port name the devices instead, and
+// --demo runs it on the in-process simulated installation with the simulator window.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QThread>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "core/station/help_locator.h"
+#include "core/station/station.h"
+#include "core/timing/timer_table.h"
+#include "platform/null_serial_ports.h"
+#include "platform/serial/tty_adapter_driver.h"
+#include "platform/serial/tty_serial_ports.h"
+#include "platform/serial/udev_monitor.h"
+#include "platform/sim/controller_model.h"
+#include "platform/sim/sim_adapter_driver.h"
+#include "ui/animation_thread.h"
+#include "ui/main_window.h"
+#include "ui/qt_scheduler.h"
+#include "ui/qt_services.h"
+
+using namespace darvent;
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("darvent-station");
+    QApplication::setApplicationDisplayName("DARVENT 5000");
+    QApplication::setApplicationVersion(DARVENT_VERSION_TEXT);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Контроль и управление системой DARVENT 5000");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption workdir("workdir", "Station folder: Config.ini, \"Logs Recording\", image/ and Help/.", "DIR",
+                               QDir::currentPath());
+    QCommandLineOption demo("demo", "Run on the simulated installation and open the simulator window.");
+    QCommandLineOption controllerPort("controller-port", "Use this tty as adapter 0 (the controller link).", "PATH");
+    QCommandLineOption modbusPort("modbus-port", "Use this tty as adapter 1 (the ModBus line).", "PATH");
+    parser.addOptions({workdir, demo, controllerPort, modbusPort});
+    parser.process(app);
+
+    const QString dir = QFileInfo(parser.value(workdir)).absoluteFilePath();
+    if (!QDir().mkpath(dir) || !QDir::setCurrent(dir)) {
+        std::fprintf(stderr, "darvent-station: cannot use the station folder %s\n", qPrintable(dir));
+        return 2;
+    }
+
+    QtScheduler scheduler;
+    createStationTimers(scheduler);
+    QtClock clock;
+    QtDialogs dialogs;
+    QtKeyState keys;
+    DeferredHelp help;
+    QtRearmThread rearm(&scheduler, [&scheduler] { scheduler.timer("Timer_MusicVisualiz").start(); });
+
+    // Adapters: the simulated installation, named devices, or the USB adapters udev lists.
+    std::unique_ptr<AdapterDriver> driver;
+    std::unique_ptr<SerialPorts> ports;
+    std::unique_ptr<UdevMonitor> monitor;
+    std::function<void()> devicesChanged; // set once the station exists
+    std::unique_ptr<ControllerModel> model;
+    SimAdapterDriver* sim = nullptr;
+    const bool demoMode = parser.isSet(demo);
+    if (demoMode) {
+        const auto start = std::chrono::steady_clock::now();
+        model = std::make_unique<ControllerModel>();
+        auto simDriver = std::make_unique<SimAdapterDriver>(*model, [start] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+        });
+        simDriver->setDevicesChangedCallback([&devicesChanged] {
+            if (devicesChanged)
+                devicesChanged();
+        });
+        sim = simDriver.get();
+        driver = std::move(simDriver);
+        ports = std::make_unique<NullSerialPorts>();
+    } else {
+        auto tty = std::make_unique<TtyAdapterDriver>();
+        std::vector<std::string> explicitPorts;
+        if (parser.isSet(modbusPort) && !parser.isSet(controllerPort)) {
+            std::fprintf(stderr, "darvent-station: --modbus-port needs --controller-port (adapter 0)\n");
+            return 2;
+        }
+        if (parser.isSet(controllerPort)) {
+            explicitPorts.push_back(parser.value(controllerPort).toStdString());
+            if (parser.isSet(modbusPort))
+                explicitPorts.push_back(parser.value(modbusPort).toStdString());
+        }
+        if (!explicitPorts.empty()) {
+            tty->setExplicitPorts(explicitPorts);
+            ports = std::make_unique<NullSerialPorts>();
+        } else {
+            ports = std::make_unique<TtySerialPorts>();
+            monitor = std::make_unique<UdevMonitor>([&devicesChanged] {
+                if (devicesChanged)
+                    devicesChanged();
+            });
+        }
+        driver = std::move(tty);
+    }
+    const bool realPorts = !demoMode && !parser.isSet(controllerPort);
+
+    bool quitRequested = false;
+    Station station(StationEnvironment{
+        scheduler, clock, dialogs, keys, *driver, *ports, rearm, help,
+        [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); },
+        [realPorts](int ms) {
+            // Only the on-board port probe pauses, and only when it really probes.
+            if (realPorts)
+                QThread::msleep(static_cast<unsigned long>(ms));
+        },
+        [&quitRequested] {
+            quitRequested = true;
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        },
+        dir.toStdString(), DARVENT_VERSION_TEXT, QLocale().decimalPoint().toStdString()});
+    devicesChanged = [&station] { station.link().onDevicesChanged(); };
+
+    if (!station.create())
+        return 1;
+
+    MainWindow window(station);
+    dialogs.setParent(&window);
+    const HelpLocator locator(HelpLocations{dir.toStdString(), QCoreApplication::applicationDirPath().toStdString(),
+                                            HelpLocator::defaultInstalledPath()});
+    help.setTarget([&window, &locator] { window.showHelp(locator); });
+
+    (void)sim; // the simulator window joins here
+    window.show();
+    QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit);
+    if (quitRequested)
+        return 1;
+    const int rc = app.exec();
+    devicesChanged = nullptr;
+    return rc;
+}

@@ -25,6 +25,12 @@ inline constexpr AdapterStatus kInvalidArgs = 16;
 inline constexpr AdapterStatus kOtherError = 17;
 } // namespace adapter_status
 
+// Flow-control modes of the set-flow-control call.
+inline constexpr std::uint16_t kFlowNone = 0x0000;
+inline constexpr std::uint16_t kFlowRtsCts = 0x0100;
+inline constexpr std::uint16_t kFlowDtrDsr = 0x0200;
+inline constexpr std::uint16_t kFlowXonXoff = 0x0400;
+
 // Descriptions are held whole up to this many characters.
 inline constexpr std::size_t kMaxDescriptionLength = 63;
 

@@ -29,7 +29,6 @@ inline constexpr const char* kSetFlowControl = "FT_SetFlowControl";
 
 inline constexpr std::uint16_t kControllerDivisor = 53; // 57600 setting
 inline constexpr std::uint32_t kUsbTransferSize = 1024;
-inline constexpr std::uint16_t kFlowNone = 0;
 inline constexpr std::uint8_t kXonChar = 0x10; // the installation's choice, not the usual 0x11
 inline constexpr std::uint8_t kXoffChar = 0x13;
 inline constexpr int kDefaultModbusBaudIndex = 1; // "9600"

@@ -29,12 +29,6 @@ std::vector<TtyAdapterEntry> listUsbTtyAdapters();
 // Kernel names in natural order: digit runs compare by value, so ttyUSB2 < ttyUSB10.
 bool kernelNameLess(std::string_view a, std::string_view b);
 
-// Flow-control modes of the adapter driver's set-flow-control call.
-inline constexpr std::uint16_t kFlowNone = 0x0000;
-inline constexpr std::uint16_t kFlowRtsCts = 0x0100;
-inline constexpr std::uint16_t kFlowDtrDsr = 0x0200;
-inline constexpr std::uint16_t kFlowXonXoff = 0x0400;
-
 // The adapters' baud clock; a divisor d gives 3 000 000 / d baud.
 inline constexpr std::uint32_t kAdapterBaudClock = 3'000'000;
 
