@@ -1,0 +1,77 @@
+// Throughput of the controller link's receive path: status frames cut from a byte stream
+// that arrives in uneven chunks, clean and with garbage mixed in.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "../tests/core/fake_adapter_driver.h"
+#include "core/link/frames.h"
+
+namespace {
+
+using namespace darvent;
+using Bytes = std::vector<std::uint8_t>;
+
+// A stream of frames (garbage runs between them when asked) and its uneven chunks.
+std::vector<Bytes> makeChunks(bool withGarbage, std::size_t& frames, std::size_t& bytes)
+{
+    std::mt19937 rng(42);
+    Bytes stream;
+    frames = 0;
+    for (int i = 0; i < 200; ++i) {
+        StatusBlock block{};
+        for (auto& b : block)
+            b = static_cast<std::uint8_t>(rng());
+        const Bytes f = makeStatusFrame(block);
+        stream.insert(stream.end(), f.begin(), f.end());
+        ++frames;
+        if (withGarbage) {
+            const std::size_t n = 1 + rng() % 200;
+            for (std::size_t k = 0; k < n; ++k)
+                stream.push_back(k % 17 == 0 ? kStatusFrameType : static_cast<std::uint8_t>(rng()));
+        }
+    }
+    bytes = stream.size();
+    std::vector<Bytes> chunks;
+    for (std::size_t at = 0; at < stream.size();) {
+        const std::size_t n = std::min<std::size_t>(stream.size() - at, 1 + rng() % 120);
+        chunks.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                            stream.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+    }
+    return chunks;
+}
+
+void receiveStream(benchmark::State& state, bool withGarbage)
+{
+    std::size_t frames = 0, bytes = 0;
+    const auto chunks = makeChunks(withGarbage, frames, bytes);
+    LinkRig rig;
+    rig.startWith({"KC-5120 line"});
+    // Only the receive poll runs: the poll is called directly, one read per chunk, and the
+    // overview "draws" after every read so that no frame meets the throttle.
+    rig.scheduler.timer("Timer_txd_exo").stop();
+    FrameReceiver& receiver = rig.link->receiver();
+    std::uint64_t accepted = 0;
+    for (auto _ : state) {
+        const auto before = receiver.acceptedFrames();
+        for (const auto& chunk : chunks) {
+            rig.driver.queue(rig.controller(), chunk);
+            receiver.poll();
+            receiver.clearNewStatus();
+        }
+        accepted += receiver.acceptedFrames() - before;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["frames_accepted_per_pass"] =
+        static_cast<double>(accepted) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["frames_sent_per_pass"] = static_cast<double>(frames);
+}
+
+void BM_ReceiveCleanStream(benchmark::State& state) { receiveStream(state, false); }
+void BM_ReceiveStreamWithGarbage(benchmark::State& state) { receiveStream(state, true); }
+
+BENCHMARK(BM_ReceiveCleanStream);
+BENCHMARK(BM_ReceiveStreamWithGarbage);
+
+} // namespace
