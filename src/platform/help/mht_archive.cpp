@@ -68,9 +68,9 @@ std::string_view withoutFragment(std::string_view reference)
     return hash == std::string_view::npos ? reference : reference.substr(0, hash);
 }
 
-QString normalizedUrl(const QUrl& url)
+QByteArray normalizedUrl(const QUrl& url)
 {
-    return url.adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments).toString(QUrl::FullyDecoded);
+    return url.adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments).toEncoded();
 }
 
 // The charset an HTML page declares for itself in a meta element, if any.
@@ -290,7 +290,7 @@ const MhtPart* MhtArchive::findByLocation(std::string_view location) const
         if (part.contentLocation == wanted)
             return &part;
     }
-    const QString normalized = normalizedUrl(QUrl(QString::fromStdString(wanted)));
+    const QByteArray normalized = normalizedUrl(QUrl(QString::fromStdString(wanted)));
     for (const auto& part : m_parts) {
         if (!part.contentLocation.empty()
             && normalizedUrl(QUrl(QString::fromStdString(part.contentLocation))) == normalized)

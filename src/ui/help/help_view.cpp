@@ -87,12 +87,11 @@ void HelpBrowser::showArchive(std::shared_ptr<const MhtArchive> archive)
         return;
     }
     m_archive = std::move(archive);
-    const QUrl root = rootUrl();
-    const bool samePage = source().adjusted(QUrl::RemoveFragment) == root;
     // Pictures of the previous archive must not survive under the same names.
     document()->clear();
-    setSource(root);
-    if (samePage)
+    setSource(rootUrl());
+    // The browser may keep the page it believes it shows; the archive may be new.
+    if (document()->isEmpty())
         reload();
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
