@@ -44,7 +44,8 @@ int main(int argc, char** argv)
     QCommandLineOption demo("demo", "Run on the simulated installation and open the simulator window.");
     QCommandLineOption controllerPort("controller-port", "Use this tty as adapter 0 (the controller link).", "PATH");
     QCommandLineOption modbusPort("modbus-port", "Use this tty as adapter 1 (the ModBus line).", "PATH");
-    parser.addOptions({workdir, demo, controllerPort, modbusPort});
+    QCommandLineOption traceLink("trace-link", "Print controller link events (accepted status frames, silence) on stderr.");
+    parser.addOptions({workdir, demo, controllerPort, modbusPort, traceLink});
     parser.process(app);
 
     const QString dir = QFileInfo(parser.value(workdir)).absoluteFilePath();
@@ -124,6 +125,18 @@ int main(int argc, char** argv)
         },
         dir.toStdString(), DARVENT_VERSION_TEXT, QLocale().decimalPoint().toStdString()});
     devicesChanged = [&station] { station.link().onDevicesChanged(); };
+
+    if (parser.isSet(traceLink)) {
+        LinkView& view = station.link().view();
+        view.indKont3.subscribe([](const Rgb& c) {
+            if (c == colors::kLime)
+                std::fprintf(stderr, "link: status frame accepted\n");
+        });
+        view.label590.subscribe([](const Caption& c) {
+            std::fprintf(stderr, c.text.empty() ? "link: exchange restored\n" : "link: silence: %s\n", c.text.c_str());
+        });
+        view.label586.subscribe([](const Caption& c) { std::fprintf(stderr, "link: %s\n", c.text.c_str()); });
+    }
 
     if (!station.create())
         return 1;
