@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/link/crc8.h"
 #include "core/station/shell_text.h"
 #include "core/station/station.h"
 #include "core/timing/timer_table.h"
@@ -175,6 +176,44 @@ TEST_F(StationTest, LevelMeterTimerRunsOncePerRearm)
     meter.start();
     scheduler.advance(20);
     EXPECT_FALSE(meter.enabled());
+}
+
+} // namespace
+} // namespace darvent
+
+namespace darvent {
+namespace {
+
+std::vector<std::uint8_t> statusFrame(std::uint8_t fill)
+{
+    std::vector<std::uint8_t> frame(337, fill);
+    frame[0] = 0x91;
+    frame[336] = crc8(frame.data(), 336);
+    return frame;
+}
+
+TEST_F(StationTest, ExchangeTickTakesFreshStatusSoTheNextFrameIsChecked)
+{
+    driver.adapters = {{"KC adapter"}};
+    Station& s = make();
+    ASSERT_TRUE(s.create());
+    s.activate(1280);
+    const AdapterHandle kc = s.link().controllerHandle();
+    driver.queue(kc, statusFrame(1));
+    scheduler.advance(10);
+    ASSERT_TRUE(s.link().newStatus());
+    EXPECT_EQ(s.link().statusBlock()[0], 1);
+    // The tick draws (takes) the status; a frame after it is accepted, not throttled.
+    scheduler.advance(300);
+    EXPECT_FALSE(s.link().newStatus());
+    // The tick also sent the first changed entry; the controller acknowledges it.
+    ASSERT_TRUE(s.link().awaitingAck());
+    driver.queue(kc, {0x92});
+    scheduler.advance(10);
+    driver.queue(kc, statusFrame(2));
+    scheduler.advance(10);
+    EXPECT_TRUE(s.link().newStatus());
+    EXPECT_EQ(s.link().statusBlock()[0], 2);
 }
 
 } // namespace

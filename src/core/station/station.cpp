@@ -21,11 +21,19 @@ std::string Station::configPath() const
 void Station::attachTimers()
 {
     Scheduler& s = m_env.scheduler;
-    // Exchange tick: the sending half; the overview redraw joins it later.
-    s.timer("Timer_animation").setHandler([this] { m_link->exchangeTick(); });
+    s.timer("Timer_animation").setHandler([this] { exchangeTick(); });
     s.timer("Timer_tmp").setHandler([this] { housekeepingTick(); });
     // The level meter runs once per re-arm of the background thread.
     s.timer("Timer_MusicVisualiz").setHandler([&s] { s.timer("Timer_MusicVisualiz").stop(); });
+}
+
+void Station::exchangeTick()
+{
+    m_link->exchangeTick();
+    // Drawing half: fresh status is taken once per tick. The overview itself is drawn
+    // here too once it exists; consuming the flag keeps the receive throttle honest.
+    if (m_link->newStatus())
+        m_link->clearNewStatus();
 }
 
 void Station::housekeepingTick()

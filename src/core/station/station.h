@@ -69,6 +69,7 @@ public:
 
 private:
     void attachTimers();
+    void exchangeTick();
     void housekeepingTick();
 
     StationEnvironment m_env;
