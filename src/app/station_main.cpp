@@ -25,6 +25,7 @@
 #include "ui/main_window.h"
 #include "ui/qt_scheduler.h"
 #include "ui/qt_services.h"
+#include "ui/sim/sim_window.h"
 
 using namespace darvent;
 
@@ -32,7 +33,6 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("darvent-station");
-    QApplication::setApplicationDisplayName("DARVENT 5000");
     QApplication::setApplicationVersion(DARVENT_VERSION_TEXT);
 
     QCommandLineParser parser;
@@ -147,7 +147,12 @@ int main(int argc, char** argv)
                                             HelpLocator::defaultInstalledPath()});
     help.setTarget([&window, &locator] { window.showHelp(locator); });
 
-    (void)sim; // the simulator window joins here
+    // The simulator window stands beside the station's windows, not inside them.
+    std::unique_ptr<SimWindow> simWindow;
+    if (sim) {
+        simWindow = std::make_unique<SimWindow>(*sim, *model);
+        simWindow->show();
+    }
     window.show();
     QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit);
     if (quitRequested)

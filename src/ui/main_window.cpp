@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPainter>
+#include <QPalette>
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -42,9 +43,25 @@ QLineEdit { background-color: #2b2b2b; border: 1px solid #777; }
 QTextEdit#RichEdit1 { background-color: black; color: #00ffff; font-family: "DejaVu Sans"; font-style: italic;
                       font-size: 12pt; border: 1px solid #777; }
 QCheckBox { spacing: 2px; }
+QGroupBox QLabel, QGroupBox QComboBox { font-size: 8pt; }
 QScrollArea { border: none; background-color: #4f4f4f; }
 QProgressBar { background-color: #2b2b2b; border: 1px solid #777; }
+QDialog, QMessageBox { background-color: #3c3c3c; }
+QPushButton { background-color: #2b2b2b; color: white; border: 1px solid #111; padding: 4px 14px; }
+QPushButton:hover { background-color: #5a5a5a; }
+QPushButton:pressed { background-color: #6a6a6a; }
+QSlider::groove:horizontal { height: 4px; background: #2b2b2b; border: 1px solid #777; }
+QSlider::handle:horizontal { width: 10px; margin: -6px 0; background: #c8c8c8; border: 1px solid #222; }
 )";
+
+// Pages that draw nothing themselves get the panel background.
+void darkBackground(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, QColor(79, 79, 79));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
 
 QIcon squareIcon(const QColor& color)
 {
@@ -163,6 +180,7 @@ QWidget* MainWindow::buildPlainTab(const QString& name)
 {
     auto* page = new QWidget;
     page->setObjectName(name);
+    darkBackground(page);
     return page;
 }
 
@@ -206,6 +224,8 @@ QWidget* MainWindow::buildSettingsTab()
     auto* page = new QWidget;
     page->setObjectName("Image1");
     page->setFixedSize(1270, 650);
+    darkBackground(page);
+    darkBackground(scroll->viewport());
     ControllerLink& link = m_station.link();
     LinkView& view = link.view();
 
@@ -246,7 +266,7 @@ QWidget* MainWindow::buildSettingsTab()
         priority->addItem(item);
     priority->setStyleSheet("color: lime;");
     priority->setGeometry(8, 58, 150, 22);
-    makeLabel("LabelPriority", "-- Приоритет управл. сценар.", top)->setGeometry(165, 58, 165, 22);
+    makeLabel("LabelPriority", "-- Приоритет управл. сценар.", top)->setGeometry(162, 58, 166, 22);
 
     address->setCurrentIndex(view.setAddressKC5120.get());
     view.setAddressKC5120.subscribe([address](int index) {
@@ -263,7 +283,7 @@ QWidget* MainWindow::buildSettingsTab()
     kc->setObjectName("GroupKC5120");
     kc->setGeometry(4, 87, 330, 150);
     auto* reset = new PanelButton("Panel771", "Перезагрузка управления", kc);
-    reset->setGeometry(8, 20, 180, 26);
+    reset->setGeometry(8, 20, 176, 30);
     reset->setFace(toQColor(view.panel771.get()));
     view.panel771.subscribe([target = QPointer<PanelButton>(reset)](const Rgb& c) {
         if (target)
@@ -282,8 +302,8 @@ QWidget* MainWindow::buildSettingsTab()
         int y;
     };
     const LampRow lamps[] = {
-        {"ind_reset_sistem_zb", "Сброс управления", &view.indResetSistemZb, 196, 20},
-        {"ind_set_drive", "Востановление упр.", &view.indSetDrive, 196, 36},
+        {"ind_reset_sistem_zb", "Сброс управления", &view.indResetSistemZb, 192, 18},
+        {"ind_set_drive", "Востановление упр.", &view.indSetDrive, 192, 36},
         {"IndKont3", "Принята кодограмма от KC-5120", &view.indKont3, 8, 58},
         {"IndKont4", "Передана кодограмма в KC-5120", &view.indKont4, 8, 78},
         {"IndKont5", "Подтверждение приема от KC-5120", &view.indKont5, 8, 98},
@@ -293,7 +313,7 @@ QWidget* MainWindow::buildSettingsTab()
         auto* lamp = new Lamp(row.name, kc);
         lamp->move(row.x, row.y + 2);
         bindLamp(*row.color, lamp);
-        makeLabel(QString(row.name) + "_caption", row.caption, kc)->setGeometry(row.x + 18, row.y, 300 - row.x, 16);
+        makeLabel(QString(row.name) + "_caption", row.caption, kc)->setGeometry(row.x + 16, row.y, 322 - row.x - 16, 16);
     }
 
     auto* mb = new QGroupBox("Статус управления ModBus", page);

@@ -45,7 +45,7 @@ QMessageBox::Icon toQt(DialogIcon icon)
 
 QMessageBox* makeBox(QWidget* parent, const std::string& text, DialogIcon icon, QMessageBox::StandardButtons buttons)
 {
-    auto* box = new QMessageBox(toQt(icon), QApplication::applicationDisplayName(), QString::fromStdString(text),
+    auto* box = new QMessageBox(toQt(icon), QStringLiteral("DARVENT 5000"), QString::fromStdString(text),
                                 buttons, parent);
     box->setObjectName("StationMessageBox");
     return box;
