@@ -10,8 +10,9 @@ QTimer* QtScheduler::qtimerFor(Timer& timer)
     if (!m_qtimers[i]) {
         auto* q = new QTimer(this);
         q->setObjectName(QString::fromStdString(timer.name()));
-        // The 10 ms receive poll and the 20 ms meter need the precise kind.
-        q->setTimerType(Qt::PreciseTimer);
+        // The receive poll and the level meter run at the finest steps and need the
+        // precise kind; the rest may be coalesced by a few percent, which saves wake-ups.
+        q->setTimerType(timer.interval() <= 20 ? Qt::PreciseTimer : Qt::CoarseTimer);
         Timer* t = &timer;
         connect(q, &QTimer::timeout, this, [t] { t->fire(); });
         m_qtimers[i] = q;
