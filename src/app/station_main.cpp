@@ -5,7 +5,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QThread>
 
 #include <chrono>
@@ -123,7 +122,7 @@ int main(int argc, char** argv)
             quitRequested = true;
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         },
-        dir.toStdString(), DARVENT_VERSION_TEXT, QLocale().decimalPoint().toStdString()});
+        dir.toStdString(), DARVENT_VERSION_TEXT, localeDecimalSeparator()});
     devicesChanged = [&station] { station.link().onDevicesChanged(); };
 
     if (parser.isSet(traceLink)) {

@@ -4,11 +4,17 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMessageBox>
 
 #include <sys/timex.h>
 
 namespace darvent {
+
+std::string localeDecimalSeparator()
+{
+    return QLocale().decimalPoint().toStdString();
+}
 
 LocalDateTime QtClock::now() const
 {

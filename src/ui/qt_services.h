@@ -6,11 +6,16 @@
 #include <QSet>
 #include <QWidget>
 
+#include <string>
+
 #include "core/station/clock.h"
 #include "core/station/dialogs.h"
 #include "core/station/key_state.h"
 
 namespace darvent {
+
+// The decimal separator of the operator's locale (a comma in Russian).
+std::string localeDecimalSeparator();
 
 class QtClock final : public Clock {
 public:
