@@ -338,20 +338,24 @@ void SimWindow::refresh()
                            .arg(m_model.controlResetCount())
                            .arg(m_model.statusFramesSent()));
 
-    if (m_model.validCommandCount() == m_shownCommands)
+    // Only the frames that came since the last refresh are appended; the log keeps the
+    // last few itself, so nothing is laid out again.
+    const auto& recent = m_model.recentCommands();
+    const std::size_t fresh =
+        std::min<std::size_t>(recent.size(), static_cast<std::size_t>(m_model.validCommandCount() - m_shownCommands));
+    if (fresh == 0)
         return;
     m_shownCommands = m_model.validCommandCount();
-    QString text;
-    for (const SimCommandRecord& r : m_model.recentCommands()) {
+    for (std::size_t i = recent.size() - fresh; i < recent.size(); ++i) {
+        const SimCommandRecord& r = recent[i];
         const std::int64_t ms = r.timeMs % 60'000;
-        text += QStringLiteral("%1.%2  [%3] %4 = %5\n")
-                    .arg(ms / 1000, 2, 10, QLatin1Char('0'))
-                    .arg(ms % 1000, 3, 10, QLatin1Char('0'))
-                    .arg(r.index)
-                    .arg(entryName(r.index))
-                    .arg(r.value);
+        m_commandLog->appendPlainText(QStringLiteral("%1.%2  [%3] %4 = %5")
+                                          .arg(ms / 1000, 2, 10, QLatin1Char('0'))
+                                          .arg(ms % 1000, 3, 10, QLatin1Char('0'))
+                                          .arg(r.index)
+                                          .arg(entryName(r.index))
+                                          .arg(r.value));
     }
-    m_commandLog->setPlainText(text.trimmed());
     m_commandLog->moveCursor(QTextCursor::End);
 }
 

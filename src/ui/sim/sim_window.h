@@ -69,7 +69,7 @@ private:
     QPlainTextEdit* m_commandLog = nullptr;
     QLabel* m_summary = nullptr;
     QTimer* m_refreshTimer = nullptr;
-    std::uint32_t m_shownCommands = 0xFFFFFFFF;
+    std::uint32_t m_shownCommands = 0;
 };
 
 } // namespace darvent
