@@ -103,6 +103,10 @@ TEST_F(StationTest, OneTimeBlockRunsOnceHowEverOftenTheWindowIsActivated)
     EXPECT_EQ(s.settings().loads(), 0);
     // The help view returns to the start of the manual at every activation.
     EXPECT_EQ(help.shows, 25);
+    // Journal retention counts from the latest activation.
+    clock.time.minute = 42;
+    s.activate(1920);
+    EXPECT_EQ(s.journal().retentionReference(), clock.time);
     EXPECT_TRUE(scheduler.timer("Timer_animation").enabled());
     EXPECT_TRUE(scheduler.timer("Timer_tmp").enabled());
     EXPECT_FALSE(scheduler.timer("Timer_txd_MB").enabled()); // no ModBus adapter

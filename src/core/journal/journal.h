@@ -3,12 +3,17 @@
 // still to come; the station already calls it at the right points of its life cycle.
 #pragma once
 
+#include "core/station/clock.h"
+
 namespace darvent {
 
 class Journal {
 public:
     // Creates the journal folder and the file of this start.
     void createForStart() {}
+    // The moment retention is measured from; set at every activation of the main window.
+    void setRetentionReference(const LocalDateTime& at) { m_retentionReference = at; }
+    const LocalDateTime& retentionReference() const { return m_retentionReference; }
     // Removes journal files older than the retention period.
     void removeOld() {}
     // Daily re-creation and trimming of the journal view (housekeeping tick).
@@ -17,6 +22,7 @@ public:
     bool isOpen() const { return m_open; }
 
 private:
+    LocalDateTime m_retentionReference;
     bool m_open = false;
 };
 

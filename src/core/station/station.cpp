@@ -65,6 +65,7 @@ bool Station::create()
 void Station::activate(int screenWidth)
 {
     m_link->onActivated();
+    m_journal.setRetentionReference(m_env.clock.now());
     if (!m_firstActivationDone)
         m_env.rearm.start();
 
