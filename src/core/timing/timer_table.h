@@ -9,13 +9,13 @@
 
 namespace darvent {
 
-struct TimerSpec {
+struct TimerEntry {
     std::string_view name;
     int intervalMs;
     bool enabledAtCreation;
 };
 
-inline constexpr std::array<TimerSpec, 23> kStationTimers{{
+inline constexpr std::array<TimerEntry, 23> kStationTimers{{
     {"Timer_priem", 10, true},                  // receive poll of the controller link
     {"Timer_animation", 300, false},            // exchange tick, then the overview redraw
     {"Timer_clear_color_bt", 100, false},       // restores pressed console button colours
@@ -44,8 +44,8 @@ inline constexpr std::array<TimerSpec, 23> kStationTimers{{
 // Adds every station timer to the scheduler, without handlers.
 inline void createStationTimers(Scheduler& scheduler)
 {
-    for (const auto& spec : kStationTimers)
-        scheduler.add(std::string(spec.name), spec.intervalMs, spec.enabledAtCreation);
+    for (const auto& entry : kStationTimers)
+        scheduler.add(std::string(entry.name), entry.intervalMs, entry.enabledAtCreation);
 }
 
 } // namespace darvent
