@@ -24,7 +24,7 @@ class Lamp;
 class SimWindow final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kRefreshMs = 250;
+    static constexpr int kRefreshMs = 500;
 
     SimWindow(SimAdapterDriver& driver, ControllerModel& model, QWidget* parent = nullptr);
 
