@@ -204,11 +204,9 @@ std::array<std::uint8_t, ControllerModel::kStatusBlockSize> ControllerModel::sta
 
 std::array<std::uint8_t, ControllerModel::kStatusFrameSize> ControllerModel::statusFrame() const
 {
+    const std::vector<std::uint8_t> bytes = makeStatusFrame(statusBlock());
     std::array<std::uint8_t, kStatusFrameSize> frame{};
-    frame[0] = kStatusFrameType;
-    const auto block = statusBlock();
-    std::copy(block.begin(), block.end(), frame.begin() + 1);
-    frame[kStatusFrameSize - 1] = crc8(frame.data(), kStatusFrameSize - 1);
+    std::copy(bytes.begin(), bytes.end(), frame.begin());
     return frame;
 }
 
@@ -429,9 +427,8 @@ void ControllerModel::apply(std::uint8_t index, std::uint8_t value, std::int64_t
     }
 
     if (!m_silent) {
-        std::vector<std::uint8_t> ack{kAckType, index, 0};
-        ack[2] = crc8(ack.data(), 2);
-        queueBurst(BurstKind::Ack, std::move(ack), atUs);
+        const CommandFrame ack = makeCommandFrame(kAckType, index);
+        queueBurst(BurstKind::Ack, std::vector<std::uint8_t>(ack.begin(), ack.end()), atUs);
     }
 
     const SimCommandRecord record{atUs / kUsPerMs, index, value};

@@ -2,6 +2,7 @@
 // groups and paging consoles. It sends status frames, acknowledges and applies command frames.
 #pragma once
 
+#include "core/link/frames.h"
 #include "platform/sim/sim_line_peer.h"
 
 #include <array>
@@ -42,12 +43,14 @@ public:
     static constexpr int kContactGroupCount = 16;
     static constexpr int kDkContactCount = 8;
 
-    static constexpr std::size_t kStatusBlockSize = 335;
-    static constexpr std::size_t kStatusFrameSize = 337;
-    static constexpr std::size_t kCommandFrameSize = 3;
-    static constexpr std::size_t kAckSize = 3;
-    static constexpr std::uint8_t kStatusFrameType = 0x91;
-    static constexpr std::uint8_t kAckType = 0x92;
+    // The frame layout is the station's own (core/link/frames.h); an acknowledgement has
+    // the shape of a command frame with 0x92 in place of the index.
+    static constexpr std::size_t kStatusBlockSize = darvent::kStatusBlockSize;
+    static constexpr std::size_t kStatusFrameSize = darvent::kStatusFrameSize;
+    static constexpr std::size_t kCommandFrameSize = darvent::kCommandFrameSize;
+    static constexpr std::size_t kAckSize = darvent::kCommandFrameSize;
+    static constexpr std::uint8_t kStatusFrameType = darvent::kStatusFrameType;
+    static constexpr std::uint8_t kAckType = darvent::kAckFrameType;
 
     // Offsets in the status block.
     static constexpr std::size_t kGroups9To16Offset = 322;
