@@ -55,6 +55,18 @@ AdapterStatus ioStatus(int error)
     }
 }
 
+// The result of a non-blocking read or write: a line with nothing to give or no room to
+// take is not an error, only zero bytes moved.
+AdapterStatus transferStatus(ssize_t count, std::uint32_t& moved)
+{
+    if (count >= 0) {
+        moved = static_cast<std::uint32_t>(count);
+        return adapter_status::kOk;
+    }
+    const int error = errno;
+    return (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) ? adapter_status::kOk : ioStatus(error);
+}
+
 struct UdevDeleter {
     void operator()(udev* u) const { udev_unref(u); }
     void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
@@ -308,14 +320,7 @@ AdapterStatus TtyAdapterDriver::read(AdapterHandle handle, std::uint8_t* buffer,
         return adapter_status::kOk;
     if (!buffer)
         return adapter_status::kInvalidParameter;
-    const ssize_t count = ::read(port->fd, buffer, n);
-    if (count < 0) {
-        const int error = errno;
-        return (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) ? adapter_status::kOk
-                                                                          : ioStatus(error);
-    }
-    got = static_cast<std::uint32_t>(count);
-    return adapter_status::kOk;
+    return transferStatus(::read(port->fd, buffer, n), got);
 }
 
 AdapterStatus TtyAdapterDriver::write(AdapterHandle handle, const std::uint8_t* data, std::uint32_t n,
@@ -329,14 +334,7 @@ AdapterStatus TtyAdapterDriver::write(AdapterHandle handle, const std::uint8_t* 
         return adapter_status::kOk;
     if (!data)
         return adapter_status::kInvalidParameter;
-    const ssize_t count = ::write(port->fd, data, n);
-    if (count < 0) {
-        const int error = errno;
-        return (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) ? adapter_status::kOk
-                                                                          : ioStatus(error);
-    }
-    written = static_cast<std::uint32_t>(count);
-    return adapter_status::kOk;
+    return transferStatus(::write(port->fd, data, n), written);
 }
 
 AdapterStatus TtyAdapterDriver::close(AdapterHandle handle)
