@@ -3,6 +3,8 @@
 #include "ui/widgets.h"
 
 #include <QCheckBox>
+
+#include <algorithm>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,7 +29,7 @@ QWidget { color: white; }
 QGroupBox { border: 1px solid rgb(40, 40, 40); border-radius: 3px; margin-top: 16px; padding: 6px; font-weight: bold; }
 QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; }
 QPushButton { background-color: rgb(128, 128, 128); color: black; border: 1px solid rgb(30, 30, 30);
-              border-radius: 3px; min-width: 26px; min-height: 20px; padding: 2px 6px; }
+              border-radius: 3px; min-height: 20px; padding: 2px 6px; }
 QPushButton:checked { background-color: rgb(0, 255, 0); }
 QPushButton[fault="true"]:checked { background-color: rgb(255, 0, 0); color: white; }
 QSpinBox, QPlainTextEdit { background-color: rgb(45, 45, 45); color: rgb(0, 255, 0); border: 1px solid rgb(30, 30, 30); }
@@ -42,6 +44,8 @@ QPushButton* makeToggle(const QString& name, const QString& text, bool fault, QW
     button->setObjectName(name);
     button->setCheckable(true);
     button->setFocusPolicy(Qt::NoFocus);
+    // The caption must stay whole when the window is narrow.
+    button->setMinimumWidth(std::max(38, button->fontMetrics().horizontalAdvance(text) + 20));
     if (fault)
         button->setProperty("fault", true);
     return button;
