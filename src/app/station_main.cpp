@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/station/help_locator.h"
+#include "core/shell/help_locator.h"
 #include "core/station/station.h"
 #include "core/timing/timer_table.h"
 #include "platform/null_serial_ports.h"
@@ -59,7 +59,7 @@ int main(int argc, char** argv)
     QtDialogs dialogs;
     QtKeyState keys;
     DeferredHelp help;
-    QtRearmThread rearm(&scheduler, [&scheduler] { scheduler.timer("Timer_MusicVisualiz").start(); });
+    QtRearmThread rearm(&scheduler, [&scheduler] { scheduler.timer(timers::Timer_MusicVisualiz).start(); });
 
     // Adapters: the simulated installation, named devices, or the USB adapters udev lists.
     std::unique_ptr<AdapterDriver> driver;

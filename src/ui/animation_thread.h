@@ -7,7 +7,7 @@
 #include <atomic>
 #include <functional>
 
-#include "core/station/shell_services.h"
+#include "core/shell/shell_services.h"
 
 namespace darvent {
 

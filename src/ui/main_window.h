@@ -5,7 +5,7 @@
 
 #include <QMainWindow>
 
-#include "core/station/help_locator.h"
+#include "core/shell/help_locator.h"
 #include "core/station/station.h"
 
 class QTabWidget;

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "core/station/clock.h"
-#include "core/station/dialogs.h"
-#include "core/station/key_state.h"
+#include "core/shell/clock.h"
+#include "core/shell/dialogs.h"
+#include "core/shell/key_state.h"
 
 namespace darvent {
 

@@ -16,7 +16,7 @@
 #include "core/link/adapter_driver.h"
 #include "core/link/controller_link.h"
 #include "core/link/serial_ports.h"
-#include "core/station/dialogs.h"
+#include "core/shell/dialogs.h"
 #include "core/timing/scheduler.h"
 #include "core/timing/timer_table.h"
 

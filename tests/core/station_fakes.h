@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/station/clock.h"
-#include "core/station/dialogs.h"
-#include "core/station/key_state.h"
-#include "core/station/shell_services.h"
+#include "core/shell/clock.h"
+#include "core/shell/dialogs.h"
+#include "core/shell/key_state.h"
+#include "core/shell/shell_services.h"
 
 namespace darvent {
 

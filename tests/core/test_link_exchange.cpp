@@ -23,7 +23,7 @@ protected:
     {
         rig.startWith({"KC-5120 line"});
         // The heartbeat has its own test.
-        rig.scheduler.timer("Timer_txd_exo").stop();
+        rig.scheduler.timer(timers::Timer_txd_exo).stop();
     }
 
     // One exchange tick and the controller's acknowledgement; returns what left, if anything.
@@ -43,16 +43,16 @@ protected:
     std::vector<std::pair<std::int64_t, Bytes>> runTicks(std::int64_t ms)
     {
         std::vector<std::pair<std::int64_t, Bytes>> sent;
-        rig.scheduler.timer("Timer_animation").setHandler([&] {
+        rig.scheduler.timer(timers::Timer_animation).setHandler([&] {
             const std::size_t before = rig.controllerWrites().size();
             rig.link->exchangeTick();
             rig.link->clearNewStatus();
             if (rig.controllerWrites().size() != before)
                 sent.emplace_back(rig.scheduler.now(), rig.controllerWrites().back());
         });
-        rig.scheduler.timer("Timer_animation").start();
+        rig.scheduler.timer(timers::Timer_animation).start();
         rig.scheduler.advance(ms);
-        rig.scheduler.timer("Timer_animation").stop();
+        rig.scheduler.timer(timers::Timer_animation).stop();
         return sent;
     }
 
@@ -134,7 +134,7 @@ TEST_F(ExchangeTick, ControllerAddressThreeSendsEntry100Value3)
 
 TEST_F(ExchangeTick, HeartbeatAlternatesWhileTheAdapterAnswersAndStopsWhenItIsGone)
 {
-    rig.scheduler.timer("Timer_txd_exo").start();
+    rig.scheduler.timer(timers::Timer_txd_exo).start();
     const auto sent = runTicks(4500);
     ASSERT_EQ(sent.size(), 4u);
     const std::uint8_t expected[] = {90, 0, 90, 0};
@@ -169,7 +169,7 @@ TEST_F(ExchangeTick, ControlResetSendsNinetyOneThenZeroThenEveryNonZeroEntry)
     rig.link->resetReleased();
     rig.scheduler.advance(100);
     EXPECT_EQ(rig.link->view().panel771(), fromBgr(0x000046));
-    EXPECT_FALSE(rig.scheduler.timer("Timer_clear_color_bt").enabled());
+    EXPECT_FALSE(rig.scheduler.timer(timers::Timer_clear_color_bt).enabled());
 
     const auto sent = runTicks(3000 - 100);
     ASSERT_EQ(sent.size(), 4u);
@@ -183,7 +183,7 @@ TEST_F(ExchangeTick, ControlResetSendsNinetyOneThenZeroThenEveryNonZeroEntry)
     EXPECT_GE(sent[2].first - pressedAt, 2000);
     EXPECT_EQ(rig.link->view().indResetSistemZb(), colors::kGrey);
     EXPECT_EQ(rig.link->view().indSetDrive(), colors::kGrey);
-    EXPECT_FALSE(rig.scheduler.timer("Timer_ResetSistemZB").enabled());
+    EXPECT_FALSE(rig.scheduler.timer(timers::Timer_ResetSistemZB).enabled());
 }
 
 TEST_F(ExchangeTick, ResetStepOneLightsRestoreLampAndClearsTheWholeSentCopy)

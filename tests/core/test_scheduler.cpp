@@ -35,7 +35,7 @@ TEST(StationTimers, TableHasEveryTimerWithItsIntervalAndInitialState)
     ASSERT_EQ(scheduler.size(), expected.size());
     for (const auto& e : expected) {
         SCOPED_TRACE(e.name);
-        Timer* t = scheduler.find(e.name);
+        Timer* t = scheduler.find(TimerId{e.name});
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->interval(), e.interval);
         EXPECT_EQ(t->enabled(), e.enabled);
@@ -46,9 +46,9 @@ TEST(ManualScheduler, FiresDueTimersInTimeOrderWithCreationOrderBreakingTies)
 {
     ManualScheduler s;
     std::vector<std::string> log;
-    auto& a = s.add("a", 30, true);
-    auto& b = s.add("b", 20, true);
-    auto& c = s.add("c", 60, true);
+    auto& a = s.add(TimerId{"a"}, 30, true);
+    auto& b = s.add(TimerId{"b"}, 20, true);
+    auto& c = s.add(TimerId{"c"}, 60, true);
     a.setHandler([&] { log.push_back("a@" + std::to_string(s.now())); });
     b.setHandler([&] { log.push_back("b@" + std::to_string(s.now())); });
     c.setHandler([&] { log.push_back("c@" + std::to_string(s.now())); });
@@ -62,8 +62,8 @@ TEST(ManualScheduler, HandlersStopThemselvesRetimeAndEnableOthers)
     ManualScheduler s;
     int oneShot = 0;
     int other = 0;
-    auto& first = s.add("first", 10, true);
-    auto& second = s.add("second", 100, false);
+    auto& first = s.add(TimerId{"first"}, 10, true);
+    auto& second = s.add(TimerId{"second"}, 100, false);
     first.setHandler([&] {
         ++oneShot;
         first.stop();
@@ -89,7 +89,7 @@ TEST(ManualScheduler, EnablingAnEnabledTimerDoesNotRestartIt)
 {
     ManualScheduler s;
     int fired = 0;
-    auto& t = s.add("t", 100, true);
+    auto& t = s.add(TimerId{"t"}, 100, true);
     t.setHandler([&] { ++fired; });
     s.advance(90);
     t.start();

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/link/crc8.h"
-#include "core/station/shell_text.h"
+#include "core/shell/shell_text.h"
 #include "core/station/station.h"
 #include "core/timing/timer_table.h"
 #include "fake_adapter_driver.h"
@@ -84,9 +84,9 @@ TEST_F(StationTest, CreationSetsCaptionPrecisionAndCurrentSettingsFile)
     EXPECT_EQ(s.link().view().label586.get().text, "Соединение с KC-5120 не установлено!");
     EXPECT_EQ(s.link().view().label938.get().text, "Соединение с RS-485 не установлено!");
     // Nothing runs before the first activation but the receive poll and the heartbeat.
-    EXPECT_FALSE(scheduler.timer("Timer_animation").enabled());
-    EXPECT_FALSE(scheduler.timer("Timer_tmp").enabled());
-    EXPECT_TRUE(scheduler.timer("Timer_priem").enabled());
+    EXPECT_FALSE(scheduler.timer(timers::Timer_animation).enabled());
+    EXPECT_FALSE(scheduler.timer(timers::Timer_tmp).enabled());
+    EXPECT_TRUE(scheduler.timer(timers::Timer_priem).enabled());
 }
 
 TEST_F(StationTest, OneTimeBlockRunsOnceHowEverOftenTheWindowIsActivated)
@@ -107,9 +107,9 @@ TEST_F(StationTest, OneTimeBlockRunsOnceHowEverOftenTheWindowIsActivated)
     clock.time.minute = 42;
     s.activate(1920);
     EXPECT_EQ(s.journal().retentionReference(), clock.time);
-    EXPECT_TRUE(scheduler.timer("Timer_animation").enabled());
-    EXPECT_TRUE(scheduler.timer("Timer_tmp").enabled());
-    EXPECT_FALSE(scheduler.timer("Timer_txd_MB").enabled()); // no ModBus adapter
+    EXPECT_TRUE(scheduler.timer(timers::Timer_animation).enabled());
+    EXPECT_TRUE(scheduler.timer(timers::Timer_tmp).enabled());
+    EXPECT_FALSE(scheduler.timer(timers::Timer_txd_MB).enabled()); // no ModBus adapter
 }
 
 TEST_F(StationTest, ExistingConfigIsLoadedAtTheFirstActivationOnly)
@@ -153,7 +153,7 @@ TEST_F(StationTest, ModbusPollingStartsAtActivationWhenTheModbusAdapterIsOpen)
     ASSERT_TRUE(s.create());
     ASSERT_TRUE(s.link().adapters().modbusOpen());
     s.activate(1280);
-    EXPECT_TRUE(scheduler.timer("Timer_txd_MB").enabled());
+    EXPECT_TRUE(scheduler.timer(timers::Timer_txd_MB).enabled());
 }
 
 TEST_F(StationTest, CloseAsksToSaveWithoutIconAndSavesOnlyOnYes)
@@ -176,7 +176,7 @@ TEST_F(StationTest, LevelMeterTimerRunsOncePerRearm)
 {
     Station& s = make();
     ASSERT_TRUE(s.create());
-    Timer& meter = scheduler.timer("Timer_MusicVisualiz");
+    Timer& meter = scheduler.timer(timers::Timer_MusicVisualiz);
     meter.start();
     scheduler.advance(20);
     EXPECT_FALSE(meter.enabled());

@@ -1,5 +1,5 @@
 // Where the help tab finds HelpDarvent.mht: the candidate order and the first existing file.
-#include "core/station/help_locator.h"
+#include "core/shell/help_locator.h"
 
 #include <gtest/gtest.h>
 

@@ -65,7 +65,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(station.link().controllerOpen(), 3000);
         QCOMPARE(view.label586.get().color, colors::kWhite);
         QVERIFY(station.link().modbusOpen());
-        QVERIFY(scheduler.timer("Timer_txd_MB").enabled());
+        QVERIFY(scheduler.timer(timers::Timer_txd_MB).enabled());
         QTRY_VERIFY_WITH_TIMEOUT(station.link().receiver().acceptedFrames() > before + 1, 5000);
     }
 };

@@ -45,7 +45,7 @@ struct Rig {
     NoKeys keys;
     FakeAdapterDriver driver;
     FakeSerialPorts ports;
-    QtRearmThread rearm{&scheduler, [this] { scheduler.timer("Timer_MusicVisualiz").start(); }};
+    QtRearmThread rearm{&scheduler, [this] { scheduler.timer(timers::Timer_MusicVisualiz).start(); }};
     CountingHelp help;
     std::unique_ptr<Station> station;
     std::unique_ptr<MainWindow> window;
@@ -143,7 +143,7 @@ private slots:
         int fired = 0;
         bool onUiThread = true;
         QThread* ui = QThread::currentThread();
-        Timer& meter = rig.scheduler.timer("Timer_MusicVisualiz");
+        Timer& meter = rig.scheduler.timer(timers::Timer_MusicVisualiz);
         meter.setHandler([&] {
             ++fired;
             onUiThread = onUiThread && QThread::currentThread() == ui;

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/station/shell_text.h"
+#include "core/shell/shell_text.h"
 #include "ui/qt_services.h"
 
 using namespace darvent;

@@ -3,7 +3,7 @@
 // still to come; the station already calls it at the right points of its life cycle.
 #pragma once
 
-#include "core/station/clock.h"
+#include "core/shell/clock.h"
 
 namespace darvent {
 

@@ -4,7 +4,7 @@
 
 #include "core/link/link_view.h"
 #include "core/link/serial_ports.h"
-#include "core/station/dialogs.h"
+#include "core/shell/dialogs.h"
 #include "core/timing/scheduler.h"
 
 namespace darvent {
@@ -145,7 +145,7 @@ void AdapterManager::openAdapters(std::uint32_t count, bool reopening)
             configure(m_modbusHandle, modbusDivisorForItem(m_modbusBaudIndex));
             // At start-up the ModBus poll waits for the first activation.
             if (reopening)
-                m_scheduler.timer("Timer_txd_MB").start();
+                m_scheduler.timer(timers::Timer_txd_MB).start();
         }
     }
 }
@@ -167,7 +167,7 @@ void AdapterManager::configure(AdapterHandle handle, std::optional<std::uint16_t
         report(adapter_operation::kSetDivisor, m_driver.setDivisor(handle, *divisor));
     report(adapter_operation::kSetUsbParameters, m_driver.setUsbParameters(handle, kUsbTransferSize, kUsbTransferSize));
     report(adapter_operation::kSetFlowControl, m_driver.setFlowControl(handle, kFlowNone, kXonChar, kXoffChar));
-    m_scheduler.timer("Timer_clear_in_buffer").start();
+    m_scheduler.timer(timers::Timer_clear_in_buffer).start();
 }
 
 void AdapterManager::setModbusBaudIndex(int itemIndex)

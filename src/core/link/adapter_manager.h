@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/link/adapter_driver.h"
+#include "core/timing/timer_table.h"
 
 namespace darvent {
 
@@ -43,7 +44,7 @@ std::string adapterErrorMessage(const char* operation, AdapterStatus status);
 class AdapterManager {
 public:
     using Pause = std::function<void(int ms)>;
-    static constexpr const char* kReconnectTimer = "Timer_reconnect";
+    static constexpr TimerId kReconnectTimer = timers::Timer_reconnect;
 
     // Adds the timer Timer_reconnect to the scheduler (disabled) unless it exists.
     AdapterManager(Scheduler& scheduler, AdapterDriver& driver, SerialPorts& ports, Dialogs& dialogs,

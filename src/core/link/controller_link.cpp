@@ -10,20 +10,20 @@ ControllerLink::ControllerLink(Scheduler& scheduler, AdapterDriver& driver, Seri
       m_receiver(scheduler, driver, m_adapters, m_image, m_view),
       m_exchange(scheduler, m_adapters, m_receiver, m_image, m_view)
 {
-    scheduler.timer("Timer_priem").setHandler([this] { m_receiver.poll(); });
-    scheduler.timer("Timer_clear_in_buffer").setHandler([this] { m_receiver.silenceCheck(); });
-    scheduler.timer("Timer_clear_ind_txd").setHandler([this] { m_receiver.txdLampOff(); });
-    scheduler.timer("Timer_clear_ind_rxd").setHandler([this] { m_receiver.rxdLampOff(); });
-    scheduler.timer("Timer_txd_exo").setHandler([this] { m_exchange.heartbeat(); });
-    scheduler.timer("Timer_ResetSistemZB").setHandler([this] { m_exchange.resetTick(); });
+    scheduler.timer(timers::Timer_priem).setHandler([this] { m_receiver.poll(); });
+    scheduler.timer(timers::Timer_clear_in_buffer).setHandler([this] { m_receiver.silenceCheck(); });
+    scheduler.timer(timers::Timer_clear_ind_txd).setHandler([this] { m_receiver.txdLampOff(); });
+    scheduler.timer(timers::Timer_clear_ind_rxd).setHandler([this] { m_receiver.rxdLampOff(); });
+    scheduler.timer(timers::Timer_txd_exo).setHandler([this] { m_exchange.heartbeat(); });
+    scheduler.timer(timers::Timer_ResetSistemZB).setHandler([this] { m_exchange.resetTick(); });
     // The traffic lamps' timers run on once started: each tick turns its lamp grey.
-    scheduler.timer("Timer1").setHandler([this] { m_view.indKont4.set(colors::kGrey); });
-    scheduler.timer("Timer2").setHandler([this] { m_view.indKont3.set(colors::kGrey); });
-    scheduler.timer("Timer3").setHandler([this] { m_view.indKont5.set(colors::kGrey); });
-    scheduler.timer("Timer4").setHandler([this] { m_view.indKont6.set(colors::kGrey); });
+    scheduler.timer(timers::Timer1).setHandler([this] { m_view.indKont4.set(colors::kGrey); });
+    scheduler.timer(timers::Timer2).setHandler([this] { m_view.indKont3.set(colors::kGrey); });
+    scheduler.timer(timers::Timer3).setHandler([this] { m_view.indKont5.set(colors::kGrey); });
+    scheduler.timer(timers::Timer4).setHandler([this] { m_view.indKont6.set(colors::kGrey); });
     // The release timer fires once per release. The zone console restores its own buttons
     // on this tick too; the station may take the handler over and call restoreButtonColour().
-    Timer& release = scheduler.timer("Timer_clear_color_bt");
+    Timer& release = scheduler.timer(timers::Timer_clear_color_bt);
     release.setHandler([this, &release] {
         release.stop();
         m_exchange.restoreButtonColour();

@@ -23,9 +23,9 @@ constexpr std::uint8_t kModbusUnused = 85;
 
 ExchangeCycle::ExchangeCycle(Scheduler& scheduler, AdapterManager& adapters, FrameReceiver& receiver,
                              CommandImage& image, LinkView& view)
-    : m_adapters(adapters), m_receiver(receiver), m_image(image), m_view(view), m_kont4Timer(scheduler.timer("Timer1")),
-      m_kont6Timer(scheduler.timer("Timer4")), m_resetTimer(scheduler.timer("Timer_ResetSistemZB")),
-      m_buttonTimer(scheduler.timer("Timer_clear_color_bt"))
+    : m_adapters(adapters), m_receiver(receiver), m_image(image), m_view(view), m_kont4Timer(scheduler.timer(timers::Timer1)),
+      m_kont6Timer(scheduler.timer(timers::Timer4)), m_resetTimer(scheduler.timer(timers::Timer_ResetSistemZB)),
+      m_buttonTimer(scheduler.timer(timers::Timer_clear_color_bt))
 {
 }
 

@@ -14,9 +14,9 @@ namespace darvent {
 FrameReceiver::FrameReceiver(Scheduler& scheduler, AdapterDriver& driver, AdapterManager& adapters,
                              CommandImage& image, LinkView& view)
     : m_driver(driver), m_adapters(adapters), m_image(image), m_view(view),
-      m_silenceTimer(scheduler.timer("Timer_clear_in_buffer")), m_txdTimer(scheduler.timer("Timer_clear_ind_txd")),
-      m_rxdTimer(scheduler.timer("Timer_clear_ind_rxd")), m_kont3Timer(scheduler.timer("Timer2")),
-      m_kont5Timer(scheduler.timer("Timer3")), m_kont6Timer(scheduler.timer("Timer4")), m_readArea(kReadArea)
+      m_silenceTimer(scheduler.timer(timers::Timer_clear_in_buffer)), m_txdTimer(scheduler.timer(timers::Timer_clear_ind_txd)),
+      m_rxdTimer(scheduler.timer(timers::Timer_clear_ind_rxd)), m_kont3Timer(scheduler.timer(timers::Timer2)),
+      m_kont5Timer(scheduler.timer(timers::Timer3)), m_kont6Timer(scheduler.timer(timers::Timer4)), m_readArea(kReadArea)
 {
     m_buffer.reserve(kReadArea + kStatusFrameSize);
 }

@@ -1,6 +1,6 @@
 #include "core/station/station.h"
 
-#include "core/station/shell_text.h"
+#include "core/shell/shell_text.h"
 
 namespace darvent {
 
@@ -21,10 +21,10 @@ std::string Station::configPath() const
 void Station::attachTimers()
 {
     Scheduler& s = m_env.scheduler;
-    s.timer("Timer_animation").setHandler([this] { exchangeTick(); });
-    s.timer("Timer_tmp").setHandler([this] { housekeepingTick(); });
+    s.timer(timers::Timer_animation).setHandler([this] { exchangeTick(); });
+    s.timer(timers::Timer_tmp).setHandler([this] { housekeepingTick(); });
     // The level meter runs once per re-arm of the background thread.
-    s.timer("Timer_MusicVisualiz").setHandler([&s] { s.timer("Timer_MusicVisualiz").stop(); });
+    s.timer(timers::Timer_MusicVisualiz).setHandler([&s] { s.timer(timers::Timer_MusicVisualiz).stop(); });
 }
 
 void Station::exchangeTick()
@@ -83,11 +83,11 @@ void Station::activate(int screenWidth)
 
     m_shell.tabSheet4Image.set(4);
     m_journal.removeOld();
-    m_env.scheduler.timer("Timer_animation").start();
+    m_env.scheduler.timer(timers::Timer_animation).start();
     m_env.help.showHelp();
     if (m_link->adapters().modbusOpen())
-        m_env.scheduler.timer("Timer_txd_MB").start();
-    m_env.scheduler.timer("Timer_tmp").start();
+        m_env.scheduler.timer(timers::Timer_txd_MB).start();
+    m_env.scheduler.timer(timers::Timer_tmp).start();
 }
 
 void Station::close()

@@ -10,11 +10,11 @@
 #include "core/config/settings_file.h"
 #include "core/journal/journal.h"
 #include "core/link/controller_link.h"
-#include "core/station/clock.h"
-#include "core/station/dialogs.h"
-#include "core/station/key_state.h"
-#include "core/station/shell_services.h"
-#include "core/station/shell_view.h"
+#include "core/shell/clock.h"
+#include "core/shell/dialogs.h"
+#include "core/shell/key_state.h"
+#include "core/shell/shell_services.h"
+#include "core/shell/shell_view.h"
 #include "core/timing/scheduler.h"
 
 namespace darvent {

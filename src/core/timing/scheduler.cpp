@@ -29,30 +29,30 @@ void Timer::fire()
         m_handler();
 }
 
-Timer& Scheduler::add(const std::string& name, int intervalMs, bool enabled)
+Timer& Scheduler::add(TimerId name, int intervalMs, bool enabled)
 {
     if (find(name))
-        throw std::logic_error("timer added twice: " + name);
-    m_timers.push_back(std::unique_ptr<Timer>(new Timer(*this, name, intervalMs, enabled, m_timers.size())));
+        throw std::logic_error("timer added twice: " + name.str());
+    m_timers.push_back(std::unique_ptr<Timer>(new Timer(*this, name.str(), intervalMs, enabled, m_timers.size())));
     Timer& created = *m_timers.back();
     if (enabled)
         arm(created);
     return created;
 }
 
-Timer* Scheduler::find(const std::string& name) const
+Timer* Scheduler::find(TimerId name) const
 {
     for (const auto& t : m_timers)
-        if (t->name() == name)
+        if (t->name() == name.name())
             return t.get();
     return nullptr;
 }
 
-Timer& Scheduler::timer(const std::string& name) const
+Timer& Scheduler::timer(TimerId name) const
 {
     Timer* t = find(name);
     if (!t)
-        throw std::out_of_range("no timer named " + name);
+        throw std::out_of_range("no timer named " + name.str());
     return *t;
 }
 

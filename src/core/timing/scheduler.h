@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/timing/timer_id.h"
+
 namespace darvent {
 
 class Scheduler;
@@ -52,11 +54,11 @@ public:
     virtual ~Scheduler() = default;
 
     // Adds a timer; names are unique. A timer created enabled is armed at once.
-    Timer& add(const std::string& name, int intervalMs, bool enabled);
+    Timer& add(TimerId name, int intervalMs, bool enabled);
     // The timer of that name, or nullptr.
-    Timer* find(const std::string& name) const;
+    Timer* find(TimerId name) const;
     // The timer of that name; the name must exist.
-    Timer& timer(const std::string& name) const;
+    Timer& timer(TimerId name) const;
     std::size_t size() const { return m_timers.size(); }
     Timer& at(std::size_t index) const { return *m_timers.at(index); }
 
@@ -78,7 +80,7 @@ public:
     std::int64_t now() const { return m_now; }
     void advance(std::int64_t ms);
     // Fires one timer's handler directly, as if it came due now.
-    void fireNow(const std::string& name) { timer(name).fire(); }
+    void fireNow(TimerId name) { timer(name).fire(); }
 
 protected:
     void arm(Timer& timer) override;

@@ -2,7 +2,7 @@
 // "Вперед" moving through the browser's history. Pages and pictures come from the archive.
 #pragma once
 
-#include "core/station/help_locator.h"
+#include "core/shell/help_locator.h"
 #include "platform/help/mht_archive.h"
 
 #include <QTextBrowser>

@@ -1,4 +1,4 @@
-#include "core/station/help_locator.h"
+#include "core/shell/help_locator.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "core/station/shell_text.h"
+#include "core/shell/shell_text.h"
 
 #include <charconv>
 
