@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <type_traits>
+#include <vector>
 
 #include "core/link/frames.h"
 #include "core/state/overview_inputs.h"
@@ -61,14 +64,22 @@ public:
     bool dkPassActive() const override { return active; }
 };
 
-// Counts every change notification of the properties it listens to.
+// Counts every change notification of the properties it listens to, for as long as it lives.
 struct ChangeCounter {
     int changes = 0;
     template <class T>
     void watch(Property<T>& property)
     {
-        property.subscribe([this](const T&) { ++changes; });
+        auto listener = [this](const T&) { ++changes; };
+        using Handle = decltype(property.subscribe(listener));
+        if constexpr (std::is_void_v<Handle>)
+            property.subscribe(listener);
+        else
+            m_handles.push_back(std::make_shared<Handle>(property.subscribe(listener)));
     }
+
+private:
+    std::vector<std::shared_ptr<void>> m_handles;
 };
 
 } // namespace darvent
