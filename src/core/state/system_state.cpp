@@ -10,4 +10,16 @@ SystemState::SystemState(Scheduler& scheduler, CommandImage& image, StatusSource
 {
 }
 
+StateViews SystemState::views()
+{
+    return StateViews{m_panels, m_overview.lamps(), m_console.view(), m_nameEditor.view(), m_blockStatus.view(), *this};
+}
+
+void SystemState::setMonitored(int device, bool monitored)
+{
+    // The check box only marks the device; the next drawing of fresh status shows it.
+    if (validDevice(device))
+        m_panels.device(device).monitored.set(monitored);
+}
+
 } // namespace darvent

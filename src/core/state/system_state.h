@@ -8,6 +8,7 @@
 #include "core/state/name_editor.h"
 #include "core/state/overview.h"
 #include "core/state/overview_inputs.h"
+#include "core/state/state_controls.h"
 #include "core/state/status_source.h"
 #include "core/state/zone_console.h"
 
@@ -30,7 +31,7 @@ struct StateOutputs {
     Property<bool>& setAddressEnabled; // SetAddressKC5120, locked during a broadcast
 };
 
-class SystemState {
+class SystemState final : public StateControls {
 public:
     // Attaches Timer_animation_sost_bloka. The release timer Timer_clear_color_bt is shared
     // with other buttons: its owner calls console().restoreButtonColours() on each tick.
@@ -47,6 +48,23 @@ public:
 
     // The drawing half of the exchange tick.
     void drawingHalf() { m_overview.draw(); }
+
+    StateViews views();
+
+    // StateControls
+    void pressZone(int n, int k) override { m_console.pressZone(n, k); }
+    void pressAll() override { m_console.pressAll(); }
+    void pressBroadcast() override { m_console.pressBroadcast(); }
+    void consoleButtonReleased() override { m_console.buttonReleased(); }
+    void setMonitored(int device, bool monitored) override;
+    void pointerMoved(int x, int y) override { m_nameEditor.pointerMoved(x, y); }
+    void panelMouseDown(int device, MouseButton button) override { m_nameEditor.panelMouseDown(device, button); }
+    void editorTextChanged(const std::string& text) override { m_nameEditor.setText(text); }
+    void editorKeyDown(int key) override { m_nameEditor.keyDown(key); }
+    bool openBlockStatus(int n) override { return m_blockStatus.open(n); }
+    void blockStatusClosed() override { m_blockStatus.closed(); }
+    void toggleLegend() override { m_blockStatus.toggleLegend(); }
+    void setTransparency(int position) override { m_blockStatus.setTransparency(position); }
 
 private:
     DevicePanels m_panels;
