@@ -1,0 +1,426 @@
+#include "core/audio/message_player.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/timing/timer_table.h"
+
+namespace darvent {
+
+std::string pauseMessageCaption(int seconds)
+{
+    return "Пауза между повторами сообщ. = " + std::to_string(seconds) + " с.";
+}
+
+std::string delayPlayCaption(int seconds)
+{
+    return "Задержка воспроизведения сообщ. = " + std::to_string(seconds) + " с.";
+}
+
+MessagePlayer::MessagePlayer(PlayerEnvironment env) : m_env(std::move(env))
+{
+    if (!m_env.fileExists) {
+        m_env.fileExists = [](const std::string& path) {
+            std::error_code error;
+            return std::filesystem::is_regular_file(path, error);
+        };
+    }
+    Scheduler& scheduler = m_env.scheduler;
+    // Both message timers are one-shot: the tick disables its timer, then plays.
+    for (const TimerId id : {timers::Timer_DelayPlay, timers::Timer_PauseMessage}) {
+        scheduler.timer(id).setHandler([this, id] {
+            m_env.scheduler.timer(id).stop();
+            playOperation(Origin::Scenario);
+        });
+    }
+    scheduler.timer(timers::Timer_MusicVisualiz).setHandler([this] { displayTick(); });
+    scheduler.timer(timers::Timer_PauseMessage).setInterval(m_view.setPauseMessage() * 1000);
+    scheduler.timer(timers::Timer_DelayPlay).setInterval(m_view.setDelayPlay() * 1000);
+    m_env.audio.setEndHandler([this](StreamHandle stream) { handleStreamEnd(stream); });
+}
+
+MessagePlayer::~MessagePlayer()
+{
+    m_env.audio.setEndHandler({});
+    for (const TimerId id : {timers::Timer_DelayPlay, timers::Timer_PauseMessage, timers::Timer_MusicVisualiz})
+        m_env.scheduler.timer(id).setHandler({});
+}
+
+bool MessagePlayer::initOutput(std::string& error)
+{
+    error.clear();
+    switch (m_env.audio.init()) {
+    case AudioInitResult::Ok:
+        m_outputOpen = true;
+        return true;
+    case AudioInitResult::WrongVersion:
+        error = player_text::kWrongVersion;
+        return false;
+    case AudioInitResult::InitFailed:
+        error = player_text::kInitFailed;
+        return false;
+    }
+    error = player_text::kInitFailed;
+    return false;
+}
+
+void MessagePlayer::release()
+{
+    if (!m_outputOpen)
+        return;
+    if (m_channel != 0) {
+        m_env.audio.stop(m_channel);
+        m_env.audio.freeStream(m_channel);
+    }
+    m_channel = 0;
+    m_state = PlayerState::Stopped;
+    m_env.audio.release();
+    m_outputOpen = false;
+}
+
+bool MessagePlayer::buttonsAccepted() const
+{
+    const ScenarioRunFlags flags = runFlags();
+    return !flags.active || flags.paused;
+}
+
+bool MessagePlayer::playOperation(Origin origin)
+{
+    if (m_state != PlayerState::Paused) {
+        if (m_env.setWindowTitle)
+            m_env.setWindowTitle(m_currentFile);
+        if (m_currentFile.empty() || !m_env.fileExists(m_currentFile)) {
+            m_env.dialogs.inform(player_text::kFileMissing, DialogIcon::None);
+            failScenarioPlay(origin);
+            return false;
+        }
+        if (m_channel != 0) {
+            m_env.audio.stop(m_channel);
+            m_env.audio.freeStream(m_channel);
+        }
+        // The old stream is gone: a player without a stream is not playing anything.
+        m_state = PlayerState::Stopped;
+        m_channel = m_env.audio.createStream(m_currentFile);
+        if (m_channel == 0) {
+            m_env.dialogs.inform(player_text::kLoadFailed, DialogIcon::None);
+            failScenarioPlay(origin);
+            return false;
+        }
+    }
+    if (!m_env.audio.play(m_channel, false)) {
+        m_env.dialogs.inform(player_text::kPlayFailed, DialogIcon::None);
+        failScenarioPlay(origin);
+        return false;
+    }
+    m_state = PlayerState::Playing;
+    return true;
+}
+
+void MessagePlayer::failScenarioPlay(Origin origin)
+{
+    // A scenario message that cannot play counts as played, so the pass goes on.
+    if (origin == Origin::Scenario)
+        m_busy = false;
+}
+
+void MessagePlayer::stopOperation()
+{
+    m_env.audio.stop(m_channel);
+    m_state = PlayerState::Stopped;
+    m_busy = false;
+    meterFrame(Spectrum{});
+}
+
+void MessagePlayer::cancelScenarioTimers()
+{
+    m_env.scheduler.timer(timers::Timer_PauseMessage).stop();
+    m_env.scheduler.timer(timers::Timer_DelayPlay).stop();
+}
+
+void MessagePlayer::handleStreamEnd(StreamHandle stream)
+{
+    // One end per stream: a stream that is no longer current, or an end already handled
+    // (by the display tick or an earlier notification), changes nothing.
+    if (stream == 0 || stream != m_channel || m_state != PlayerState::Playing)
+        return;
+    m_env.audio.stop(m_channel);
+    m_state = PlayerState::Stopped;
+
+    const ScenarioRunFlags flags = runFlags();
+    if (flags.active && !flags.paused) {
+        // Only a scenario message is counted; a run never plays the playlist through.
+        if (!m_busy)
+            return;
+        ++m_repeatCounter;
+        if (m_repeatCounter >= m_repeatTarget)
+            m_busy = false;
+        else
+            m_env.scheduler.timer(timers::Timer_PauseMessage).start();
+        return;
+    }
+    if (m_currentEntry >= -1 && m_currentEntry < m_playlist.size() - 1) {
+        ++m_currentEntry;
+        m_currentFile = m_playlist.path(m_currentEntry);
+        selectPosition(m_currentEntry);
+        playOperation(Origin::Operator);
+    }
+}
+
+void MessagePlayer::meterFrame(const Spectrum& magnitudes)
+{
+    m_view.pb1.set(nextMeterFrame(m_view.pb1(), magnitudes));
+}
+
+void MessagePlayer::showPlaylist()
+{
+    m_view.listBox1.set(m_playlist.lines());
+}
+
+void MessagePlayer::selectPosition(int position)
+{
+    m_view.listBox1Index.set(position >= 0 && position < m_playlist.size() ? position : -1);
+}
+
+// --- operator -------------------------------------------------------------------------
+
+void MessagePlayer::pressPlay()
+{
+    if (buttonsAccepted() && m_state != PlayerState::Playing)
+        playOperation(Origin::Operator);
+}
+
+void MessagePlayer::pressPauseResume()
+{
+    if (!buttonsAccepted())
+        return;
+    if (m_state == PlayerState::Paused) {
+        playOperation(Origin::Operator);
+    } else if (m_state == PlayerState::Playing) {
+        m_env.audio.pause(m_channel);
+        m_state = PlayerState::Paused;
+    }
+}
+
+void MessagePlayer::pressStop()
+{
+    if (buttonsAccepted() && m_state != PlayerState::Stopped)
+        stopOperation();
+}
+
+void MessagePlayer::selectEntry(int index)
+{
+    if (index < 0 || index >= m_playlist.size())
+        return;
+    m_currentEntry = index;
+    m_currentFile = m_playlist.path(index);
+    m_view.listBox1Index.set(index);
+}
+
+void MessagePlayer::menu(PlaylistMenuItem item)
+{
+    switch (item) {
+    case PlaylistMenuItem::PlayFile: menuPlayFile(); break;
+    case PlaylistMenuItem::StopPlayback: menuStopPlayback(); break;
+    case PlaylistMenuItem::AddFiles: menuAddFiles(); break;
+    case PlaylistMenuItem::RemoveFile: menuRemoveFile(); break;
+    case PlaylistMenuItem::ClearList: menuClearList(); break;
+    }
+}
+
+void MessagePlayer::menuPlayFile()
+{
+    const int selected = m_view.listBox1Index();
+    if (selected >= 0 && selected < m_playlist.size()) {
+        m_currentEntry = selected;
+        m_currentFile = m_playlist.path(selected);
+    }
+    // Always from the beginning, also when paused.
+    m_state = PlayerState::Stopped;
+    playOperation(Origin::Operator);
+}
+
+void MessagePlayer::menuStopPlayback()
+{
+    if (m_state != PlayerState::Stopped)
+        stopOperation();
+}
+
+void MessagePlayer::menuAddFiles()
+{
+    m_currentEntry = m_playlist.size();
+    const std::vector<std::string> chosen =
+        m_env.files.chooseFiles(player_text::kOpenTitle, player_text::kOpenFilterName, player_text::kOpenPattern);
+    if (chosen.empty())
+        return;
+    for (const std::string& path : chosen) {
+        m_playlist.append(path);
+        m_currentFile = path;
+        ++m_currentEntry;
+    }
+    showPlaylist();
+    if (m_selectors)
+        m_selectors->setMessageCount(m_playlist.size());
+}
+
+void MessagePlayer::menuRemoveFile()
+{
+    const int selected = m_view.listBox1Index();
+    if (selected < 0 || selected >= m_playlist.size())
+        return;
+    m_playlist.removeAt(selected);
+    showPlaylist();
+    m_view.listBox1Index.set(-1);
+    m_currentEntry = m_playlist.size();
+    m_currentFile.clear();
+    if (m_selectors)
+        m_selectors->setMessageCount(m_playlist.size());
+}
+
+void MessagePlayer::menuClearList()
+{
+    m_playlist.clear();
+    showPlaylist();
+    m_view.listBox1Index.set(-1);
+    m_currentFile.clear();
+    if (m_selectors)
+        m_selectors->clearMessages();
+}
+
+void MessagePlayer::setVolumePosition(int position)
+{
+    position = std::clamp(position, 0, kVolumeMax);
+    m_view.volume.set(position);
+    // A scenario raises the volume for its steps; the operator's own level is kept.
+    if (!runFlags().active)
+        m_savedVolume = position;
+}
+
+void MessagePlayer::setPauseMessagePosition(int seconds)
+{
+    seconds = std::clamp(seconds, kPauseDelayMin, kPauseDelayMax);
+    m_view.setPauseMessage.set(seconds);
+    m_view.label652.set(pauseMessageCaption(seconds));
+    m_env.scheduler.timer(timers::Timer_PauseMessage).setInterval(seconds * 1000);
+}
+
+void MessagePlayer::setDelayPlayPosition(int seconds)
+{
+    seconds = std::clamp(seconds, kPauseDelayMin, kPauseDelayMax);
+    m_view.setDelayPlay.set(seconds);
+    m_view.label653.set(delayPlayCaption(seconds));
+    m_env.scheduler.timer(timers::Timer_DelayPlay).setInterval(seconds * 1000);
+}
+
+void MessagePlayer::appendPlaylistEntry(const std::string& path)
+{
+    m_playlist.append(path);
+    showPlaylist();
+    if (m_selectors)
+        m_selectors->setMessageCount(m_playlist.size());
+}
+
+void MessagePlayer::selectFirstEntry()
+{
+    if (m_playlist.empty())
+        return;
+    m_currentFile = m_playlist.path(0);
+    m_view.listBox1Index.set(0);
+}
+
+// --- display tick ---------------------------------------------------------------------
+
+void MessagePlayer::displayTick()
+{
+    m_env.scheduler.timer(timers::Timer_MusicVisualiz).stop();
+    switch (m_state) {
+    case PlayerState::Playing:
+        m_view.label581.set(formatPlayTime(m_env.audio.positionSeconds(m_channel)));
+        m_view.label582.set(formatPlayTime(m_env.audio.lengthSeconds(m_channel)));
+        m_env.audio.setVolume(m_channel, static_cast<float>(m_view.volume()) / kVolumeMax);
+        if (m_env.audio.activity(m_channel) == StreamActivity::Stopped) {
+            // Ended before its notification arrived: the same handling, once.
+            handleStreamEnd(m_channel);
+            if (m_state != PlayerState::Playing)
+                return;
+        }
+        meterFrame(m_env.audio.spectrum(m_channel));
+        return;
+    case PlayerState::Stopped:
+        meterFrame(Spectrum{});
+        return;
+    case PlayerState::Paused:
+        return;
+    }
+}
+
+// --- scenario -------------------------------------------------------------------------
+
+void MessagePlayer::startScenarioMessage(int position, int repeats)
+{
+    m_currentEntry = position;
+    selectPosition(position);
+    m_currentFile = m_playlist.path(position);
+    m_repeatCounter = 0;
+    m_repeatTarget = std::max(1, repeats);
+    m_busy = true;
+    m_env.scheduler.timer(timers::Timer_DelayPlay).start();
+}
+
+void MessagePlayer::silenceForPass()
+{
+    if (m_channel != 0)
+        m_env.audio.stop(m_channel);
+    m_state = PlayerState::Stopped;
+}
+
+void MessagePlayer::stopForScenarioStop()
+{
+    if (m_state != PlayerState::Stopped)
+        stopOperation();
+    cancelScenarioTimers();
+    // Also a message still waiting for its delay or pause is given up.
+    m_busy = false;
+}
+
+void MessagePlayer::stopForScenarioPause()
+{
+    if (m_state == PlayerState::Playing) {
+        stopOperation();
+        cancelScenarioTimers();
+    } else if (m_busy) {
+        // A message waiting for its delay or pause counts as done, as a playing one does;
+        // otherwise it would sound during the pause and hold the resumed run forever.
+        cancelScenarioTimers();
+        m_busy = false;
+    }
+}
+
+void MessagePlayer::resumeForScenario()
+{
+    if (m_state == PlayerState::Playing) {
+        stopOperation();
+        cancelScenarioTimers();
+    } else if (m_state == PlayerState::Paused) {
+        playOperation(Origin::Operator);
+    }
+}
+
+void MessagePlayer::lockForStep()
+{
+    m_view.listBox1Enabled.set(false);
+    m_view.volumeEnabled.set(false);
+    setVolumePosition(m_savedVolume + 2);
+}
+
+void MessagePlayer::restoreSavedVolume()
+{
+    setVolumePosition(m_savedVolume);
+}
+
+void MessagePlayer::unlockControls()
+{
+    m_view.listBox1Enabled.set(true);
+    m_view.volumeEnabled.set(true);
+}
+
+} // namespace darvent

@@ -1,0 +1,704 @@
+// The message player against a fake back end in virtual time: states, buttons and their
+// scenario guard, the playlist and its menu, the one place where a stream's end is
+// handled, the scenario message with delay, repeats and pause, and the display tick.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/audio/message_player.h"
+#include "core/timing/timer_table.h"
+#include "fake_audio_backend.h"
+#include "station_fakes.h"
+
+namespace darvent {
+namespace {
+
+class ScriptedFiles : public MessageFileDialog {
+public:
+    std::vector<std::string> next;
+    std::vector<std::string> titles;
+    std::vector<std::string> chooseFiles(const std::string& title, const std::string& filterName,
+                                         const std::string& pattern) override
+    {
+        titles.push_back(title + "|" + filterName + "|" + pattern);
+        return std::exchange(next, {});
+    }
+};
+
+// 128 selectors would behave alike; three show every rule.
+class SelectorTable : public MessageSelectors {
+public:
+    MessageSelectorModel selectors[3];
+    void setMessageCount(int count) override
+    {
+        for (auto& s : selectors)
+            s.setCount(count);
+    }
+    void clearMessages() override
+    {
+        for (auto& s : selectors)
+            s.clear();
+    }
+};
+
+// Everything one player needs; tables of cases build one per row.
+struct PlayerRig {
+    PlayerRig()
+    {
+        createStationTimers(scheduler);
+        player = std::make_unique<MessagePlayer>(PlayerEnvironment{
+            scheduler, audio, dialogs, files, [this](const std::string& p) { return existing.count(p) > 0; },
+            [this](const std::string& t) { titles.push_back(t); }});
+        player->setRunFlagsSource([this] { return run; });
+        player->setMessageSelectors(&selectors);
+    }
+
+    // A file that exists and loads, `ms` long.
+    std::string file(const std::string& name, std::int64_t ms = 1000)
+    {
+        const std::string path = "/msg/" + name;
+        existing.insert(path);
+        audio.lengthsMs[path] = ms;
+        return path;
+    }
+    void add(const std::vector<std::string>& paths)
+    {
+        files.next = paths;
+        player->menuAddFiles();
+    }
+    // Virtual time in 10 ms steps; the re-arm thread enables the display tick every 50 ms
+    // when `rearm` is set.
+    void runFor(std::int64_t ms, bool rearm = false)
+    {
+        for (std::int64_t t = 0; t < ms; t += 10) {
+            scheduler.advance(10);
+            audio.poll();
+            audio.deliverEnds();
+            if (rearm && scheduler.now() % 50 == 0)
+                scheduler.timer(timers::Timer_MusicVisualiz).start();
+        }
+    }
+    std::vector<std::string> boxes() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& shown : dialogs.shown)
+            texts.push_back(shown.text);
+        return texts;
+    }
+    std::string playingPath() const
+    {
+        const StreamHandle h = audio.playing();
+        return h ? audio.streams.at(h).path : std::string();
+    }
+
+    PlayerRig(const PlayerRig&) = delete;
+    PlayerRig& operator=(const PlayerRig&) = delete;
+
+    ManualScheduler scheduler;
+    FakeAudioBackend audio{[this] { return scheduler.now(); }};
+    ScriptedDialogs dialogs;
+    ScriptedFiles files;
+    SelectorTable selectors;
+    std::set<std::string> existing;
+    std::vector<std::string> titles;
+    ScenarioRunFlags run;
+    std::unique_ptr<MessagePlayer> player;
+};
+
+class PlayerTest : public testing::Test, public PlayerRig {};
+
+TEST_F(PlayerTest, StartUpMapsBackEndFailuresToTheOperatorsTexts)
+{
+    const struct {
+        AudioInitResult result;
+        bool ok;
+        const char* text;
+    } cases[] = {
+        {AudioInitResult::Ok, true, ""},
+        {AudioInitResult::WrongVersion, false, "Не корректная версия BASS.DLL"},
+        {AudioInitResult::InitFailed, false, "Ошибка инициализация аудио"},
+    };
+    for (const auto& c : cases) {
+        audio.initResult = c.result;
+        std::string error = "stale";
+        EXPECT_EQ(player->initOutput(error), c.ok);
+        EXPECT_EQ(error, c.text);
+    }
+}
+
+TEST_F(PlayerTest, PlayWithAnEmptyPlaylistSaysTheFileDoesNotExist)
+{
+    player->pressPlay();
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Файл не существует"});
+    EXPECT_EQ(dialogs.shown[0].kind, "inform"); // never blocks the timers behind it
+    EXPECT_EQ(player->state(), PlayerState::Stopped);
+    EXPECT_EQ(audio.count("create "), 0);
+    EXPECT_TRUE(audio.log.empty());
+}
+
+TEST_F(PlayerTest, PauseResumeAndStopWhileStoppedDoNothing)
+{
+    add({file("a.mp3")});
+    player->pressPauseResume();
+    player->pressStop();
+    player->menuStopPlayback();
+    EXPECT_EQ(player->state(), PlayerState::Stopped);
+    EXPECT_TRUE(audio.log.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// Each row: how the player is brought into a state, one event, the state after it and
+// what the back end was asked to do by that event.
+TEST_F(PlayerTest, StateTable)
+{
+    enum class From { Stopped, Playing, Paused };
+    const struct {
+        const char* what;
+        From from;
+        std::function<void(PlayerRig&)> event;
+        PlayerState to;
+        std::vector<std::string> calls;
+    } rows[] = {
+        {"play from Stopped loads anew", From::Stopped, [](PlayerRig& t) { t.player->pressPlay(); },
+         PlayerState::Playing, {"create /msg/a.mp3", "play 1"}},
+        {"pause button while Playing", From::Playing, [](PlayerRig& t) { t.player->pressPauseResume(); },
+         PlayerState::Paused, {"pause 1"}},
+        {"play button while Playing does nothing", From::Playing, [](PlayerRig& t) { t.player->pressPlay(); },
+         PlayerState::Playing, {}},
+        {"play button while Paused continues", From::Paused, [](PlayerRig& t) { t.player->pressPlay(); },
+         PlayerState::Playing, {"play 1"}},
+        {"pause button while Paused continues", From::Paused, [](PlayerRig& t) { t.player->pressPauseResume(); },
+         PlayerState::Playing, {"play 1"}},
+        {"delay timer while Paused continues", From::Paused,
+         [](PlayerRig& t) { t.scheduler.fireNow(timers::Timer_DelayPlay); }, PlayerState::Playing, {"play 1"}},
+        {"menu play while Paused starts again", From::Paused,
+         [](PlayerRig& t) { t.player->menu(PlaylistMenuItem::PlayFile); }, PlayerState::Playing,
+         {"stop 1", "free 1", "create /msg/a.mp3", "play 2"}},
+        {"stop button while Playing", From::Playing, [](PlayerRig& t) { t.player->pressStop(); },
+         PlayerState::Stopped, {"stop 1"}},
+        {"menu stop while Paused", From::Paused, [](PlayerRig& t) { t.player->menu(PlaylistMenuItem::StopPlayback); },
+         PlayerState::Stopped, {"stop 1"}},
+        {"scenario stop while Paused", From::Paused, [](PlayerRig& t) { t.player->stopForScenarioStop(); },
+         PlayerState::Stopped, {"stop 1"}},
+        {"scenario pause while Playing", From::Playing, [](PlayerRig& t) { t.player->stopForScenarioPause(); },
+         PlayerState::Stopped, {"stop 1"}},
+        {"scenario pause keeps a paused file", From::Paused, [](PlayerRig& t) { t.player->stopForScenarioPause(); },
+         PlayerState::Paused, {}},
+        {"scenario resume continues a paused file", From::Paused, [](PlayerRig& t) { t.player->resumeForScenario(); },
+         PlayerState::Playing, {"play 1"}},
+        {"pass start silences", From::Playing, [](PlayerRig& t) { t.player->silenceForPass(); },
+         PlayerState::Stopped, {"stop 1"}},
+        {"end of stream", From::Playing, [](PlayerRig& t) { t.runFor(2000); }, PlayerState::Stopped,
+         {"end 1", "stop 1"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        PlayerRig t;
+        t.add({t.file("a.mp3", 1500)});
+        t.player->selectEntry(0);
+        if (row.from != From::Stopped)
+            t.player->pressPlay();
+        if (row.from == From::Paused)
+            t.player->pressPauseResume();
+        t.audio.log.clear();
+        row.event(t);
+        EXPECT_EQ(t.player->state(), row.to);
+        EXPECT_EQ(t.audio.log, row.calls);
+        EXPECT_TRUE(t.dialogs.shown.empty());
+    }
+}
+
+TEST_F(PlayerTest, PlayWhilePausedContinuesAtThePausedPosition)
+{
+    add({file("a.mp3", 5000)});
+    player->selectEntry(0);
+    player->pressPlay();
+    runFor(1200);
+    player->pressPauseResume();
+    runFor(3000);
+    player->pressPlay();
+    runFor(500);
+    EXPECT_NEAR(audio.positionSeconds(player->channel()), 1.7, 0.011);
+}
+
+TEST_F(PlayerTest, ButtonsAreRefusedDuringAnActiveRunAndAcceptedWhilePaused)
+{
+    const struct {
+        ScenarioRunFlags flags;
+        bool accepted;
+    } cases[] = {{{false, false}, true}, {{true, false}, false}, {{true, true}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flags.active) + std::to_string(c.flags.paused));
+        PlayerRig t;
+        t.add({t.file("a.mp3", 5000)});
+        t.player->selectEntry(0);
+        t.run = c.flags;
+        t.player->pressPlay();
+        EXPECT_EQ(t.player->state(), c.accepted ? PlayerState::Playing : PlayerState::Stopped);
+        // Bring it to Playing regardless, then try pause and stop.
+        t.player->menuPlayFile();
+        t.player->pressPauseResume();
+        EXPECT_EQ(t.player->state(), c.accepted ? PlayerState::Paused : PlayerState::Playing);
+        t.player->pressStop();
+        EXPECT_EQ(t.player->state(), c.accepted ? PlayerState::Stopped : PlayerState::Playing);
+    }
+}
+
+TEST_F(PlayerTest, AddingThreeFilesToTwo)
+{
+    add({file("a.mp3"), file("b.mp3")});
+    player->selectEntry(0);
+    player->pressPlay();
+    const auto titlesBefore = titles;
+
+    add({file("c.mp3"), file("Alarm d.mp3"), file("e.mp3")});
+
+    EXPECT_EQ(files.titles.back(), "Open Files|mp3|*.mp3");
+    EXPECT_EQ(player->view().listBox1(), (std::vector<std::string>{"1 - a.mp3", "2 - b.mp3", "3 - c.mp3",
+                                                                   "4 - Alarm d.mp3", "5 - e.mp3"}));
+    for (const auto& s : selectors.selectors)
+        EXPECT_EQ(s.items(), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(player->currentFile(), "/msg/e.mp3");
+    EXPECT_EQ(player->currentEntry(), 5);
+    EXPECT_EQ(player->view().listBox1Index(), 0); // the selection is not moved
+    EXPECT_EQ(player->playlist().paths().size(), 5u);
+    EXPECT_EQ(titles, titlesBefore);
+
+    player->pressStop();
+    player->pressPlay();
+    EXPECT_EQ(titles.back(), "/msg/e.mp3");
+    EXPECT_EQ(playingPath(), "/msg/e.mp3");
+}
+
+TEST_F(PlayerTest, CancelledDialogStillMovesTheCurrentEntryPastTheEnd)
+{
+    add({file("a.mp3"), file("b.mp3")});
+    player->selectEntry(0);
+    add({});
+    EXPECT_EQ(player->currentEntry(), 2);
+    EXPECT_EQ(player->playlist().size(), 2);
+}
+
+TEST_F(PlayerTest, WindowsPathShowsItsFileName)
+{
+    EXPECT_EQ(Playlist::line(1, "C:\\Messages\\Alarm.mp3"), "1 - Alarm.mp3");
+    EXPECT_EQ(Playlist::line(12, "/srv/Сообщения/Тревога.mp3"), "12 - Тревога.mp3");
+    EXPECT_EQ(Playlist::line(3, "plain.mp3"), "3 - plain.mp3");
+}
+
+TEST_F(PlayerTest, RemovingEntryTwoOfFour)
+{
+    add({file("a.mp3"), file("b.mp3"), file("c.mp3"), file("d.mp3")});
+    selectors.selectors[0].selected.set(2); // chose message 3 (c)
+    selectors.selectors[1].selected.set(3); // chose message 4 (d)
+    selectors.selectors[2].selected.set(0); // chose message 1 (a)
+    player->selectEntry(1);
+
+    player->menu(PlaylistMenuItem::RemoveFile);
+
+    EXPECT_EQ(player->view().listBox1(), (std::vector<std::string>{"1 - a.mp3", "2 - c.mp3", "3 - d.mp3"}));
+    EXPECT_EQ(player->playlist().paths(), (std::vector<std::string>{"/msg/a.mp3", "/msg/c.mp3", "/msg/d.mp3"}));
+    EXPECT_EQ(player->view().listBox1Index(), -1);
+    EXPECT_EQ(player->currentEntry(), 3);
+    EXPECT_EQ(player->currentFile(), "");
+    for (const auto& s : selectors.selectors)
+        EXPECT_EQ(s.items(), (std::vector<std::string>{"1", "2", "3"}));
+    // The one that chose 3 now plays what moved there (d); the one that chose 4 has none.
+    EXPECT_EQ(player->playlist().path(selectors.selectors[0].selected()), "/msg/d.mp3");
+    EXPECT_EQ(selectors.selectors[1].selected(), -1);
+    EXPECT_EQ(selectors.selectors[2].selected(), 0);
+
+    // Nothing selected: a second removal does nothing.
+    player->menuRemoveFile();
+    EXPECT_EQ(player->playlist().size(), 3);
+
+    // The current file is empty until an entry is chosen.
+    player->pressPlay();
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Файл не существует"});
+}
+
+TEST_F(PlayerTest, ClearingTheListEmptiesEverySelectorButKeepsTheCurrentEntry)
+{
+    add({file("a.mp3"), file("b.mp3")});
+    player->selectEntry(1);
+    selectors.selectors[0].selected.set(1);
+    player->menu(PlaylistMenuItem::ClearList);
+    EXPECT_TRUE(player->view().listBox1().empty());
+    EXPECT_TRUE(player->playlist().empty());
+    EXPECT_EQ(player->currentFile(), "");
+    EXPECT_EQ(player->currentEntry(), 1);
+    for (const auto& s : selectors.selectors) {
+        EXPECT_TRUE(s.items().empty());
+        EXPECT_EQ(s.selected(), -1);
+    }
+}
+
+TEST_F(PlayerTest, SelectingAnEntryChoosesItWithoutPlaying)
+{
+    add({file("a.mp3"), file("b.mp3")});
+    player->selectEntry(1);
+    EXPECT_EQ(player->currentFile(), "/msg/b.mp3");
+    EXPECT_EQ(player->currentEntry(), 1);
+    player->selectEntry(-1);
+    player->selectEntry(7);
+    EXPECT_EQ(player->currentEntry(), 1);
+    EXPECT_TRUE(audio.log.empty());
+}
+
+TEST_F(PlayerTest, TitleIsTheFileAtEveryPlayEvenAMissingOne)
+{
+    add({file("a.mp3"), "/msg/gone.mp3"});
+    player->selectEntry(0);
+    player->pressPlay();
+    player->menuStopPlayback();
+    player->selectEntry(1);
+    player->pressPlay();
+    EXPECT_EQ(titles, (std::vector<std::string>{"/msg/a.mp3", "/msg/gone.mp3"}));
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Файл не существует"});
+}
+
+TEST_F(PlayerTest, LoadAndStartFailuresShowTheirBoxes)
+{
+    existing.insert("/msg/bad.mp3"); // exists but does not decode
+    add({"/msg/bad.mp3", file("b.mp3")});
+    player->selectEntry(0);
+    player->pressPlay();
+    EXPECT_EQ(player->channel(), 0u);
+    EXPECT_EQ(player->state(), PlayerState::Stopped);
+
+    audio.playFails = true;
+    player->selectEntry(1);
+    player->pressPlay();
+    EXPECT_NE(player->channel(), 0u); // the stream stays loaded
+    EXPECT_EQ(player->state(), PlayerState::Stopped);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Ошибка загрузки Файла", "Ошибка воспроизведения файла"}));
+}
+
+// --- the end of a stream ---------------------------------------------------------------
+
+TEST_F(PlayerTest, PlaylistPlaysThroughAndStopsAfterTheLast)
+{
+    add({file("a.mp3", 1000), file("b.mp3", 700), file("c.mp3", 400)});
+    player->selectEntry(0);
+    player->pressPlay();
+    runFor(1000 + 700 + 400 + 100, true);
+    EXPECT_EQ(player->state(), PlayerState::Stopped);
+    EXPECT_EQ(titles, (std::vector<std::string>{"/msg/a.mp3", "/msg/b.mp3", "/msg/c.mp3"}));
+    EXPECT_EQ(player->view().listBox1Index(), 2);
+    EXPECT_EQ(audio.count("play 1") + audio.count("play 2") + audio.count("play 3"), 3);
+    EXPECT_EQ(audio.streams.size(), 3u);
+}
+
+TEST_F(PlayerTest, DisplayTickThatSeesTheEndFirstHandlesItAndTheLateNotificationDoesNotStopTheNext)
+{
+    add({file("a.mp3", 1000), file("b.mp3", 2000)});
+    player->selectEntry(0);
+    player->pressPlay();
+    audio.holdEnds = true;
+    runFor(1100, true); // the display tick finds stream 1 stopped and starts entry 2
+    EXPECT_EQ(playingPath(), "/msg/b.mp3");
+    audio.holdEnds = false;
+    audio.deliverEnds(); // the end of stream 1 arrives late
+    EXPECT_EQ(player->state(), PlayerState::Playing);
+    EXPECT_EQ(playingPath(), "/msg/b.mp3");
+    EXPECT_EQ(audio.count("stop 2"), 0);
+}
+
+TEST_F(PlayerTest, StreamPausedAndResumedEndsOnceEvenIfTheEndIsReportedTwice)
+{
+    audio.duplicateEnds = true;
+    add({file("a.mp3", 1000), file("b.mp3", 1000), file("c.mp3", 1000)});
+    player->selectEntry(0);
+    player->pressPlay();
+    for (int i = 0; i < 3; ++i) {
+        runFor(200);
+        player->pressPauseResume();
+        runFor(100);
+        player->pressPauseResume();
+    }
+    runFor(500);
+    // One end moved the playlist on by one entry, not by two.
+    EXPECT_EQ(playingPath(), "/msg/b.mp3");
+    EXPECT_EQ(player->currentEntry(), 1);
+}
+
+TEST_F(PlayerTest, EndWhileTheRunIsPausedPlaysTheListOnAndDoesNoAccounting)
+{
+    add({file("a.mp3", 500), file("b.mp3", 500)});
+    run = {true, true};
+    player->selectEntry(0);
+    player->pressPlay();
+    runFor(600);
+    EXPECT_EQ(playingPath(), "/msg/b.mp3");
+    EXPECT_EQ(player->repeatCounter(), 0);
+}
+
+// --- scenario messages -----------------------------------------------------------------
+
+TEST_F(PlayerTest, ScenarioMessagePlaysAfterTheDelayAndRepeatsAfterThePause)
+{
+    add({file("a.mp3"), file("b.mp3"), file("c.mp3"), file("d.mp3", 1500)});
+    player->setDelayPlayPosition(2);
+    player->setPauseMessagePosition(1);
+    run = {true, false};
+
+    player->startScenarioMessage(3, 2);
+    EXPECT_TRUE(player->busy());
+    EXPECT_EQ(player->view().listBox1Index(), 3);
+    EXPECT_EQ(player->currentFile(), "/msg/d.mp3");
+
+    runFor(1990, true);
+    EXPECT_EQ(audio.playing(), 0u);
+    runFor(10, true); // 2 s: first play
+    EXPECT_EQ(playingPath(), "/msg/d.mp3");
+    runFor(1500, true); // 3.5 s: its end, then the pause
+    EXPECT_EQ(player->repeatCounter(), 1);
+    EXPECT_EQ(audio.playing(), 0u);
+    EXPECT_TRUE(player->busy());
+    runFor(990, true);
+    EXPECT_EQ(audio.playing(), 0u);
+    runFor(10, true); // 4.5 s: second play
+    EXPECT_EQ(playingPath(), "/msg/d.mp3");
+    runFor(1500, true); // 6 s: its end releases the step
+    EXPECT_EQ(player->repeatCounter(), 2);
+    EXPECT_FALSE(player->busy());
+    runFor(5000, true); // nothing more plays, and the list does not play on during a run
+    EXPECT_EQ(audio.count("create /msg/d.mp3"), 2);
+    EXPECT_EQ(audio.count("create /msg/a.mp3"), 0);
+    EXPECT_EQ(player->state(), PlayerState::Stopped);
+}
+
+TEST_F(PlayerTest, DuplicatedEndReportsCountEachPlayOnce)
+{
+    audio.duplicateEnds = true;
+    add({file("a.mp3", 300)});
+    run = {true, false};
+    player->startScenarioMessage(0, 3);
+    runFor(2000 + 300 + 50);
+    EXPECT_EQ(player->repeatCounter(), 1);
+    EXPECT_TRUE(player->busy());
+}
+
+TEST_F(PlayerTest, UnplayableScenarioMessageShowsItsBoxAndReleasesTheStep)
+{
+    const struct {
+        const char* what;
+        bool exists;
+        bool loads;
+        bool starts;
+        const char* box;
+    } cases[] = {
+        {"missing", false, false, false, "Файл не существует"},
+        {"not decodable", true, false, false, "Ошибка загрузки Файла"},
+        {"cannot start", true, true, false, "Ошибка воспроизведения файла"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerRig t;
+        t.add({"/msg/x.mp3"});
+        if (c.exists)
+            t.existing.insert("/msg/x.mp3");
+        if (c.loads)
+            t.audio.lengthsMs["/msg/x.mp3"] = 1000;
+        t.audio.playFails = !c.starts;
+        t.run = {true, false};
+        t.player->startScenarioMessage(0, 2);
+        t.runFor(2000);
+        EXPECT_EQ(t.boxes(), std::vector<std::string>{c.box});
+        EXPECT_FALSE(t.player->busy());
+        t.runFor(5000);
+        EXPECT_EQ(t.boxes().size(), 1u); // not tried again
+    }
+}
+
+TEST_F(PlayerTest, ScenarioMessageOutsideThePlaylistIsAMissingFile)
+{
+    add({file("a.mp3")});
+    run = {true, false};
+    player->startScenarioMessage(4, 1);
+    EXPECT_EQ(player->view().listBox1Index(), -1);
+    runFor(2000);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Файл не существует"});
+    EXPECT_FALSE(player->busy());
+}
+
+TEST_F(PlayerTest, StopOfTheRunAlwaysReleasesTheStep)
+{
+    // Waiting for the delay, playing, waiting for the pause between plays.
+    for (const std::int64_t at : {1000, 2500, 3800}) {
+        SCOPED_TRACE(at);
+        PlayerRig t;
+        t.add({t.file("a.mp3", 1500)});
+        t.run = {true, false};
+        t.player->startScenarioMessage(0, 3);
+        t.runFor(at);
+        t.player->stopForScenarioStop();
+        t.run = {};
+        EXPECT_FALSE(t.player->busy());
+        EXPECT_EQ(t.player->state(), PlayerState::Stopped);
+        EXPECT_FALSE(t.scheduler.timer(timers::Timer_DelayPlay).enabled());
+        EXPECT_FALSE(t.scheduler.timer(timers::Timer_PauseMessage).enabled());
+        const auto plays = t.audio.count("create /msg/a.mp3");
+        t.runFor(10000);
+        EXPECT_EQ(t.audio.count("create /msg/a.mp3"), plays); // nothing sounds later
+        EXPECT_EQ(t.audio.playing(), 0u);
+    }
+}
+
+TEST_F(PlayerTest, PauseOfTheRunCountsAWaitingOrPlayingMessageAsDone)
+{
+    for (const std::int64_t at : {1000, 2500, 3800}) {
+        SCOPED_TRACE(at);
+        PlayerRig t;
+        t.add({t.file("a.mp3", 1500)});
+        t.run = {true, false};
+        t.player->startScenarioMessage(0, 3);
+        t.runFor(at);
+        t.run = {true, true};
+        t.player->stopForScenarioPause();
+        EXPECT_FALSE(t.player->busy());
+        const auto plays = t.audio.count("create /msg/a.mp3");
+        t.runFor(10000);
+        EXPECT_EQ(t.audio.count("create /msg/a.mp3"), plays);
+        t.run = {true, false};
+        t.player->resumeForScenario();
+        t.runFor(10000);
+        EXPECT_EQ(t.audio.count("create /msg/a.mp3"), plays); // the message is not replayed
+    }
+}
+
+TEST_F(PlayerTest, ResumeStopsAFileTheOperatorPlayedDuringThePause)
+{
+    add({file("a.mp3", 9000)});
+    run = {true, true};
+    player->selectEntry(0);
+    player->pressPlay();
+    run = {true, false};
+    player->resumeForScenario();
+    EXPECT_EQ(player->state(), PlayerState::Stopped);
+    EXPECT_EQ(audio.playing(), 0u);
+}
+
+TEST_F(PlayerTest, PassStartSilencesWithoutTouchingTheStepOrTheMeter)
+{
+    add({file("a.mp3", 9000)});
+    audio.playingSpectrum.fill(0.05f);
+    run = {true, false};
+    player->startScenarioMessage(0, 1);
+    runFor(2100, true);
+    const MeterFrame frame = player->view().pb1();
+    ASSERT_EQ(frame.bar[0], 25);
+    player->silenceForPass();
+    EXPECT_EQ(player->state(), PlayerState::Stopped);
+    EXPECT_TRUE(player->busy());
+    EXPECT_EQ(player->view().pb1(), frame);
+    EXPECT_EQ(audio.playing(), 0u);
+}
+
+TEST_F(PlayerTest, StepLockRaisesTheVolumeAndKeepsTheOperatorsLevel)
+{
+    const struct {
+        int saved;
+        int during;
+    } cases[] = {{7, 9}, {19, 20}, {20, 20}, {0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        PlayerRig t;
+        t.player->setVolumePosition(c.saved);
+        t.run = {true, false};
+        t.player->lockForStep();
+        EXPECT_EQ(t.player->view().volume(), c.during);
+        EXPECT_FALSE(t.player->view().volumeEnabled());
+        EXPECT_FALSE(t.player->view().listBox1Enabled());
+        EXPECT_EQ(t.player->savedVolume(), c.saved);
+        t.player->restoreSavedVolume();
+        t.player->unlockControls();
+        EXPECT_EQ(t.player->view().volume(), c.saved);
+        EXPECT_TRUE(t.player->view().volumeEnabled());
+        EXPECT_TRUE(t.player->view().listBox1Enabled());
+    }
+}
+
+TEST_F(PlayerTest, PauseAndDelayTrackBarsSetTheirTimersAndCaptions)
+{
+    player->setPauseMessagePosition(4);
+    player->setDelayPlayPosition(12);
+    EXPECT_EQ(scheduler.timer(timers::Timer_PauseMessage).interval(), 4000);
+    EXPECT_EQ(scheduler.timer(timers::Timer_DelayPlay).interval(), 10000);
+    EXPECT_EQ(player->view().label652(), "Пауза между повторами сообщ. = 4 с.");
+    EXPECT_EQ(player->view().label653(), "Задержка воспроизведения сообщ. = 10 с.");
+    EXPECT_EQ(PlayerRig().player->view().label653(), "Задержка воспроизведения сообщ. = 2 с.");
+}
+
+// --- display tick ----------------------------------------------------------------------
+
+TEST_F(PlayerTest, DisplayTickShowsTimesAppliesTheVolumeAndDrawsTheSpectrum)
+{
+    add({file("a.mp3", 75000)});
+    player->selectEntry(0);
+    player->setVolumePosition(7);
+    player->pressPlay();
+    audio.playingSpectrum.fill(0.0f);
+    audio.playingSpectrum[3] = 0.05f;
+    runFor(9800, true);
+    EXPECT_EQ(player->view().label581(), "00:00:09 ");
+    EXPECT_EQ(player->view().label582(), "00:01:15 ");
+    EXPECT_FLOAT_EQ(audio.streams.at(player->channel()).volume, 0.35f);
+    EXPECT_EQ(player->view().pb1().bar[3], 25);
+    EXPECT_EQ(player->view().pb1().bar[4], 0);
+    ASSERT_TRUE(scheduler.timer(timers::Timer_MusicVisualiz).enabled()); // re-armed at 9800 ms
+    scheduler.advance(20);
+    EXPECT_FALSE(scheduler.timer(timers::Timer_MusicVisualiz).enabled()); // the tick disarms itself
+
+    // A volume change reaches the stream on the next tick.
+    player->setVolumePosition(20);
+    runFor(50, true);
+    EXPECT_FLOAT_EQ(audio.streams.at(player->channel()).volume, 1.0f);
+
+    // Paused freezes the times and the meter; stopped lets the bars sink and keeps the times.
+    player->pressPauseResume();
+    const MeterFrame frozen = player->view().pb1();
+    runFor(1000, true);
+    EXPECT_EQ(player->view().pb1(), frozen);
+    EXPECT_EQ(player->view().label581(), "00:00:09 ");
+    player->pressStop(); // one empty frame at once
+    EXPECT_EQ(player->view().pb1().bar[3], 22);
+    runFor(50, true);
+    EXPECT_EQ(player->view().pb1().bar[3], 19);
+    EXPECT_EQ(player->view().label581(), "00:00:09 ");
+}
+
+TEST_F(PlayerTest, DisplayTickAtTheEndOfTheLastEntryDrawsNoFrame)
+{
+    add({file("a.mp3", 500)});
+    player->selectEntry(0);
+    audio.playingSpectrum.fill(0.1f);
+    player->pressPlay();
+    audio.holdEnds = true;
+    runFor(500, true);
+    const MeterFrame before = player->view().pb1();
+    ASSERT_EQ(before.bar[0], 49);
+    runFor(50, true); // this tick finds the end
+    EXPECT_EQ(player->state(), PlayerState::Stopped);
+    EXPECT_EQ(player->view().pb1(), before);
+    runFor(50, true); // the next one sinks
+    EXPECT_EQ(player->view().pb1().bar[0], 46);
+}
+
+TEST_F(PlayerTest, ReleaseFreesTheStreamAndTheOutput)
+{
+    std::string error;
+    ASSERT_TRUE(player->initOutput(error));
+    add({file("a.mp3", 5000)});
+    player->selectEntry(0);
+    player->pressPlay();
+    audio.log.clear();
+    player->release();
+    EXPECT_EQ(audio.log, (std::vector<std::string>{"stop 1", "free 1"}));
+    EXPECT_EQ(audio.releases, 1);
+    player->release();
+    EXPECT_EQ(audio.releases, 1);
+}
+
+} // namespace
+} // namespace darvent
