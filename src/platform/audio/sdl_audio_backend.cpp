@@ -1,0 +1,318 @@
+#include "platform/audio/sdl_audio_backend.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace darvent {
+
+namespace {
+constexpr int kFrequency = 44100;
+constexpr int kChannels = 2;
+constexpr int kChunkFrames = 1024;
+
+// The mixer's finished-music hook carries no user data; one back end is open at a time.
+std::atomic<SdlAudioBackend*> s_open{nullptr};
+
+int versionNumber(MixerVersion v)
+{
+    return v.major * 1000000 + v.minor * 1000 + v.patch;
+}
+} // namespace
+
+PostToOwner postThroughQt(QObject* receiver)
+{
+    return [receiver](std::function<void()> work) {
+        QMetaObject::invokeMethod(receiver, std::move(work), Qt::QueuedConnection);
+    };
+}
+
+struct SdlAudioBackend::Stream {
+    Mix_Music* music = nullptr;
+    StreamActivity state = StreamActivity::Stopped;
+    float volume = 1.0f;
+};
+
+struct SdlAudioBackend::Relay {
+    SdlAudioBackend* owner; // cleared on the owning thread when the back end goes
+};
+
+SdlAudioBackend::SdlAudioBackend(PostToOwner post)
+    : m_post(std::move(post)), m_relay(std::make_shared<Relay>(Relay{this}))
+{
+    for (auto& sample : m_recent)
+        sample.store(0.0f, std::memory_order_relaxed);
+}
+
+SdlAudioBackend::~SdlAudioBackend()
+{
+    release();
+    m_relay->owner = nullptr;
+}
+
+bool SdlAudioBackend::versionAccepted(MixerVersion linked, MixerVersion built)
+{
+    return versionNumber(linked) >= versionNumber(built);
+}
+
+MixerVersion SdlAudioBackend::linkedVersion()
+{
+    const SDL_version* v = Mix_Linked_Version();
+    return v ? MixerVersion{v->major, v->minor, v->patch} : MixerVersion{};
+}
+
+MixerVersion SdlAudioBackend::builtVersion()
+{
+    SDL_version v;
+    SDL_MIXER_VERSION(&v);
+    return MixerVersion{v.major, v.minor, v.patch};
+}
+
+AudioInitResult SdlAudioBackend::init()
+{
+    if (m_open)
+        return AudioInitResult::Ok;
+    if (!versionAccepted(linkedVersion(), builtVersion()))
+        return AudioInitResult::WrongVersion;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return AudioInitResult::InitFailed;
+    // Messages are mp3 files: a mixer without an mp3 decoder cannot serve the station.
+    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0
+        || Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, kChunkFrames, nullptr, 0) != 0) {
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return AudioInitResult::InitFailed;
+    }
+    SdlAudioBackend* expected = nullptr;
+    if (!s_open.compare_exchange_strong(expected, this)) {
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return AudioInitResult::InitFailed;
+    }
+    Mix_HookMusicFinished(&SdlAudioBackend::onMusicFinished);
+    Mix_SetPostMix(&SdlAudioBackend::onPostMix, this);
+    m_open = true;
+    return AudioInitResult::Ok;
+}
+
+void SdlAudioBackend::release()
+{
+    if (!m_open)
+        return;
+    halt();
+    for (auto& [handle, stream] : m_streams) {
+        m_halting = true;
+        Mix_FreeMusic(stream->music);
+        m_halting = false;
+    }
+    m_streams.clear();
+    Mix_HookMusicFinished(nullptr);
+    Mix_SetPostMix(nullptr, nullptr);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s_open = nullptr;
+    m_current = 0;
+    m_open = false;
+}
+
+StreamHandle SdlAudioBackend::createStream(const std::string& path)
+{
+    if (!m_open)
+        return 0;
+    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    if (!music)
+        return 0;
+    const StreamHandle handle = m_nextHandle++;
+    auto stream = std::make_unique<Stream>();
+    stream->music = music;
+    m_streams.emplace(handle, std::move(stream));
+    return handle;
+}
+
+bool SdlAudioBackend::play(StreamHandle handle, bool restart)
+{
+    Stream* stream = find(handle);
+    if (!stream)
+        return false;
+    if (!restart && stream->state == StreamActivity::Paused && m_current == handle) {
+        Mix_ResumeMusic();
+        stream->state = StreamActivity::Playing;
+        return true;
+    }
+    if (m_current != 0) {
+        if (Stream* other = find(m_current); other && other != stream)
+            other->state = StreamActivity::Stopped;
+        halt();
+    }
+    // Known before the first sample plays, so even a very short stream reports its own end.
+    m_current = handle;
+    Mix_VolumeMusic(static_cast<int>(std::lround(stream->volume * MIX_MAX_VOLUME)));
+    if (Mix_PlayMusic(stream->music, 0) != 0) {
+        m_current = 0;
+        stream->state = StreamActivity::Stopped;
+        return false;
+    }
+    stream->state = StreamActivity::Playing;
+    return true;
+}
+
+void SdlAudioBackend::pause(StreamHandle handle)
+{
+    Stream* stream = find(handle);
+    if (!stream || stream->state != StreamActivity::Playing || m_current != handle)
+        return;
+    Mix_PauseMusic();
+    stream->state = StreamActivity::Paused;
+}
+
+void SdlAudioBackend::stop(StreamHandle handle)
+{
+    Stream* stream = find(handle);
+    if (!stream)
+        return;
+    if (m_current == handle) {
+        halt();
+        m_current = 0;
+    }
+    stream->state = StreamActivity::Stopped;
+}
+
+void SdlAudioBackend::freeStream(StreamHandle handle)
+{
+    auto it = m_streams.find(handle);
+    if (it == m_streams.end())
+        return;
+    stop(handle);
+    m_halting = true;
+    Mix_FreeMusic(it->second->music);
+    m_halting = false;
+    m_streams.erase(it);
+}
+
+void SdlAudioBackend::setVolume(StreamHandle handle, float volume)
+{
+    Stream* stream = find(handle);
+    if (!stream)
+        return;
+    stream->volume = std::clamp(volume, 0.0f, 1.0f);
+    if (m_current == handle)
+        Mix_VolumeMusic(static_cast<int>(std::lround(stream->volume * MIX_MAX_VOLUME)));
+}
+
+StreamActivity SdlAudioBackend::activity(StreamHandle handle) const
+{
+    const Stream* stream = find(handle);
+    if (!stream)
+        return StreamActivity::Stopped;
+    // A stream that has run out is stopped even before its end has been delivered.
+    if (stream->state == StreamActivity::Playing && (m_current != handle || !musicRunning()))
+        return StreamActivity::Stopped;
+    return stream->state;
+}
+
+double SdlAudioBackend::positionSeconds(StreamHandle handle) const
+{
+    const Stream* stream = find(handle);
+    if (!stream)
+        return 0.0;
+    const double position = Mix_GetMusicPosition(stream->music);
+    return position > 0.0 ? position : 0.0;
+}
+
+double SdlAudioBackend::lengthSeconds(StreamHandle handle) const
+{
+    const Stream* stream = find(handle);
+    if (!stream)
+        return 0.0;
+    const double length = Mix_MusicDuration(stream->music);
+    return length > 0.0 ? length : 0.0;
+}
+
+Spectrum SdlAudioBackend::spectrum(StreamHandle handle)
+{
+    if (activity(handle) != StreamActivity::Playing)
+        return Spectrum{};
+    std::array<float, SpectrumAnalyser::kSize> samples{};
+    const unsigned next = m_recentNext.load(std::memory_order_acquire);
+    for (unsigned i = 0; i < samples.size(); ++i)
+        samples[i] = m_recent[(next + i) % m_recent.size()].load(std::memory_order_relaxed);
+    return m_analyser.analyse(samples);
+}
+
+SdlAudioBackend::Stream* SdlAudioBackend::find(StreamHandle handle)
+{
+    auto it = m_streams.find(handle);
+    return it == m_streams.end() ? nullptr : it->second.get();
+}
+
+const SdlAudioBackend::Stream* SdlAudioBackend::find(StreamHandle handle) const
+{
+    auto it = m_streams.find(handle);
+    return it == m_streams.end() ? nullptr : it->second.get();
+}
+
+void SdlAudioBackend::halt()
+{
+    // The mixer calls its finished hook from inside the halt, on this thread.
+    m_halting = true;
+    Mix_HaltMusic();
+    m_halting = false;
+}
+
+bool SdlAudioBackend::musicRunning() const
+{
+    return Mix_PlayingMusic() != 0;
+}
+
+void SdlAudioBackend::deliverEnd(StreamHandle handle)
+{
+    Stream* stream = find(handle);
+    // Stopped, freed or replaced since the mixer finished it: not an end any more.
+    if (!stream || stream->state != StreamActivity::Playing || m_current != handle)
+        return;
+    stream->state = StreamActivity::Stopped;
+    m_current = 0;
+    if (m_endHandler)
+        m_endHandler(handle);
+}
+
+// Audio thread (or inside a halt on the owning thread): record and post, nothing more.
+void SdlAudioBackend::onMusicFinished()
+{
+    SdlAudioBackend* self = s_open.load();
+    if (!self || self->m_halting.load())
+        return;
+    const StreamHandle handle = self->m_current.load();
+    if (handle == 0)
+        return;
+    std::weak_ptr<Relay> relay = self->m_relay;
+    self->m_post([relay, handle] {
+        if (auto alive = relay.lock(); alive && alive->owner)
+            alive->owner->deliverEnd(handle);
+    });
+}
+
+// Audio thread: keep the newest samples, mixed down to mono.
+void SdlAudioBackend::onPostMix(void* context, unsigned char* stream, int length)
+{
+    auto* self = static_cast<SdlAudioBackend*>(context);
+    const auto* samples = reinterpret_cast<const Sint16*>(stream);
+    const int frames = length / static_cast<int>(sizeof(Sint16) * kChannels);
+    unsigned next = self->m_recentNext.load(std::memory_order_relaxed);
+    const int first = std::max(0, frames - static_cast<int>(self->m_recent.size()));
+    for (int f = first; f < frames; ++f) {
+        const float mono = (static_cast<float>(samples[2 * f]) + static_cast<float>(samples[2 * f + 1])) / 65536.0f;
+        self->m_recent[next % self->m_recent.size()].store(mono, std::memory_order_relaxed);
+        ++next;
+    }
+    self->m_recentNext.store(next % self->m_recent.size(), std::memory_order_release);
+}
+
+} // namespace darvent

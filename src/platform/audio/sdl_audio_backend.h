@@ -1,0 +1,89 @@
+// The production audio back end: SDL2_mixer decodes message files and plays them on the
+// default output (SDL's dummy and disk drivers run it without a sound card); the spectrum
+// comes from the post-mix samples. The audio thread only records samples and posts the
+// natural end of a stream; everything else runs on the thread that owns the back end.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/audio/audio_backend.h"
+#include "platform/audio/spectrum_analyser.h"
+
+class QObject;
+
+namespace darvent {
+
+// Hands work to the owning thread; callable from any thread.
+using PostToOwner = std::function<void(std::function<void()>)>;
+
+// Posts to the thread of a Qt object through its event queue.
+PostToOwner postThroughQt(QObject* receiver);
+
+struct MixerVersion {
+    int major = 0;
+    int minor = 0;
+    int patch = 0;
+};
+
+class SdlAudioBackend final : public AudioBackend {
+public:
+    explicit SdlAudioBackend(PostToOwner post);
+    ~SdlAudioBackend() override;
+    SdlAudioBackend(const SdlAudioBackend&) = delete;
+    SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
+
+    // The mixer at run time must not be older than the one the station was built with.
+    static bool versionAccepted(MixerVersion linked, MixerVersion built);
+    static MixerVersion linkedVersion();
+    static MixerVersion builtVersion();
+
+    AudioInitResult init() override;
+    void release() override;
+    StreamHandle createStream(const std::string& path) override;
+    bool play(StreamHandle stream, bool restart) override;
+    void pause(StreamHandle stream) override;
+    void stop(StreamHandle stream) override;
+    void freeStream(StreamHandle stream) override;
+    void setVolume(StreamHandle stream, float volume) override;
+    StreamActivity activity(StreamHandle stream) const override;
+    double positionSeconds(StreamHandle stream) const override;
+    double lengthSeconds(StreamHandle stream) const override;
+    Spectrum spectrum(StreamHandle stream) override;
+    void setEndHandler(EndHandler handler) override { m_endHandler = std::move(handler); }
+
+private:
+    struct Stream;
+    struct Relay; // lets posted ends outlive the back end safely
+
+    static void onMusicFinished();
+    static void onPostMix(void* self, unsigned char* stream, int length);
+
+    Stream* find(StreamHandle handle);
+    const Stream* find(StreamHandle handle) const;
+    // Halts the mixer's music without taking the halt for an end of stream.
+    void halt();
+    void deliverEnd(StreamHandle handle);
+    bool musicRunning() const;
+
+    PostToOwner m_post;
+    EndHandler m_endHandler;
+    std::shared_ptr<Relay> m_relay;
+    std::map<StreamHandle, std::unique_ptr<Stream>> m_streams;
+    StreamHandle m_nextHandle = 1;
+    bool m_open = false;
+
+    // Shared with the audio thread.
+    std::atomic<StreamHandle> m_current{0}; // the stream the mixer plays (or has just finished)
+    std::atomic<bool> m_halting{false};
+    std::array<std::atomic<float>, SpectrumAnalyser::kSize> m_recent{}; // ring of mono samples
+    std::atomic<unsigned> m_recentNext{0};
+
+    SpectrumAnalyser m_analyser;
+};
+
+} // namespace darvent

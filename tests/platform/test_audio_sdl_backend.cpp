@@ -1,0 +1,367 @@
+// The SDL2_mixer back end on SDL's disk driver: what it plays is written to a file, so
+// lengths, positions, ends, volume and spectrum are checked against real decoding and
+// mixing. The disk driver's delay sets how fast audio time runs.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/sdl_audio_backend.h"
+#include "platform/audio/spectrum_analyser.h"
+
+namespace darvent {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kShortMessage = std::string(DARVENT_MESSAGES_DIR) + "/Отбой тревоги.mp3";
+const std::string kLongMessage = std::string(DARVENT_MESSAGES_DIR) + "/Пожарная тревога.mp3";
+
+// 16-bit stereo 44.1 kHz WAV with a sine of `amplitude` (full scale = 1) on both channels.
+void writeTone(const fs::path& path, double hz, double seconds, double amplitude)
+{
+    const std::uint32_t frames = static_cast<std::uint32_t>(seconds * 44100);
+    const std::uint32_t dataBytes = frames * 4;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(44100);
+    u32(44100 * 4);
+    u16(4);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const auto s = static_cast<std::int16_t>(
+            std::lround(amplitude * 32767.0 * std::sin(2.0 * std::numbers::pi * hz * i / 44100.0)));
+        u16(static_cast<std::uint16_t>(s));
+        u16(static_cast<std::uint16_t>(s));
+    }
+}
+
+class SdlBackendTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("darvent-audio-" + std::to_string(::getpid()) + "-" +
+                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+        m_output = m_dir / "output.raw";
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", m_output.c_str(), 1);
+        fast();
+    }
+    void TearDown() override
+    {
+        backend.reset();
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+    // Audio time runs about 20 times faster than real time (one 23 ms buffer per ms).
+    void fast() { ::setenv("SDL_DISKAUDIODELAY", "1", 1); }
+    // Audio time runs at real time.
+    void realTime() { ::unsetenv("SDL_DISKAUDIODELAY"); }
+
+    void open()
+    {
+        backend = std::make_unique<SdlAudioBackend>([this](std::function<void()> work) {
+            std::lock_guard lock(m_mutex);
+            m_posted.push_back(std::move(work));
+        });
+        backend->setEndHandler([this](StreamHandle h) {
+            ends.push_back(h);
+            endThreads.push_back(std::this_thread::get_id());
+        });
+        ASSERT_EQ(backend->init(), AudioInitResult::Ok);
+    }
+    // Runs what the audio thread posted, here on the test's thread.
+    void pump()
+    {
+        std::vector<std::function<void()>> work;
+        {
+            std::lock_guard lock(m_mutex);
+            work.swap(m_posted);
+        }
+        for (auto& w : work)
+            w();
+    }
+    bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms)
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            pump();
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+    // Keeps pumping for a while (real time).
+    void idle(std::chrono::milliseconds span)
+    {
+        waitFor([] { return false; }, span);
+    }
+    // The samples written by the disk driver so far (16-bit stereo, interleaved).
+    std::vector<std::int16_t> written() const
+    {
+        std::ifstream in(m_output, std::ios::binary);
+        std::vector<std::int16_t> samples;
+        std::int16_t s;
+        while (in.read(reinterpret_cast<char*>(&s), sizeof s))
+            samples.push_back(s);
+        return samples;
+    }
+    fs::path tone(double hz, double seconds, double amplitude)
+    {
+        const fs::path path = m_dir / ("tone" + std::to_string(m_tones++) + ".wav");
+        writeTone(path, hz, seconds, amplitude);
+        return path;
+    }
+
+    std::unique_ptr<SdlAudioBackend> backend;
+    std::vector<StreamHandle> ends;
+    std::vector<std::thread::id> endThreads;
+    fs::path m_dir;
+    fs::path m_output;
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::function<void()>> m_posted;
+    int m_tones = 0;
+};
+
+TEST(SdlBackendVersion, OlderMixerThanBuiltForIsRefused)
+{
+    const struct {
+        MixerVersion linked;
+        bool accepted;
+    } cases[] = {
+        {{2, 6, 2}, true}, {{2, 6, 3}, true}, {{2, 8, 0}, true}, {{3, 0, 0}, true},
+        {{2, 6, 1}, false}, {{2, 5, 9}, false}, {{1, 9, 9}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SdlAudioBackend::versionAccepted(c.linked, MixerVersion{2, 6, 2}), c.accepted)
+            << c.linked.major << "." << c.linked.minor << "." << c.linked.patch;
+    // The library this test runs with is the one it was built with.
+    EXPECT_TRUE(SdlAudioBackend::versionAccepted(SdlAudioBackend::linkedVersion(), SdlAudioBackend::builtVersion()));
+}
+
+TEST_F(SdlBackendTest, OutputThatCannotOpenFailsInitialisation)
+{
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    SdlAudioBackend failing([](std::function<void()>) {});
+    EXPECT_EQ(failing.init(), AudioInitResult::InitFailed);
+    EXPECT_EQ(failing.createStream(kShortMessage), 0u);
+    // Nothing was left half-open: a back end on a working driver opens afterwards.
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    open();
+}
+
+TEST_F(SdlBackendTest, FilesThatDoNotDecodeGiveNoStream)
+{
+    open();
+    const fs::path text = m_dir / "not-audio.mp3";
+    std::ofstream(text) << "this is not an mp3 file\n";
+    EXPECT_EQ(backend->createStream((m_dir / "missing.mp3").string()), 0u);
+    EXPECT_EQ(backend->createStream(text.string()), 0u);
+    EXPECT_FALSE(backend->play(12345, false));
+}
+
+TEST_F(SdlBackendTest, ShippedMessageHasItsLengthAndPositionFollowsPlayAndPause)
+{
+    realTime();
+    open();
+    const StreamHandle h = backend->createStream(kLongMessage);
+    ASSERT_NE(h, 0u);
+    EXPECT_NEAR(backend->lengthSeconds(h), 4.4, 0.2);
+    EXPECT_EQ(backend->activity(h), StreamActivity::Stopped);
+    EXPECT_DOUBLE_EQ(backend->positionSeconds(h), 0.0);
+
+    ASSERT_TRUE(backend->play(h, false));
+    EXPECT_EQ(backend->activity(h), StreamActivity::Playing);
+    ASSERT_TRUE(waitFor([&] { return backend->positionSeconds(h) >= 0.5; }));
+    backend->pause(h);
+    EXPECT_EQ(backend->activity(h), StreamActivity::Paused);
+    const double paused = backend->positionSeconds(h);
+    EXPECT_LT(paused, 1.0);
+    idle(300ms);
+    EXPECT_DOUBLE_EQ(backend->positionSeconds(h), paused);
+
+    ASSERT_TRUE(backend->play(h, false)); // continues
+    ASSERT_TRUE(waitFor([&] { return backend->positionSeconds(h) >= paused + 0.2; }));
+    EXPECT_LT(backend->positionSeconds(h), paused + 1.0);
+
+    ASSERT_TRUE(backend->play(h, true)); // from the beginning
+    EXPECT_LT(backend->positionSeconds(h), 0.2);
+    EXPECT_TRUE(ends.empty());
+}
+
+TEST_F(SdlBackendTest, NaturalEndIsReportedOnceOnTheOwningThreadAfterPausesAndResumes)
+{
+    open();
+    const StreamHandle h = backend->createStream(kLongMessage);
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(backend->play(h, false));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(waitFor([&] { return backend->positionSeconds(h) >= 0.5 * (i + 1); }));
+        backend->pause(h);
+        idle(20ms);
+        ASSERT_TRUE(backend->play(h, false));
+    }
+    ASSERT_TRUE(waitFor([&] { return !ends.empty(); }));
+    idle(300ms); // several seconds of audio time
+    EXPECT_EQ(ends, std::vector<StreamHandle>{h});
+    EXPECT_EQ(endThreads.front(), std::this_thread::get_id());
+    EXPECT_EQ(backend->activity(h), StreamActivity::Stopped);
+    EXPECT_GT(backend->positionSeconds(h), 4.0);
+
+    // Played again, it ends again, once more.
+    ASSERT_TRUE(backend->play(h, false));
+    ASSERT_TRUE(waitFor([&] { return ends.size() == 2; }));
+    idle(100ms);
+    EXPECT_EQ(ends.size(), 2u);
+}
+
+TEST_F(SdlBackendTest, StoppingOrFreeingIsNotAnEnd)
+{
+    open();
+    const StreamHandle a = backend->createStream(kShortMessage);
+    const StreamHandle b = backend->createStream(kShortMessage);
+    const StreamHandle c = backend->createStream(kShortMessage);
+    ASSERT_NE(a, 0u);
+    ASSERT_TRUE(backend->play(a, false));
+    ASSERT_TRUE(waitFor([&] { return backend->positionSeconds(a) >= 0.3; }));
+    backend->stop(a);
+    EXPECT_EQ(backend->activity(a), StreamActivity::Stopped);
+
+    ASSERT_TRUE(backend->play(b, false));
+    ASSERT_TRUE(waitFor([&] { return backend->positionSeconds(b) >= 0.3; }));
+    backend->freeStream(b);
+    EXPECT_EQ(backend->activity(b), StreamActivity::Stopped);
+
+    ASSERT_TRUE(backend->play(c, false));
+    ASSERT_TRUE(waitFor([&] { return backend->positionSeconds(c) >= 0.3; }));
+    ASSERT_TRUE(backend->play(a, false)); // starting another stream stops c
+
+    ASSERT_TRUE(waitFor([&] { return !ends.empty(); }));
+    idle(300ms);
+    EXPECT_EQ(ends, std::vector<StreamHandle>{a}); // only the stream that ran out
+}
+
+TEST_F(SdlBackendTest, EndAlreadyPostedIsDroppedWhenTheStreamIsStoppedFirst)
+{
+    open();
+    const StreamHandle h = backend->createStream(kShortMessage);
+    ASSERT_TRUE(backend->play(h, false));
+    // Let it run out without running what the audio thread posted.
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (backend->activity(h) != StreamActivity::Stopped && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_EQ(backend->activity(h), StreamActivity::Stopped); // ended, not yet delivered
+    backend->stop(h);
+    idle(100ms);
+    EXPECT_TRUE(ends.empty());
+}
+
+TEST_F(SdlBackendTest, VolumeScalesTheWrittenSamples)
+{
+    const fs::path path = tone(1000.0, 0.5, 0.8);
+    std::vector<int> peaks;
+    for (const float volume : {1.0f, 0.5f, 0.25f}) {
+        ::setenv("SDL_DISKAUDIOFILE", (m_dir / ("out" + std::to_string(volume) + ".raw")).c_str(), 1);
+        m_output = m_dir / ("out" + std::to_string(volume) + ".raw");
+        open();
+        const StreamHandle h = backend->createStream(path.string());
+        ASSERT_NE(h, 0u);
+        backend->setVolume(h, volume);
+        ASSERT_TRUE(backend->play(h, false));
+        ASSERT_TRUE(waitFor([&] { return !ends.empty(); }));
+        backend->release(); // closes the output file
+        ends.clear();
+        int peak = 0;
+        for (const std::int16_t s : written())
+            peak = std::max(peak, std::abs(static_cast<int>(s)));
+        peaks.push_back(peak);
+    }
+    EXPECT_NEAR(peaks[0], 0.8 * 32767, 300);
+    EXPECT_NEAR(static_cast<double>(peaks[1]) / peaks[0], 0.5, 0.02);
+    EXPECT_NEAR(static_cast<double>(peaks[2]) / peaks[0], 0.25, 0.02);
+}
+
+TEST_F(SdlBackendTest, SpectrumOfAOneKilohertzTonePeaksInItsBin)
+{
+    realTime();
+    open();
+    const StreamHandle h = backend->createStream(tone(1000.0, 3.0, 1.0).string());
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(backend->spectrum(h), Spectrum{}); // not playing yet
+    ASSERT_TRUE(backend->play(h, false));
+    ASSERT_TRUE(waitFor([&] { return backend->positionSeconds(h) >= 0.3; }));
+    const Spectrum s = backend->spectrum(h);
+    // 256 samples at 44.1 kHz: bins 172 Hz apart, 1 kHz falls in bin 6 (5.8).
+    const auto peak = std::max_element(s.begin(), s.end()) - s.begin();
+    EXPECT_EQ(peak, 6);
+    EXPECT_GT(s[6], 0.85f);
+    EXPECT_LT(s[6], 1.1f);
+    for (const int far : {0, 12, 30, 64, 127})
+        EXPECT_LT(s[static_cast<std::size_t>(far)], 0.02f) << far;
+    backend->pause(h);
+    EXPECT_EQ(backend->spectrum(h), Spectrum{});
+}
+
+TEST_F(SdlBackendTest, EndsReachTheQtThreadThroughItsEventQueue)
+{
+    backend = std::make_unique<SdlAudioBackend>(postThroughQt(QCoreApplication::instance()));
+    std::vector<std::thread::id> threads;
+    backend->setEndHandler([&](StreamHandle) { threads.push_back(std::this_thread::get_id()); });
+    ASSERT_EQ(backend->init(), AudioInitResult::Ok);
+    const StreamHandle h = backend->createStream(kShortMessage);
+    ASSERT_TRUE(backend->play(h, false));
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (threads.empty() && std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_EQ(threads[0], std::this_thread::get_id());
+}
+
+TEST(SpectrumAnalyser, FullScaleSineGivesAboutOneInItsBin)
+{
+    SpectrumAnalyser analyser;
+    for (const int bin : {3, 8, 40, 100}) {
+        std::array<float, SpectrumAnalyser::kSize> samples{};
+        for (int n = 0; n < SpectrumAnalyser::kSize; ++n)
+            samples[static_cast<std::size_t>(n)] =
+                static_cast<float>(std::sin(2.0 * std::numbers::pi * bin * n / SpectrumAnalyser::kSize + 0.3));
+        const Spectrum s = analyser.analyse(samples);
+        const auto k = static_cast<std::size_t>(bin);
+        EXPECT_NEAR(s[k], 1.0f, 0.01f) << bin;
+        EXPECT_NEAR(s[k - 1], 0.5f, 0.01f) << bin; // the window's neighbours
+        EXPECT_NEAR(s[k + 1], 0.5f, 0.01f) << bin;
+        EXPECT_LT(s[k + 3], 0.001f) << bin;
+    }
+    std::array<float, SpectrumAnalyser::kSize> silence{};
+    EXPECT_EQ(analyser.analyse(silence), Spectrum{});
+}
+
+} // namespace
+} // namespace darvent
