@@ -1,0 +1,41 @@
+// Calendar arithmetic on the station's local wall-clock moments: day numbers, weekdays and
+// a linear millisecond count, so moments can be compared and moved by whole days.
+#pragma once
+
+#include <cstdint>
+
+#include "core/shell/clock.h"
+
+namespace darvent::calendar {
+
+// Days since 1 January 1970 in the proleptic Gregorian calendar (negative before it).
+constexpr std::int64_t daysFromCivil(int year, int month, int day)
+{
+    const std::int64_t y = static_cast<std::int64_t>(year) - (month <= 2 ? 1 : 0);
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t mp = (month + 9) % 12;
+    const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+// 0 = Monday ... 6 = Sunday.
+constexpr int weekday(int year, int month, int day)
+{
+    const std::int64_t days = daysFromCivil(year, month, day);
+    // 1 January 1970 was a Thursday (3).
+    return static_cast<int>(((days % 7) + 7 + 3) % 7);
+}
+
+// Wall-clock milliseconds since 1970-01-01 00:00:00.000 of the same calendar; a day is
+// always 24 hours here, as the station counts retention days.
+constexpr std::int64_t wallMilliseconds(const LocalDateTime& t)
+{
+    const std::int64_t days = daysFromCivil(t.year, t.month, t.day);
+    return ((days * 24 + t.hour) * 60 + t.minute) * 60'000 + t.second * 1000 + t.millisecond;
+}
+
+inline constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
+
+} // namespace darvent::calendar

@@ -1,0 +1,114 @@
+// The event journal: one Windows-1251 file per start and per daily re-creation in
+// "Logs Recording", every line also shown in the journal view, and the retention clean-up.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/common/regional_formats.h"
+#include "core/journal/journal_file_system.h"
+#include "core/journal/journal_view.h"
+#include "core/shell/clock.h"
+
+namespace darvent {
+
+class Dialogs;
+
+namespace journal_texts {
+inline constexpr const char* kFolder = "Logs Recording";
+inline constexpr const char* kCreateFailed = "Ошибка ввода/вывода: не удалось создать файл журнала ";
+} // namespace journal_texts
+
+struct TimeOfDay {
+    int hour = 0;
+    int minute = 0;
+    friend bool operator==(const TimeOfDay&, const TimeOfDay&) = default;
+};
+
+// "журнал от <date> создан в <time>.log"; every character that could end, break or leave
+// the name (":" "." "/" "\" and control characters) becomes "-".
+std::string journalFileName(const RegionalFormats& formats, const LocalDateTime& t);
+// "[<date>/<time>] [<message>]"; line breaks inside the message become blanks.
+std::string journalLine(const RegionalFormats& formats, const LocalDateTime& t, std::string_view message);
+
+// Where journal messages go. Only the journal vocabulary (ScenarioJournal) may append.
+class JournalLineSink {
+public:
+    virtual ~JournalLineSink() = default;
+
+private:
+    friend class ScenarioJournal;
+    virtual void appendLine(std::string_view message) = 0;
+};
+
+class EventJournal final : public JournalLineSink {
+public:
+    static constexpr int kMinRetentionDays = 1;
+    static constexpr int kMaxRetentionDays = 90;
+    static constexpr int kDefaultRetentionDays = 30;
+    // The view keeps about this many of the latest lines.
+    static constexpr int kViewLines = 100;
+
+    // stationFolder holds "Logs Recording"; empty means the working directory.
+    EventJournal(JournalFileSystem& files, const Clock& clock, Dialogs& dialogs, std::string stationFolder);
+    ~EventJournal() override;
+    EventJournal(const EventJournal&) = delete;
+    EventJournal& operator=(const EventJournal&) = delete;
+
+    void setRegionalFormats(RegionalFormats formats) { m_formats = std::move(formats); }
+    const RegionalFormats& regionalFormats() const { return m_formats; }
+    const std::string& folder() const { return m_folder; }
+
+    // Window creation: the file of this start. A file that cannot be created is reported
+    // once and the journal stays closed; lines then reach only the view.
+    void open();
+    // Window close; nothing is written.
+    void close();
+    bool isOpen() const { return m_file != nullptr; }
+    // Path of the open file, empty while closed.
+    const std::string& currentPath() const { return m_path; }
+
+    // Retention: files last written before reference - days x 24 h are removed.
+    void setRetentionReference(const LocalDateTime& at) { m_retentionReference = at; }
+    const LocalDateTime& retentionReference() const { return m_retentionReference; }
+    void setRetentionDays(int days);
+    int retentionDays() const { return m_retentionDays; }
+    void cleanUp();
+
+    // Daily re-creation: a new file at this time of day, once per matching second.
+    void setRecreationTime(TimeOfDay at) { m_recreationTime = at; }
+    TimeOfDay recreationTime() const { return m_recreationTime; }
+    void recreationCheck();
+
+    // Housekeeping: after 100 additions, each tick that follows new lines drops the oldest.
+    void trimView();
+    JournalView& view() { return m_view; }
+    const JournalView& view() const { return m_view; }
+
+private:
+    void appendLine(std::string_view message) override;
+    void openNewFile();
+
+    JournalFileSystem& m_files;
+    const Clock& m_clock;
+    Dialogs& m_dialogs;
+    std::string m_folder;
+    RegionalFormats m_formats;
+    std::unique_ptr<JournalFile> m_file;
+    std::string m_name;
+    std::string m_path;
+    // The wall-clock second of the last attempt to open a file: a name is per second, so a
+    // second attempt within it would empty the file just started.
+    std::optional<std::int64_t> m_openedSecond;
+    LocalDateTime m_retentionReference;
+    int m_retentionDays = kDefaultRetentionDays;
+    TimeOfDay m_recreationTime;
+    JournalView m_view;
+    int m_viewChanges = 0;
+    bool m_viewPending = false;
+};
+
+} // namespace darvent

@@ -1,0 +1,30 @@
+#include "core/journal/housekeeping.h"
+
+#include "core/journal/event_journal.h"
+#include "core/link/command_image.h"
+#include "core/timing/timer_table.h"
+
+namespace darvent {
+
+Housekeeping::Housekeeping(Scheduler& scheduler, ExchangeCycle& exchange, const CommandImage& image,
+                           EventJournal& journal, const HousekeepingInputSource& inputs,
+                           SettingsChangedIndicator& indicator)
+    : m_exchange(exchange), m_image(image), m_journal(journal), m_inputs(inputs), m_indicator(indicator)
+{
+    scheduler.timer(timers::Timer_tmp).setHandler([this] { tick(); });
+}
+
+void Housekeeping::tick()
+{
+    m_exchange.housekeepingTick(m_inputs.housekeepingInputs());
+    m_journal.trimView();
+    m_journal.recreationCheck();
+    auto entry = [this](int index) { return std::to_string(m_image.value(index)); };
+    m_captions.label664.set("ChoiceBlok = " + entry(image_index::kBlockChoice));
+    m_captions.label665.set("SetPage 0  = " + entry(image_index::kAlertGroupMask));
+    m_captions.label666.set("AddrOpov   = " + entry(image_index::kSourceAddress));
+    m_captions.label667.set("Broadcast  = " + entry(image_index::kBroadcast));
+    m_indicator.updateSettingsIndicator();
+}
+
+} // namespace darvent

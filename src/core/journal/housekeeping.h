@@ -1,0 +1,62 @@
+// The housekeeping tick (Timer_tmp, every 100 ms): command image entries 92 and 91, the
+// journal view trimming, the daily journal re-creation, the diagnostic captions of the
+// scenario tab and the settings-changed indicator, in that order.
+#pragma once
+
+#include <string>
+
+#include "core/common/property.h"
+#include "core/link/exchange_cycle.h"
+
+namespace darvent {
+
+class CommandImage;
+class EventJournal;
+class Scheduler;
+
+// The inputs of entries 91 and 92 that other subsystems hold: the ModBus check boxes,
+// answer flag and input byte, and the scenario indicators of the controller groups.
+class HousekeepingInputSource {
+public:
+    virtual ~HousekeepingInputSource() = default;
+    virtual HousekeepingInputs housekeepingInputs() const = 0;
+};
+
+// The settings-changed indicator in the header of the settings tab.
+class SettingsChangedIndicator {
+public:
+    virtual ~SettingsChangedIndicator() = default;
+    virtual void updateSettingsIndicator() = 0;
+};
+
+// Captions of the diagnostic panel Panel_StatUpravl: entries 99, 98, 97 and 101.
+struct DiagnosticCaptions {
+    Property<std::string> label664{std::string("ChoiceBlok =")};
+    Property<std::string> label665{std::string("SetPage 0  =")};
+    Property<std::string> label666{std::string("AddrOpov  =")};
+    Property<std::string> label667{std::string("Broadcast  =")};
+};
+
+class Housekeeping {
+public:
+    // Attaches the handler of Timer_tmp; the station enables the timer at activation.
+    Housekeeping(Scheduler& scheduler, ExchangeCycle& exchange, const CommandImage& image, EventJournal& journal,
+                 const HousekeepingInputSource& inputs, SettingsChangedIndicator& indicator);
+    Housekeeping(const Housekeeping&) = delete;
+    Housekeeping& operator=(const Housekeeping&) = delete;
+
+    void tick();
+
+    DiagnosticCaptions& captions() { return m_captions; }
+    const DiagnosticCaptions& captions() const { return m_captions; }
+
+private:
+    ExchangeCycle& m_exchange;
+    const CommandImage& m_image;
+    EventJournal& m_journal;
+    const HousekeepingInputSource& m_inputs;
+    SettingsChangedIndicator& m_indicator;
+    DiagnosticCaptions m_captions;
+};
+
+} // namespace darvent

@@ -1,0 +1,83 @@
+// The journal frame of the settings tab: the retention track bar with its caption, the two
+// edits of the daily re-creation time with their key filter and validation, and "Ввод".
+#pragma once
+
+#include <string>
+
+#include "core/common/property.h"
+#include "core/common/rgb.h"
+
+namespace darvent {
+
+class EventJournal;
+class Timer;
+
+namespace journal_texts {
+inline constexpr const char* kRetentionCaption = "Время хранения записей журнала, в днях = ";
+inline constexpr const char* kRecreationCaption = "Время пересоздания журнала:";
+inline constexpr const char* kHourUnit = "ч";
+inline constexpr const char* kMinuteUnit = "м";
+inline constexpr const char* kEnter = "Ввод";
+} // namespace journal_texts
+
+namespace colors {
+inline constexpr Rgb kEnterButton{29, 41, 56};
+inline constexpr Rgb kEnterButtonPressed{69, 98, 133};
+} // namespace colors
+
+struct JournalSettingsView {
+    Property<int> setTimeDeleteLogs{30};
+    Property<std::string> label1{std::string(journal_texts::kRetentionCaption) + "30"};
+    Property<std::string> editTimeCh{std::string("00")};
+    Property<std::string> editTimeMin{std::string("00")};
+    Property<Rgb> panel783{colors::kEnterButton};
+};
+
+class JournalSettings {
+public:
+    // releaseTimer: the button release timer (Timer_clear_color_bt), whose tick calls
+    // restoreButtonColour() among the other buttons' restores.
+    JournalSettings(EventJournal& journal, Timer& releaseTimer);
+    JournalSettings(const JournalSettings&) = delete;
+    JournalSettings& operator=(const JournalSettings&) = delete;
+
+    JournalSettingsView& view() { return m_view; }
+    const JournalSettingsView& view() const { return m_view; }
+
+    // SetTimeDeleteLogs moved (by the operator or the settings load): caption and the
+    // days of the next clean-up; nothing is deleted now.
+    void setRetentionDays(int position);
+
+    // The key filter of both edits: digits and backspace only.
+    static bool acceptsKey(char32_t key);
+    // The edit's text changed, typed or set by the program (the settings load included).
+    void setHourText(const std::string& text);
+    void setMinuteText(const std::string& text);
+    // The keyboard focus left the edit.
+    void hourFocusLost();
+    void minuteFocusLost();
+
+    // Panel783 "Ввод".
+    void enterPressed();
+    void enterReleased();
+    void restoreButtonColour();
+    // What "Ввод" and the settings load do: the re-creation time from the two texts.
+    void applyRecreationTime();
+
+private:
+    struct Edit {
+        Property<std::string>& text;
+        std::string accepted; // last text the validation accepted
+        int maximum;
+    };
+    void textChanged(Edit& edit, const std::string& text);
+    void focusLost(Edit& edit);
+
+    EventJournal& m_journal;
+    Timer& m_releaseTimer;
+    JournalSettingsView m_view;
+    Edit m_hour{m_view.editTimeCh, {}, 23};
+    Edit m_minute{m_view.editTimeMin, {}, 59};
+};
+
+} // namespace darvent

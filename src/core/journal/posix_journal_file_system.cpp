@@ -1,0 +1,119 @@
+// The journal's file system on POSIX: open/write/unlink and lstat on a folder listing.
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/journal/journal_file_system.h"
+
+namespace darvent {
+
+namespace {
+
+class PosixJournalFile final : public JournalFile {
+public:
+    explicit PosixJournalFile(int fd) : m_fd(fd) {}
+    ~PosixJournalFile() override { ::close(m_fd); }
+    PosixJournalFile(const PosixJournalFile&) = delete;
+    PosixJournalFile& operator=(const PosixJournalFile&) = delete;
+
+    bool append(std::string_view bytes) override
+    {
+        // No user-space buffer: once write() returns, the bytes belong to the kernel.
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+};
+
+bool endsWithNoCase(std::string_view name, std::string_view suffix)
+{
+    if (name.size() < suffix.size())
+        return false;
+    name = name.substr(name.size() - suffix.size());
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char a = name[i];
+        char b = suffix[i];
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z')
+            b = static_cast<char>(b - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+LocalDateTime localTime(const struct timespec& when)
+{
+    struct tm parts{};
+    const time_t seconds = when.tv_sec;
+    localtime_r(&seconds, &parts);
+    return LocalDateTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                         parts.tm_min,         parts.tm_sec,     static_cast<int>(when.tv_nsec / 1'000'000)};
+}
+
+class PosixJournalFileSystem final : public JournalFileSystem {
+public:
+    bool directoryExists(const std::string& path) const override
+    {
+        struct stat info{};
+        return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    }
+
+    bool createDirectory(const std::string& path) override { return ::mkdir(path.c_str(), 0777) == 0; }
+
+    std::unique_ptr<JournalFile> create(const std::string& path, std::string& error) override
+    {
+        // Appending mode: should another station empty the same file (two starts in one
+        // second), this one goes on writing at the new end instead of leaving a hole.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            error = std::strerror(errno);
+            return nullptr;
+        }
+        return std::make_unique<PosixJournalFile>(fd);
+    }
+
+    std::vector<JournalFolderEntry> list(const std::string& folder, std::string_view suffix) const override
+    {
+        std::vector<JournalFolderEntry> entries;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (!endsWithNoCase(name, suffix))
+                continue;
+            // The entry itself, not what a link points to.
+            struct stat info{};
+            const std::string path = it->path().string();
+            if (::lstat(path.c_str(), &info) != 0)
+                continue;
+            entries.push_back({name, localTime(info.st_mtim)});
+        }
+        return entries;
+    }
+
+    bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+};
+
+} // namespace
+
+std::unique_ptr<JournalFileSystem> makePosixJournalFileSystem()
+{
+    return std::make_unique<PosixJournalFileSystem>();
+}
+
+} // namespace darvent

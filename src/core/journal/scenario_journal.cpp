@@ -1,0 +1,78 @@
+#include "core/journal/scenario_journal.h"
+
+#include "core/journal/event_journal.h"
+
+namespace darvent {
+
+namespace journal_messages {
+
+std::string sourceLine(JournalSource source, int contact, std::string_view consoleItem)
+{
+    const std::string n = std::to_string(contact);
+    switch (source) {
+    case JournalSource::Dk:
+        return "Источник:" + std::string(consoleItem) + "/контакт " + n;
+    case JournalSource::Kc:
+        return "Источник:KC5120-05/контакт " + n;
+    case JournalSource::Mb:
+        // Only the first ModBus contact goes without the source at the end.
+        return "Источник: ModBus/контакт " + n + (contact == 1 ? "" : " от ModBus");
+    }
+    return {};
+}
+
+std::string stepLine(JournalSource source, int group, int step)
+{
+    const std::string head = "Активация шага " + std::to_string(group) + "_" + std::to_string(step) + " алгоритма оповещения";
+    // Group 1 of the console and ModBus tables says "групп", as does every controller group.
+    const bool groups = group == 1 || source == JournalSource::Kc;
+    const std::string text = groups ? head + " групп" : head;
+    switch (source) {
+    case JournalSource::Dk:
+        return text;
+    case JournalSource::Kc:
+        return text + " от KC5120-05";
+    case JournalSource::Mb:
+        return text + " от ModBus";
+    }
+    return {};
+}
+
+} // namespace journal_messages
+
+void ScenarioJournal::append(std::string_view message)
+{
+    m_sink.appendLine(message);
+}
+
+void ScenarioJournal::runStarted()
+{
+    append(journal_messages::kRunStarted);
+}
+
+void ScenarioJournal::runStopped()
+{
+    append(journal_messages::kRunStopped);
+}
+
+void ScenarioJournal::runPaused()
+{
+    append(journal_messages::kRunPaused);
+}
+
+void ScenarioJournal::runResumed()
+{
+    append(journal_messages::kRunResumed);
+}
+
+void ScenarioJournal::contactActivated(JournalSource source, int contact, std::string_view consoleItem)
+{
+    append(journal_messages::sourceLine(source, contact, consoleItem));
+}
+
+void ScenarioJournal::stepActivated(JournalSource source, int group, int step)
+{
+    append(journal_messages::stepLine(source, group, step));
+}
+
+} // namespace darvent
