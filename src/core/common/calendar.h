@@ -38,4 +38,34 @@ constexpr std::int64_t wallMilliseconds(const LocalDateTime& t)
 
 inline constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
 
+// The moment wallMilliseconds() counted.
+constexpr LocalDateTime fromWallMilliseconds(std::int64_t ms)
+{
+    std::int64_t days = (ms >= 0 ? ms : ms - (kDayMs - 1)) / kDayMs;
+    std::int64_t rest = ms - days * kDayMs;
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t doe = days - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    LocalDateTime t{year, month, day, 0, 0, 0, 0};
+    t.hour = static_cast<int>(rest / 3'600'000);
+    rest %= 3'600'000;
+    t.minute = static_cast<int>(rest / 60'000);
+    rest %= 60'000;
+    t.second = static_cast<int>(rest / 1000);
+    t.millisecond = static_cast<int>(rest % 1000);
+    return t;
+}
+
+// The same moment ms later (or earlier, for a negative ms).
+constexpr LocalDateTime addMilliseconds(const LocalDateTime& t, std::int64_t ms)
+{
+    return fromWallMilliseconds(wallMilliseconds(t) + ms);
+}
+
 } // namespace darvent::calendar
