@@ -1,0 +1,77 @@
+#include "core/scenario/input_simulation.h"
+
+#include "core/scenario/scenario_ports.h"
+
+namespace darvent {
+
+namespace {
+std::size_t at(SimulatedPart part) { return static_cast<std::size_t>(part); }
+} // namespace
+
+void InputSimulation::toggleOnKeys(bool ctrl, bool fn, bool& latch, Property<bool>& visible)
+{
+    // The latch makes a held combination toggle once; it opens only when both keys are up.
+    if (ctrl && fn && !latch) {
+        visible.set(!visible.get());
+        latch = true;
+    } else if (!ctrl && !fn && latch) {
+        latch = false;
+    }
+}
+
+void InputSimulation::pollKeys(const KeyState& keys)
+{
+    const bool ctrl = keys.isDown(Key::Control);
+    toggleOnKeys(ctrl, keys.isDown(Key::F1), m_latchF1, simulationPanelsVisible);
+    toggleOnKeys(ctrl, keys.isDown(Key::F2), m_latchF2, monitorPanelsVisible);
+}
+
+std::uint8_t InputSimulation::boxesValue(SimulatedPart part) const
+{
+    unsigned value = 0;
+    const auto& row = boxes[at(part)];
+    for (std::size_t k = 0; k < row.size(); ++k)
+        if (row[k].get())
+            value |= 1u << k;
+    return static_cast<std::uint8_t>(value);
+}
+
+void InputSimulation::apply(SimulatedPart part)
+{
+    const std::uint8_t value = boxesValue(part);
+    switch (part) {
+    case SimulatedPart::Dk: m_dk = value; break;
+    case SimulatedPart::KcLow: m_kc = static_cast<std::uint16_t>((m_kc & 0xFF00u) | value); break;
+    case SimulatedPart::KcHigh: m_kc = static_cast<std::uint16_t>((m_kc & 0x00FFu) | (value << 8)); break;
+    case SimulatedPart::Mb: m_mb = value; break;
+    }
+}
+
+void InputSimulation::reset(SimulatedPart part)
+{
+    switch (part) {
+    case SimulatedPart::Dk: m_dk = 0; break;
+    case SimulatedPart::KcLow: m_kc = static_cast<std::uint16_t>(m_kc & 0xFF00u); break;
+    case SimulatedPart::KcHigh: m_kc = static_cast<std::uint16_t>(m_kc & 0x00FFu); break;
+    case SimulatedPart::Mb: m_mb = 0; break;
+    }
+    for (auto& box : boxes[at(part)])
+        box.set(false);
+}
+
+void InputSimulation::refreshStatus(int group, int step, bool busy)
+{
+    statusText.set(std::string(kStepAutoStem) + std::to_string(group) + "." + std::to_string(step) +
+                   ": Busy_mp3 = " + (busy ? "1" : "0"));
+}
+
+void InputSimulation::substitute(ScenarioInputs& inputs) const
+{
+    if (!simulationPanelsVisible.get())
+        return;
+    inputs.substituteStatusByte(kStatusDk, m_dk);
+    inputs.substituteStatusByte(kStatusKcLow, static_cast<std::uint8_t>(m_kc & 0xFFu));
+    inputs.substituteStatusByte(kStatusKcHigh, static_cast<std::uint8_t>(m_kc >> 8));
+}
+
+} // namespace darvent
