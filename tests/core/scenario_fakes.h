@@ -1,0 +1,178 @@
+// Test stand-ins for what the scenario engine reads and drives: contact inputs, a player
+// that plays in virtual time with the delay and pause timers, and a recording journal.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/scenario/scenario_journal_lines.h"
+#include "core/scenario/scenario_ports.h"
+#include "core/shell/key_state.h"
+#include "core/timing/timer_table.h"
+
+namespace darvent {
+
+class FakeScenarioInputs : public ScenarioInputs {
+public:
+    std::array<std::uint8_t, 335> status{};
+    std::uint8_t modbus = 0;
+    bool broadcast = false;
+
+    std::uint8_t statusByte(std::size_t offset) const override { return status.at(offset); }
+    void substituteStatusByte(std::size_t offset, std::uint8_t value) override { status.at(offset) = value; }
+    std::uint8_t modbusInputByte() const override { return modbus; }
+    bool broadcastOn() const override { return broadcast; }
+};
+
+inline constexpr TimerId kFakeStreamEnd{"FakeStreamEnd"};
+
+// Plays playlist entries of set lengths in virtual time; the end of a stream is a timer of
+// its own. Scenario accounting follows the player's end-of-file notification; a message
+// that cannot be played is reported and counts as played.
+class FakeScenarioPlayer : public ScenarioPlayer {
+public:
+    struct Entry {
+        bool exists = true;
+        int lengthMs = 3000;
+    };
+    struct Play {
+        int entry;
+        std::int64_t at;
+    };
+
+    explicit FakeScenarioPlayer(ManualScheduler& scheduler)
+        : m_scheduler(scheduler), m_delay(scheduler.timer(timers::Timer_DelayPlay)),
+          m_pause(scheduler.timer(timers::Timer_PauseMessage)), m_end(scheduler.add(kFakeStreamEnd, 1, false))
+    {
+        m_delay.setHandler([this] {
+            m_delay.stop();
+            play();
+        });
+        m_pause.setHandler([this] {
+            m_pause.stop();
+            play();
+        });
+        m_end.setHandler([this] { endOfFile(); });
+    }
+
+    std::vector<Entry> playlist{4};
+    std::vector<Play> plays;
+    std::vector<std::string> boxes;
+    // Tells whether a scenario run is active and not paused (the end-of-file accounting).
+    std::function<bool()> runActive = [] { return false; };
+    int silences = 0;
+    int emptyFrames = 0;
+    int entry = 0;
+    int repeatCounter = 0;
+    int repeatTarget = 0;
+    bool locked = false;
+    int savedVolume = 10;
+    int volume = 10;
+
+    PlayerState state() const override { return m_state; }
+    bool busy() const override { return m_busy; }
+    void clearBusy() override { m_busy = false; }
+
+    void startMessage(int position, int repeats) override
+    {
+        entry = position;
+        repeatCounter = 0;
+        repeatTarget = repeats;
+        m_busy = true;
+        m_delay.start();
+    }
+    void silence() override
+    {
+        ++silences;
+        m_end.stop();
+        m_state = PlayerState::Stopped;
+    }
+    void stopPlayback() override
+    {
+        m_end.stop();
+        m_state = PlayerState::Stopped;
+        m_busy = false;
+        ++emptyFrames;
+    }
+    void cancelPendingPlays() override
+    {
+        m_delay.stop();
+        m_pause.stop();
+    }
+    void play() override
+    {
+        if (m_state != PlayerState::Paused) {
+            if (entry < 0 || entry >= static_cast<int>(playlist.size()) ||
+                !playlist[static_cast<std::size_t>(entry)].exists) {
+                boxes.push_back("Файл не существует");
+                m_busy = false;
+                return;
+            }
+            m_remaining = playlist[static_cast<std::size_t>(entry)].lengthMs;
+        }
+        m_state = PlayerState::Playing;
+        plays.push_back({entry, m_scheduler.now()});
+        m_end.setInterval(m_remaining);
+        m_end.start();
+    }
+    void lockForStep() override
+    {
+        locked = true;
+        volume = std::min(savedVolume + 2, 20);
+    }
+    void unlockControls() override { locked = false; }
+    void restoreVolume() override { volume = savedVolume; }
+
+    bool delayPending() const { return m_delay.enabled(); }
+    bool pausePending() const { return m_pause.enabled(); }
+
+private:
+    void endOfFile()
+    {
+        m_end.stop();
+        m_state = PlayerState::Stopped;
+        if (!runActive())
+            return;
+        if (++repeatCounter == repeatTarget)
+            m_busy = false;
+        else
+            m_pause.start();
+    }
+
+    ManualScheduler& m_scheduler;
+    Timer& m_delay;
+    Timer& m_pause;
+    Timer& m_end;
+    PlayerState m_state = PlayerState::Stopped;
+    bool m_busy = false;
+    int m_remaining = 0;
+};
+
+// Journal lines as the journal would receive them, with the virtual time of each.
+struct RecordedJournal {
+    struct Line {
+        std::int64_t at;
+        std::string text;
+    };
+    std::vector<Line> lines;
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> out;
+        for (const auto& l : lines)
+            out.push_back(l.text);
+        return out;
+    }
+};
+
+class FakeKeys : public KeyState {
+public:
+    std::set<Key> down;
+    bool isDown(Key key) const override { return down.count(key) != 0; }
+};
+
+} // namespace darvent
