@@ -1,0 +1,207 @@
+// The scenario tables: control names from the one description, the priority order and its
+// captions, the console selection with command-image entry 97, and the journal texts.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "core/scenario/scenario_controls.h"
+#include "scenario_fixture.h"
+
+namespace darvent {
+namespace {
+
+TEST(ScenarioControls, EveryNameExistsOnceWithTheCountsOfTheTables)
+{
+    const auto controls = scenarioControls();
+    std::set<std::string> names;
+    std::map<ControlStem, int> perStem;
+    for (const auto& c : controls) {
+        EXPECT_TRUE(names.insert(c.name).second) << c.name;
+        ++perStem[c.stem];
+    }
+    EXPECT_EQ(perStem[ControlStem::OutGroup], 1024);
+    EXPECT_EQ(perStem[ControlStem::NMessage], 128);
+    EXPECT_EQ(perStem[ControlStem::CountPovt], 128);
+    EXPECT_EQ(perStem[ControlStem::Step], 128);
+    EXPECT_EQ(perStem[ControlStem::IndStep], 128);
+    EXPECT_EQ(perStem[ControlStem::InGroup], 32);
+    EXPECT_EQ(perStem[ControlStem::IndInGroup], 32);
+    EXPECT_EQ(perStem[ControlStem::IndTextGroup], 32);
+    EXPECT_EQ(perStem[ControlStem::SetNRele], 8);
+    for (const char* example : {"In_group12_KC", "Step3_2_MB", "CountPovt16_4_KC", "Out_group1_1_8", "Out_group5_3_2_KC",
+                                "N_Message8_4_MB", "Set_N_Rele_step8", "IndText_group1", "Ind_InGroup16_KC",
+                                "IndStep4_4_MB"})
+        EXPECT_EQ(names.count(example), 1u) << example;
+    for (const char* absent : {"Out_group9_1_1", "Out_group17_1_1_KC", "Set_N_Rele_step1_MB", "Step1_5"})
+        EXPECT_EQ(names.count(absent), 0u) << absent;
+}
+
+TEST(ScenarioControls, TabsGroupPanelsAndServicePanels)
+{
+    const auto& tabs = scenarioTabs();
+    EXPECT_STREQ(tabs[2].title, "Сценарии от KC (гр. 9-16)");
+    EXPECT_EQ(tabs[2].firstGroup, 9);
+    EXPECT_STREQ(tabs[2].panels.panel, "Panel_imit_opov_KC9_16");
+    EXPECT_EQ(tabs[3].panels.firstCheckBox, 986);
+    EXPECT_EQ(monitorLampName(Source::KC, 16), "Ind_KontrInGroup16_KC");
+    EXPECT_EQ(monitorLampName(Source::DK, 2), "Ind_KontrInGroup2");
+    // Down the left column first.
+    EXPECT_EQ(scenario_layout::panelLeft(3), 5);
+    EXPECT_EQ(scenario_layout::panelTop(3), 503);
+    EXPECT_EQ(scenario_layout::panelLeft(4), 639);
+    EXPECT_EQ(scenario_layout::panelTop(4), 87);
+}
+
+using ScenarioTablesTest = ScenarioFixture;
+
+TEST_F(ScenarioTablesTest, InitialValuesOfTheTables)
+{
+    EXPECT_EQ(group(Source::KC, 12).labelText, "12 контакт");
+    EXPECT_EQ(group(Source::MB, 3).labelText, "Активация");
+    EXPECT_EQ(group(Source::MB, 6).relayNumber.get(), "6");
+    EXPECT_EQ(step(Source::DK, 1, 1).message.get(), -1);
+    EXPECT_EQ(step(Source::DK, 1, 1).repeatIndex.get(), 0);
+    EXPECT_EQ(view().sourceOpovIndex.get(), -1);
+    EXPECT_EQ(view().sourceOpovTextColor.get(), colors::kRed);
+    EXPECT_EQ(view().priorityCaptionOf(Source::KC).get(), "Приоритет = ");
+}
+
+TEST_F(ScenarioTablesTest, AlertGroupBoxesMakeTheMask)
+{
+    auto& s = step(Source::KC, 5, 3);
+    EXPECT_EQ(s.alertMask(), 0);
+    s.alertGroups[1].set(true); // Out_group5_3_2_KC
+    EXPECT_EQ(s.alertMask(), 0x02);
+    s.alertGroups[7].set(true);
+    EXPECT_EQ(s.alertMask(), 0x82);
+}
+
+TEST_F(ScenarioTablesTest, AllSixPriorityOrdersWithTheirCaptionsAndArbitration)
+{
+    struct Case {
+        int index;
+        const char* text;
+        int dk, kc, mb;
+        Source first;
+    };
+    const Case cases[] = {
+        {0, "DK->KC->MB", 1, 2, 3, Source::DK}, {1, "DK->MB->KC", 1, 3, 2, Source::DK},
+        {2, "KC->DK->MB", 2, 1, 3, Source::KC}, {3, "KC->MB->DK", 3, 1, 2, Source::KC},
+        {4, "MB->DK->KC", 2, 3, 1, Source::MB}, {5, "MB->KC->DK", 3, 2, 1, Source::MB},
+    };
+    inputs.status[kStatusDk] = 0x01;
+    inputs.status[kStatusKcLow] = 0x01;
+    inputs.modbus = 0x01;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        engine().selectPriority(c.index);
+        EXPECT_STREQ(kPriorityChoices[static_cast<std::size_t>(c.index)].text, c.text);
+        EXPECT_EQ(view().priorityCaptionOf(Source::DK).get(), "Приоритет = " + std::to_string(c.dk));
+        EXPECT_EQ(view().priorityCaptionOf(Source::KC).get(), "Приоритет = " + std::to_string(c.kc));
+        EXPECT_EQ(view().priorityCaptionOf(Source::MB).get(), "Приоритет = " + std::to_string(c.mb));
+        startRun();
+        ticks(1);
+        EXPECT_EQ(engine().activeSource(), static_cast<int>(c.first));
+        EXPECT_FALSE(view().priorityEnabled.get());
+        engine().selectPriority((c.index + 1) % 6); // refused during a run
+        EXPECT_EQ(view().priorityIndex.get(), c.index);
+        engine().startStopPressed();
+    }
+}
+
+TEST_F(ScenarioTablesTest, PriorityAppliedFromTheCurrentItem)
+{
+    view().priorityIndex.set(4); // as a settings load leaves it
+    engine().applyPriority();
+    EXPECT_EQ(view().priorityCaptionOf(Source::DK).get(), "Приоритет = 2");
+    EXPECT_EQ(view().priorityCaptionOf(Source::KC).get(), "Приоритет = 3");
+    EXPECT_EQ(view().priorityCaptionOf(Source::MB).get(), "Приоритет = 1");
+    EXPECT_EQ(engine().priorityOrder(), (PriorityOrder{Source::MB, Source::DK, Source::KC}));
+}
+
+TEST_F(ScenarioTablesTest, ConsoleSelectionWritesEntry97)
+{
+    for (int index : {3, 9, 1, 0, 5}) {
+        engine().selectSource(index);
+        EXPECT_EQ(entry(97), index);
+        EXPECT_EQ(view().sourceOpovIndex.get(), index);
+        EXPECT_EQ(view().startStopScen.get().enabled, index != 0);
+        EXPECT_EQ(engine().consoleText(), index == 0 ? std::string() : kSourceOpovItems[static_cast<std::size_t>(index)]);
+    }
+    EXPECT_EQ(engine().consoleText(), "DK-5230 адр. 5");
+    engine().selectSource(10);
+    engine().selectSource(-1);
+    EXPECT_EQ(entry(97), 5);
+}
+
+TEST_F(ScenarioTablesTest, SwitchingOffTurnsThePagingConsoleLampsGrey)
+{
+    group(Source::DK, 4).inputLamp.set(colors::kLime);
+    group(Source::KC, 4).inputLamp.set(colors::kLime);
+    engine().selectSource(0);
+    EXPECT_EQ(group(Source::DK, 4).inputLamp.get(), colors::kGrey);
+    EXPECT_EQ(group(Source::KC, 4).inputLamp.get(), colors::kLime);
+}
+
+TEST_F(ScenarioTablesTest, ModbusGroupBoxLocksItsRelayNumber)
+{
+    group(Source::MB, 4).enabled.set(true);
+    tables().modbusGroupClicked(4);
+    EXPECT_FALSE(group(Source::MB, 4).relayEnabled.get());
+    EXPECT_TRUE(group(Source::MB, 3).relayEnabled.get());
+    EXPECT_TRUE(tables().anyModbusGroupEnabled());
+    group(Source::MB, 4).enabled.set(false);
+    tables().modbusGroupClicked(4);
+    EXPECT_TRUE(group(Source::MB, 4).relayEnabled.get());
+    EXPECT_FALSE(tables().anyModbusGroupEnabled());
+}
+
+TEST_F(ScenarioTablesTest, SelectorsFollowThePlaylistLength)
+{
+    tables().setMessageCount(4);
+    step(Source::DK, 1, 1).message.set(3);
+    step(Source::KC, 16, 4).message.set(2);
+    tables().setMessageCount(3); // the last entry removed
+    EXPECT_EQ(step(Source::DK, 1, 1).message.get(), -1);
+    EXPECT_EQ(step(Source::KC, 16, 4).message.get(), 2);
+    tables().setMessageCount(0);
+    EXPECT_EQ(step(Source::KC, 16, 4).message.get(), -1);
+}
+
+TEST(ScenarioJournalTexts, EverySourceForTheFirstAndLaterGroups)
+{
+    struct Case {
+        Source source;
+        int g, s;
+        const char* contact;
+        const char* step;
+    };
+    const Case cases[] = {
+        {Source::DK, 1, 1, "Источник:DK-5230 адр. 2/контакт 1", "Активация шага 1_1 алгоритма оповещения групп"},
+        {Source::DK, 5, 4, "Источник:DK-5230 адр. 2/контакт 5", "Активация шага 5_4 алгоритма оповещения"},
+        {Source::KC, 1, 2, "Источник:KC5120-05/контакт 1", "Активация шага 1_2 алгоритма оповещения групп от KC5120-05"},
+        {Source::KC, 12, 3, "Источник:KC5120-05/контакт 12",
+         "Активация шага 12_3 алгоритма оповещения групп от KC5120-05"},
+        {Source::MB, 1, 1, "Источник: ModBus/контакт 1", "Активация шага 1_1 алгоритма оповещения групп от ModBus"},
+        {Source::MB, 8, 2, "Источник: ModBus/контакт 8 от ModBus", "Активация шага 8_2 алгоритма оповещения от ModBus"},
+    };
+    std::vector<std::string> lines;
+    ScenarioJournalLines journal{[&](const std::string& m) { lines.push_back(m); }};
+    for (const auto& c : cases) {
+        lines.clear();
+        journal.sourceContact(c.source, c.g, "DK-5230 адр. 2");
+        journal.stepActivated(c.source, c.g, c.s);
+        EXPECT_EQ(lines, (std::vector<std::string>{c.contact, c.step}));
+    }
+    lines.clear();
+    journal.runStarted();
+    journal.runStopped();
+    journal.runPaused();
+    journal.runResumed();
+    EXPECT_EQ(lines, (std::vector<std::string>{"Запуск выполнения сценария группы", "Остановка выполнения сценария",
+                                               "Приостановка выполнения сценария", "Продолжение выполнения сценария"}));
+}
+
+} // namespace
+} // namespace darvent
