@@ -205,3 +205,32 @@ TEST(ScenarioJournalTexts, EverySourceForTheFirstAndLaterGroups)
 
 } // namespace
 } // namespace darvent
+
+namespace darvent {
+namespace {
+
+TEST_F(ScenarioTablesTest, LoadedSelectionTakesEffectWithoutWritingEntry97)
+{
+    struct Case {
+        int source, priority;
+        Rgb text;
+        bool startEnabled;
+        const char* mbCaption;
+    };
+    const Case cases[] = {
+        {4, 5, colors::kLime, true, "Приоритет = 1"},
+        {0, 1, colors::kRed, false, "Приоритет = 2"},
+        {-1, 9, colors::kRed, false, "Приоритет = 2"}, // out of range keeps the current item
+    };
+    for (const auto& c : cases) {
+        engine().applyLoadedSelection(c.source, c.priority);
+        EXPECT_EQ(view().sourceOpovIndex.get(), c.source);
+        EXPECT_EQ(view().sourceOpovTextColor.get(), c.text);
+        EXPECT_EQ(view().startStopScen.get().enabled, c.startEnabled);
+        EXPECT_EQ(view().priorityCaptionOf(Source::MB).get(), c.mbCaption);
+        EXPECT_EQ(entry(97), 0);
+    }
+}
+
+} // namespace
+} // namespace darvent

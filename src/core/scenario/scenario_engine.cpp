@@ -117,6 +117,20 @@ void ScenarioEngine::applyPriority()
         m_view.priorityCaptionOf(source).set(priorityCaption(m_order, source));
 }
 
+void ScenarioEngine::applyLoadedSelection(int sourceIndex, int priorityIndex)
+{
+    if (m_running)
+        return;
+    m_view.sourceOpovIndex.set(std::clamp(sourceIndex, -1, static_cast<int>(kSourceOpovItems.size()) - 1));
+    const bool console = m_view.sourceOpovIndex.get() > 0;
+    m_view.sourceOpovTextColor.set(console ? colors::kLime : colors::kRed);
+    m_view.startStopScen.set(ButtonFace{scenario_texts::kStart, console ? scenario_colors::kTeal : colors::kGrey,
+                                        console, true});
+    if (priorityIndex >= 0 && priorityIndex < static_cast<int>(kPriorityChoices.size()))
+        m_view.priorityIndex.set(priorityIndex);
+    applyPriority();
+}
+
 // ---- run life cycle ----
 
 void ScenarioEngine::lockTables(bool locked)

@@ -45,6 +45,10 @@ public:
     // (activation of the main window and settings load).
     void selectPriority(int index);
     void applyPriority();
+    // The settings load chose the console and the priority: both selections take their
+    // effect as when the operator picks them, except that entry 97 comes with the loaded
+    // command image. An entry other than a console leaves the start button disabled.
+    void applyLoadedSelection(int sourceIndex, int priorityIndex);
     // Timer_scenariy.
     void tick();
 
