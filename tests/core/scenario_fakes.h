@@ -29,6 +29,8 @@ public:
     bool broadcastOn() const override { return broadcast; }
 };
 
+enum class FakePlayerState { Stopped, Playing, Paused };
+
 inline constexpr TimerId kFakeStreamEnd{"FakeStreamEnd"};
 
 // Plays playlist entries of set lengths in virtual time; the end of a stream is a timer of
@@ -74,11 +76,10 @@ public:
     int savedVolume = 10;
     int volume = 10;
 
-    PlayerState state() const override { return m_state; }
+    FakePlayerState state() const { return m_state; }
     bool busy() const override { return m_busy; }
-    void clearBusy() override { m_busy = false; }
 
-    void startMessage(int position, int repeats) override
+    void startScenarioMessage(int position, int repeats) override
     {
         entry = position;
         repeatCounter = 0;
@@ -86,27 +87,42 @@ public:
         m_busy = true;
         m_delay.start();
     }
-    void silence() override
+    void silenceForPass() override
     {
         ++silences;
         m_end.stop();
-        m_state = PlayerState::Stopped;
+        m_state = FakePlayerState::Stopped;
     }
-    void stopPlayback() override
+    void stopForScenarioStop() override
     {
-        m_end.stop();
-        m_state = PlayerState::Stopped;
+        if (m_state != FakePlayerState::Stopped)
+            stopOperation();
+        cancelTimers();
         m_busy = false;
-        ++emptyFrames;
     }
-    void cancelPendingPlays() override
+    void stopForScenarioPause() override
     {
-        m_delay.stop();
-        m_pause.stop();
+        if (m_state == FakePlayerState::Playing) {
+            stopOperation();
+            cancelTimers();
+        } else if (m_busy) {
+            cancelTimers();
+            m_busy = false;
+        }
     }
-    void play() override
+    void resumeForScenario() override
     {
-        if (m_state != PlayerState::Paused) {
+        if (m_state == FakePlayerState::Playing) {
+            stopOperation();
+            cancelTimers();
+        } else if (m_state == FakePlayerState::Paused) {
+            play();
+        }
+    }
+    // The play operation: loads the current entry unless paused, then plays.
+    void play()
+    {
+        if (m_state != FakePlayerState::Paused) {
             if (entry < 0 || entry >= static_cast<int>(playlist.size()) ||
                 !playlist[static_cast<std::size_t>(entry)].exists) {
                 boxes.push_back("Файл не существует");
@@ -115,7 +131,7 @@ public:
             }
             m_remaining = playlist[static_cast<std::size_t>(entry)].lengthMs;
         }
-        m_state = PlayerState::Playing;
+        m_state = FakePlayerState::Playing;
         plays.push_back({entry, m_scheduler.now()});
         m_end.setInterval(m_remaining);
         m_end.start();
@@ -126,16 +142,28 @@ public:
         volume = std::min(savedVolume + 2, 20);
     }
     void unlockControls() override { locked = false; }
-    void restoreVolume() override { volume = savedVolume; }
+    void restoreSavedVolume() override { volume = savedVolume; }
 
     bool delayPending() const { return m_delay.enabled(); }
     bool pausePending() const { return m_pause.enabled(); }
 
 private:
+    void stopOperation()
+    {
+        m_end.stop();
+        m_state = FakePlayerState::Stopped;
+        m_busy = false;
+        ++emptyFrames;
+    }
+    void cancelTimers()
+    {
+        m_delay.stop();
+        m_pause.stop();
+    }
     void endOfFile()
     {
         m_end.stop();
-        m_state = PlayerState::Stopped;
+        m_state = FakePlayerState::Stopped;
         if (!runActive())
             return;
         if (++repeatCounter == repeatTarget)
@@ -148,10 +176,11 @@ private:
     Timer& m_delay;
     Timer& m_pause;
     Timer& m_end;
-    PlayerState m_state = PlayerState::Stopped;
+    FakePlayerState m_state = FakePlayerState::Stopped;
     bool m_busy = false;
     int m_remaining = 0;
 };
+
 
 // Journal lines as the journal would receive them, with the virtual time of each.
 struct RecordedJournal {

@@ -217,11 +217,11 @@ TEST_F(ScenarioRun, StopDuringAPlayingStepSilencesAndClearsTheAlert)
     contact3Scenario();
     player.savedVolume = 7;
     advanceTo(3000); // the first play is running
-    ASSERT_EQ(player.state(), PlayerState::Playing);
+    ASSERT_EQ(player.state(), FakePlayerState::Playing);
     engine().startStopPressed();
 
     EXPECT_FALSE(engine().running());
-    EXPECT_EQ(player.state(), PlayerState::Stopped);
+    EXPECT_EQ(player.state(), FakePlayerState::Stopped);
     EXPECT_FALSE(player.busy());
     EXPECT_EQ(player.emptyFrames, 1);
     EXPECT_FALSE(player.locked);
@@ -249,10 +249,10 @@ TEST_F(ScenarioRun, PauseAndResumeDuringAMessageDoNotReplayItAndTheCursorMovesOn
 {
     contact3Scenario();
     advanceTo(3000);
-    ASSERT_EQ(player.state(), PlayerState::Playing);
+    ASSERT_EQ(player.state(), FakePlayerState::Playing);
     engine().pausePressed();
     EXPECT_TRUE(engine().paused());
-    EXPECT_EQ(player.state(), PlayerState::Stopped);
+    EXPECT_EQ(player.state(), FakePlayerState::Stopped);
     EXPECT_FALSE(player.busy());
     EXPECT_FALSE(scheduler.timer(timers::Timer_scenariy).enabled());
     EXPECT_EQ(view().pauseScen.get(), (ButtonFace{"Продолжить сценарий", {0, 85, 85}, true, true}));

@@ -210,14 +210,10 @@ void ScenarioEngine::stop()
     m_view.controllerAddressEnabled.set(true);
     m_view.priorityEnabled.set(true);
     m_player.unlockControls();
-    m_player.restoreVolume();
-
-    const PlayerState state = m_player.state();
-    if (state == PlayerState::Playing || state == PlayerState::Paused)
-        m_player.stopPlayback();
-    m_player.cancelPendingPlays();
-    // A message still waiting for its delay or pause must not hold the next run's cursor.
-    m_player.clearBusy();
+    m_player.restoreSavedVolume();
+    // Also a message still waiting for its delay or pause is given up: Busy_mp3 is 0 after
+    // every stop, so it cannot hold the next run's cursor.
+    m_player.stopForScenarioStop();
 
     m_image.write(image_index::kBroadcast, 0);
     m_image.write(image_index::kAlertGroupMask, 0);
@@ -237,16 +233,10 @@ void ScenarioEngine::pause()
     m_view.sourceOpovEnabled.set(true);
     m_view.controllerAddressEnabled.set(true);
     m_player.unlockControls();
-    m_player.restoreVolume();
-    if (m_player.state() == PlayerState::Playing) {
-        m_player.stopPlayback();
-        m_player.cancelPendingPlays();
-    } else if (m_player.busy()) {
-        // Waiting for the delay or for the pause between plays: the step counts as done,
-        // as it does when its message is interrupted while playing.
-        m_player.cancelPendingPlays();
-        m_player.clearBusy();
-    }
+    m_player.restoreSavedVolume();
+    // The interrupted step counts as done, also when its message was still waiting for
+    // the delay or the pause between plays.
+    m_player.stopForScenarioPause();
     lockTables(false);
     m_journal.runPaused();
 }
@@ -254,18 +244,14 @@ void ScenarioEngine::pause()
 void ScenarioEngine::resume()
 {
     m_paused = false;
-    if (m_player.state() == PlayerState::Playing) {
-        m_player.stopPlayback();
-        m_player.cancelPendingPlays();
-    }
     m_timer.start();
     setPauseFace(scenario_texts::kPause, false);
     m_view.sourceOpovEnabled.set(false);
     m_view.controllerAddressEnabled.set(false);
     lockTables(true);
     m_journal.runResumed();
-    if (m_player.state() == PlayerState::Paused)
-        m_player.play();
+    // A file the operator played during the pause stops; one the operator paused goes on.
+    m_player.resumeForScenario();
 }
 
 // ---- the scenario tick ----
@@ -325,7 +311,7 @@ void ScenarioEngine::advanceCursor(Source source, bool& passEnd)
     passEnd = true;
     m_pass[idx(source)] = false;
     m_cursor = StepCursor{};
-    m_player.restoreVolume();
+    m_player.restoreSavedVolume();
     // Boxes changed during the pass take effect from the next pass of this source only.
     takeCopies(source);
     m_timer.stop();
@@ -341,7 +327,7 @@ void ScenarioEngine::passStartOrIdle(Source source, bool passEnd)
     if (word.any() && !passEnd) {
         m_pass[idx(source)] = true;
         m_cursor = StepCursor{};
-        m_player.silence();
+        m_player.silenceForPass();
     } else {
         for (int g = 1; g <= table.groups(); ++g) {
             table.group(g).labelColor.set(colors::kWhite);
@@ -390,7 +376,7 @@ void ScenarioEngine::executeStep(Source source, int g, int s)
     m_player.lockForStep();
     const int message = step.message.get();
     if (message >= 0)
-        m_player.startMessage(message, std::clamp(step.repeatIndex.get(), 0, 4) + 1);
+        m_player.startScenarioMessage(message, std::clamp(step.repeatIndex.get(), 0, 4) + 1);
 }
 
 } // namespace darvent

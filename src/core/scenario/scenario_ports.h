@@ -26,42 +26,42 @@ public:
     virtual bool broadcastOn() const = 0;
 };
 
-enum class PlayerState { Stopped, Playing, Paused };
-
-// The player as the scenario run uses it.
+// The player as the scenario run uses it. The run decides when; the player knows how
+// (what it stops, which of its timers it cancels, what its controls do).
 class ScenarioPlayer {
 public:
     virtual ~ScenarioPlayer() = default;
 
-    virtual PlayerState state() const = 0;
-    // Busy_mp3: a scenario message is pending or playing.
+    // Busy_mp3: a scenario message is waiting for its delay or pause, or playing.
     virtual bool busy() const = 0;
-    virtual void clearBusy() = 0;
 
-    // A step's message: current entry := position, the playlist shows it, repeat counter 0,
-    // repeat target := repeats, Busy_mp3 := 1, Timer_DelayPlay enabled. The player plays it
-    // after the delay, repeats it after each pause and clears Busy_mp3 after the last play.
-    // A message that cannot be played (missing file, load or start failure) is reported to
-    // the operator and then counts as played: the player clears Busy_mp3, so the run moves on.
-    virtual void startMessage(int position, int repeats) = 0;
-    // Start of a pass: the current stream stops and the state becomes Stopped; Busy_mp3 and
-    // the level meter stay as they are.
-    virtual void silence() = 0;
-    // The stop operation: the stream stops, state Stopped, Busy_mp3 := 0, one empty
-    // level-meter frame.
-    virtual void stopPlayback() = 0;
-    // Timer_DelayPlay and Timer_PauseMessage disabled.
-    virtual void cancelPendingPlays() = 0;
-    // The play operation (used to continue a paused stream when the run resumes).
-    virtual void play() = 0;
+    // A step's message: playlist position `position` (0-based) is selected and made the
+    // current file, the repeat counter starts at 0 with the target `repeats` (1 ... 5),
+    // Busy_mp3 := 1 and the delay before playback starts. The player plays it after the
+    // delay, again after each pause, and clears Busy_mp3 after the last play. A message
+    // that cannot be played (missing file, load or start failure) is reported to the
+    // operator and counts as played: Busy_mp3 clears, so the pass goes on.
+    virtual void startScenarioMessage(int position, int repeats) = 0;
+    // Start of a pass: the sound stops and the player is Stopped; Busy_mp3 and the level
+    // meter stay as they are.
+    virtual void silenceForPass() = 0;
+    // The run stops: a playing or paused stream stops (one empty level-meter frame), the
+    // delay and the pause between plays are cancelled, and Busy_mp3 is 0 in every case.
+    virtual void stopForScenarioStop() = 0;
+    // The run pauses: a playing message stops, a message waiting for its delay or pause is
+    // cancelled; either way the interrupted step counts as done (Busy_mp3 0).
+    virtual void stopForScenarioPause() = 0;
+    // The run resumes: a file the operator played during the pause stops; one the operator
+    // paused continues.
+    virtual void resumeForScenario() = 0;
 
-    // ListBox1 and volume disabled, volume at the saved volume + 2 (at most 20), while a
-    // step's message plays; the saved volume itself stays.
+    // A step executes: ListBox1 and volume disabled, volume at the saved volume + 2 (at
+    // most 20); the saved volume itself stays.
     virtual void lockForStep() = 0;
-    // ListBox1 and volume enabled again.
+    // volume back at the operator's saved volume (end of a pass, pause, stop).
+    virtual void restoreSavedVolume() = 0;
+    // ListBox1 and volume accept the operator again (idle tick, pause, stop).
     virtual void unlockControls() = 0;
-    // volume back at the operator's saved volume.
-    virtual void restoreVolume() = 0;
 };
 
 // The journal events of the scenario run, one function per event; ScenarioJournalLines
