@@ -13,7 +13,7 @@ namespace darvent {
 
 ScenarioEngine::ScenarioEngine(Scheduler& scheduler, ScenarioTables& tables, ScenarioView& view,
                                InputSimulation& simulation, ScenarioInputs& inputs, ScenarioPlayer& player,
-                               ScenarioJournal& journal, CommandImage& image)
+                               ScenarioEventJournal& journal, CommandImage& image)
     : m_timer(scheduler.timer(timers::Timer_scenariy)), m_tables(tables), m_view(view), m_simulation(simulation),
       m_inputs(inputs), m_player(player), m_journal(journal), m_image(image)
 {

@@ -15,7 +15,7 @@ namespace darvent {
 class CommandImage;
 class InputSimulation;
 class ScenarioInputs;
-class ScenarioJournal;
+class ScenarioEventJournal;
 class ScenarioPlayer;
 class ScenarioTables;
 class Scheduler;
@@ -31,7 +31,7 @@ struct StepCursor {
 class ScenarioEngine {
 public:
     ScenarioEngine(Scheduler& scheduler, ScenarioTables& tables, ScenarioView& view, InputSimulation& simulation,
-                   ScenarioInputs& inputs, ScenarioPlayer& player, ScenarioJournal& journal, CommandImage& image);
+                   ScenarioInputs& inputs, ScenarioPlayer& player, ScenarioEventJournal& journal, CommandImage& image);
     ScenarioEngine(const ScenarioEngine&) = delete;
     ScenarioEngine& operator=(const ScenarioEngine&) = delete;
 
@@ -90,7 +90,7 @@ private:
     InputSimulation& m_simulation;
     ScenarioInputs& m_inputs;
     ScenarioPlayer& m_player;
-    ScenarioJournal& m_journal;
+    ScenarioEventJournal& m_journal;
     CommandImage& m_image;
 
     bool m_running = false;

@@ -1,4 +1,4 @@
-// The journal message texts of the scenario events, and the ScenarioJournal that hands
+// The journal message texts of the scenario events, and the ScenarioEventJournal that hands
 // them to the journal's append-line operation.
 #pragma once
 
@@ -19,7 +19,7 @@ inline constexpr const char* kRunResumed = "Продолжение выполн�
 std::string sourceContactText(Source source, int group, const std::string& consoleText);
 std::string stepActivatedText(Source source, int group, int step);
 
-class ScenarioJournalLines final : public ScenarioJournal {
+class ScenarioJournalLines final : public ScenarioEventJournal {
 public:
     using Append = std::function<void(const std::string& message)>;
     explicit ScenarioJournalLines(Append append) : m_append(std::move(append)) {}

@@ -66,9 +66,9 @@ public:
 
 // The journal events of the scenario run, one function per event; ScenarioJournalLines
 // turns them into the journal's message texts.
-class ScenarioJournal {
+class ScenarioEventJournal {
 public:
-    virtual ~ScenarioJournal() = default;
+    virtual ~ScenarioEventJournal() = default;
     virtual void runStarted() = 0;
     virtual void runStopped() = 0;
     virtual void runPaused() = 0;

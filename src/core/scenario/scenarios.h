@@ -15,7 +15,7 @@ namespace darvent {
 
 class Scenarios {
 public:
-    Scenarios(Scheduler& scheduler, ScenarioInputs& inputs, ScenarioPlayer& player, ScenarioJournal& journal,
+    Scenarios(Scheduler& scheduler, ScenarioInputs& inputs, ScenarioPlayer& player, ScenarioEventJournal& journal,
               CommandImage& image)
         : m_engine(scheduler, m_tables, m_view, m_simulation, inputs, player, journal, image), m_player(player)
     {
