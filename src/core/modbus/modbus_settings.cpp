@@ -1,0 +1,41 @@
+#include "core/modbus/modbus_settings.h"
+
+#include "core/modbus/field_rules.h"
+#include "core/modbus/modbus_line.h"
+
+namespace darvent {
+
+ModbusSettings::ModbusSettings(ModbusLine& line) : m_line(line) {}
+
+void ModbusSettings::selectBaudRate(int itemIndex)
+{
+    setBaudeRate.set(itemIndex);
+    m_line.applyBaudIndex(itemIndex);
+}
+
+void ModbusSettings::loadBaudRate(int itemIndex)
+{
+    setBaudeRate.set(itemIndex);
+    m_line.rememberBaudIndex(itemIndex);
+}
+
+void ModbusSettings::changeAddress(const std::string& text)
+{
+    editAdrModBus.set(field_rules::addressAfterChange(text, m_remembered));
+}
+
+void ModbusSettings::addressFocusLeft() { changeAddress(field_rules::addressOnLeave(editAdrModBus.get())); }
+
+std::uint8_t ModbusSettings::deviceAddress() const
+{
+    // The change rules keep the field at one or two digits.
+    unsigned value = 0;
+    for (char c : editAdrModBus.get()) {
+        if (c < '0' || c > '9')
+            return 0;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+} // namespace darvent
