@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/timing/timer_table.h"
+#include "modbus_rig.h"
+
+namespace darvent {
+namespace {
+
+const Bytes kRequestTo2{0x02, 0x01, 0x27, 0x10, 0x00, 0xFF, 0x77, 0x08};
+
+Bytes joined(const std::vector<FakeAdapterDriver::Chunk>& chunks)
+{
+    Bytes all;
+    for (const auto& c : chunks)
+        all.insert(all.end(), c.begin(), c.end());
+    return all;
+}
+
+TEST(ModbusPoll, RequestLeavesByteByByteEveryHalfSecondAndTheAnswerIsReadTwoHundredLater)
+{
+    ModbusRig m;
+    m.advance(299);
+    EXPECT_TRUE(m.writes().empty());
+    m.advance(1); // 300: first request
+    ASSERT_EQ(m.writes().size(), 8u);
+    for (const auto& chunk : m.writes())
+        EXPECT_EQ(chunk.size(), 1u);
+    EXPECT_EQ(joined(m.writes()), kRequestTo2);
+    EXPECT_FALSE(m.timer(timers::Timer_txd_MB).enabled());
+    EXPECT_TRUE(m.timer(timers::Timer_rxd_MB).enabled());
+    EXPECT_EQ(m.mb->view().indTxdMb.get(), colors::kLime);
+
+    m.advance(199); // 499: the answer is still waited for
+    m.deviceSends(coilAnswerWith(0, 0x05));
+    EXPECT_EQ(m.input(), 0);
+    EXPECT_EQ(m.mb->view().indTxdMb.get(), colors::kLime);
+    m.advance(1); // 500: TxD lamp off, answer evaluated, next request armed
+    EXPECT_EQ(m.mb->view().indTxdMb.get(), colors::kGrey);
+    EXPECT_EQ(m.input(), 0x05);
+    EXPECT_EQ(m.mb->view().indRxdMb.get(), colors::kLime);
+    EXPECT_FALSE(m.timer(timers::Timer_rxd_MB).enabled());
+    EXPECT_TRUE(m.timer(timers::Timer_txd_MB).enabled());
+    m.advance(200);
+    EXPECT_EQ(m.mb->view().indRxdMb.get(), colors::kGrey);
+    m.advance(100); // 800: second request
+    EXPECT_EQ(m.writes().size(), 16u);
+    m.advance(2000);
+    EXPECT_EQ(m.writes().size(), 8u * 6); // 1300, 1800, 2300, 2800
+}
+
+TEST(ModbusPoll, AnswerSetsTheChosenInputsAndClearsTheOthers)
+{
+    ModbusRig m;
+    std::array<std::uint8_t, 32> all{};
+    all.fill(0xFF);
+    m.advance(300);
+    m.deviceSends(coilAnswer(all));
+    m.advance(200);
+    ASSERT_EQ(m.input(), 0xFF);
+
+    m.advance(300);
+    m.deviceSends(coilAnswerWith(0, 0x05));
+    m.advance(200);
+    EXPECT_EQ(m.input(), 0x05); // inputs 1 and 3
+    EXPECT_TRUE(m.answering());
+}
+
+TEST(ModbusPoll, RelayFieldsChooseTheCoilsOfTheGroups)
+{
+    ModbusRig m;
+    m.mb->relays().load(1, "9");
+    m.mb->relays().load(2, "255");
+    m.mb->relays().load(3, "");    // typed lone "0": empty field
+    m.mb->relays().load(4, "300"); // from a settings file
+    std::array<std::uint8_t, 32> data{};
+    data[0] = 0xFF; // relays 1 ... 8
+    data[1] = 0x01; // relay 9
+    data[31] = 0x40; // relay 255
+    m.advance(300);
+    m.deviceSends(coilAnswer(data));
+    m.advance(200);
+    // Groups 1, 2 from relays 9, 255; 3, 4 read nothing; 5 ... 8 from relays 5 ... 8.
+    EXPECT_EQ(m.input(), 0xF3);
+}
+
+TEST(ModbusPoll, WrongCrcCountsAsAnsweringButChangesNothingElse)
+{
+    ModbusRig m;
+    m.advance(300);
+    m.deviceSends(coilAnswerWith(0, 0x03));
+    m.advance(200);
+    ASSERT_EQ(m.input(), 0x03);
+    m.advance(300); // request without answer
+    m.advance(200);
+    m.advance(300); // the next request drops the flag
+    ASSERT_FALSE(m.answering());
+    m.advance(199);
+    ASSERT_EQ(m.mb->view().indRxdMb.get(), colors::kGrey);
+
+    m.deviceSends(coilAnswerWith(0, 0x0C, false));
+    m.advance(1);
+    EXPECT_TRUE(m.answering());
+    EXPECT_EQ(m.mb->poller().missedAnswers(), 0);
+    EXPECT_EQ(m.input(), 0x03);
+    EXPECT_EQ(m.mb->view().indRxdMb.get(), colors::kGrey);
+    EXPECT_FALSE(m.timer(timers::Timer_clear_ind_rxd_mb).enabled());
+}
+
+TEST(ModbusPoll, OneMissedAnswerKeepsTheFlagUntilTheNextRequest)
+{
+    ModbusRig m;
+    m.advance(300);
+    m.deviceSends(coilAnswerWith(0, 0x01));
+    m.advance(200); // 500: answered
+    ASSERT_TRUE(m.answering());
+    m.advance(300); // 800: request 2
+    EXPECT_EQ(m.mb->poller().missedAnswers(), 1);
+    m.advance(200); // 1000: nothing came
+    EXPECT_TRUE(m.answering());
+    m.advance(299);
+    EXPECT_TRUE(m.answering());
+    m.advance(1); // 1300: request 3
+    EXPECT_FALSE(m.answering());
+    EXPECT_EQ(m.mb->poller().missedAnswers(), 2);
+    m.deviceSends(coilAnswerWith(0, 0x02));
+    m.advance(200);
+    EXPECT_TRUE(m.answering());
+    EXPECT_EQ(m.input(), 0x02);
+}
+
+TEST(ModbusPoll, ShortLongExceptionAndLateAnswersAreRejectedAndTheCycleRecovers)
+{
+    struct Case {
+        const char* name;
+        Bytes first;  // what is waiting at the first evaluation
+        Bytes second; // at the second
+    };
+    const Bytes good = coilAnswerWith(0, 0x80);
+    Bytes shortAnswer(good.begin(), good.end() - 1);
+    Bytes longAnswer = good;
+    longAnswer.push_back(0x00);
+    Bytes exception{0x02, 0x81, 0x02};
+    const std::uint16_t crc = crc16Modbus(exception.data(), exception.size());
+    exception.push_back(crcLow(crc));
+    exception.push_back(crcHigh(crc));
+    // A late answer misses its evaluation and arrives together with the next one.
+    Bytes lateAndNext = good;
+    lateAndNext.insert(lateAndNext.end(), good.begin(), good.end());
+
+    for (const Case& c : {Case{"short", shortAnswer, shortAnswer}, Case{"long", longAnswer, longAnswer},
+                          Case{"exception", exception, exception}, Case{"late", {}, lateAndNext}}) {
+        SCOPED_TRACE(c.name);
+        ModbusRig m;
+        m.advance(300);
+        m.deviceSends(coilAnswerWith(0, 0x11));
+        m.advance(200);
+        ASSERT_EQ(m.input(), 0x11);
+        m.advance(300);
+        if (!c.first.empty())
+            m.deviceSends(c.first);
+        m.advance(200);
+        m.advance(300);
+        m.deviceSends(c.second);
+        m.advance(200);
+        EXPECT_EQ(m.input(), 0x11);
+        EXPECT_FALSE(m.answering());
+        EXPECT_EQ(m.rig.driver.queued(m.handle()), 0u) << "every waiting byte is taken";
+        // The next good answer is taken as usual.
+        m.advance(300);
+        m.deviceSends(good);
+        m.advance(200);
+        EXPECT_EQ(m.input(), 0x80);
+        EXPECT_TRUE(m.answering());
+    }
+}
+
+// A line whose status reports more bytes than its read hands over, the rest of the read
+// area holding an older answer.
+class ShortReadLine final : public ModbusLine {
+public:
+    Bytes answer;
+    std::uint32_t delivered = 0; // bytes each read hands over
+    bool isOpen() const override { return true; }
+    AdapterStatus queryStatus(AdapterQueues& queues) override
+    {
+        queues.receive = static_cast<std::uint32_t>(answer.size());
+        return adapter_status::kOk;
+    }
+    AdapterStatus read(std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got) override
+    {
+        got = std::min<std::uint32_t>({n, delivered, static_cast<std::uint32_t>(answer.size())});
+        std::copy(answer.begin(), answer.begin() + got, buffer);
+        answer.erase(answer.begin(), answer.begin() + got);
+        return adapter_status::kOk;
+    }
+    AdapterStatus write(const std::uint8_t*, std::uint32_t n, std::uint32_t& written) override
+    {
+        written = n;
+        return adapter_status::kOk;
+    }
+    void applyBaudIndex(int) override {}
+    void rememberBaudIndex(int) override {}
+};
+
+TEST(ModbusPoll, AReadThatFallsShortOfTheWaitingCountIsNotEvaluated)
+{
+    ManualScheduler scheduler;
+    createStationTimers(scheduler);
+    ShortReadLine line;
+    ModbusLink mb(scheduler, line);
+    line.answer = coilAnswerWith(0, 0x07);
+    line.delivered = 37;
+    mb.poller().evaluateAnswer();
+    ASSERT_EQ(mb.inputs().inputByte(), 0x07);
+
+    mb.poller().rxdLampOff();
+    mb.poller().substituteInputByte(0x42);
+
+    // Only the first 20 bytes of the same answer arrive in this read; behind them the read
+    // area still holds the tail of the previous one, so its CRC would hold.
+    line.answer = coilAnswerWith(0, 0x07);
+    line.delivered = 20;
+    mb.poller().evaluateAnswer();
+    EXPECT_EQ(mb.inputs().inputByte(), 0x42);
+    EXPECT_EQ(mb.view().indRxdMb.get(), colors::kGrey);
+    EXPECT_TRUE(mb.inputs().answering());
+    EXPECT_TRUE(line.answer.empty()) << "the rest is still read away";
+}
+
+TEST(ModbusPoll, LossOfTheAdapterKeepsInputsAndFlagUntilItComesBack)
+{
+    ModbusRig m;
+    m.advance(300);
+    m.deviceSends(coilAnswerWith(0, 0x21));
+    m.advance(200); // 500
+    ASSERT_EQ(m.input(), 0x21);
+
+    m.rig.driver.adapters.clear();
+    m.rig.link->onDevicesChanged();
+    ASSERT_FALSE(m.rig.link->modbusOpen());
+    const auto sent = m.writes().size();
+    m.advance(3000);
+    EXPECT_TRUE(m.timer(timers::Timer_txd_MB).enabled()) << "the send tick keeps trying";
+    EXPECT_FALSE(m.timer(timers::Timer_rxd_MB).enabled());
+    EXPECT_EQ(m.input(), 0x21);
+    EXPECT_TRUE(m.answering());
+    EXPECT_EQ(m.rig.driver.writes[m.handle()].size(), sent);
+
+    // Plugged back: the reconnection reopens both adapters and the poll resumes.
+    m.rig.driver.adapters = {{"KC-5120 line"}, {"RS-485 line"}};
+    m.rig.link->onDevicesChanged();
+    m.advance(1500);
+    ASSERT_TRUE(m.rig.link->modbusOpen());
+    ASSERT_FALSE(m.writes().empty()) << "requests on the new handle";
+    EXPECT_FALSE(m.answering()) << "requests without answers after the reopening";
+    EXPECT_EQ(m.input(), 0x21);
+}
+
+TEST(ModbusPoll, PollRunsOnlyWhileTheAdapterIsOpen)
+{
+    // A single adapter is the controller line: no ModBus line, so activation starts nothing.
+    LinkRig rig;
+    rig.startWith({"KC-5120 line"});
+    AdapterModbusLine line(rig.link->adapters(), rig.driver);
+    ModbusLink mb(rig.scheduler, line);
+    mb.onActivated();
+    EXPECT_FALSE(rig.scheduler.timer(timers::Timer_txd_MB).enabled());
+    // Enabled anyway (a reconnection that failed half way): ticks do nothing but retry.
+    rig.scheduler.timer(timers::Timer_txd_MB).start();
+    rig.scheduler.advance(1000);
+    EXPECT_TRUE(rig.scheduler.timer(timers::Timer_txd_MB).enabled());
+    EXPECT_FALSE(rig.scheduler.timer(timers::Timer_rxd_MB).enabled());
+    EXPECT_EQ(mb.poller().missedAnswers(), 0);
+    EXPECT_EQ(mb.view().indTxdMb.get(), colors::kGrey);
+}
+
+TEST(ModbusPoll, ActivationDuringAWaitingAnswerDoesNotDisturbTheCycle)
+{
+    ModbusRig m;
+    m.advance(300);
+    m.mb->onActivated(); // Timer_txd_MB armed again while the answer is awaited
+    m.advance(100);
+    m.deviceSends(coilAnswerWith(0, 0x04));
+    m.advance(100); // 500: answer
+    EXPECT_EQ(m.input(), 0x04);
+    EXPECT_EQ(m.writes().size(), 8u);
+}
+
+TEST(ModbusPoll, RequestCarriesTheAddressOfTheSettingsFrame)
+{
+    ModbusRig m;
+    m.mb->settings().changeAddress("99");
+    m.advance(300);
+    ASSERT_EQ(m.writes().size(), 8u);
+    EXPECT_EQ(m.writes()[0][0], 99);
+    m.mb->settings().changeAddress("");
+    m.advance(500);
+    ASSERT_EQ(m.writes().size(), 16u);
+    EXPECT_EQ(m.writes()[8][0], 0); // "00": sent like any address
+}
+
+TEST(ModbusPoll, SimulatedByteStandsUntilTheNextValidAnswer)
+{
+    ModbusRig m;
+    m.mb->poller().substituteInputByte(0x42);
+    EXPECT_EQ(m.input(), 0x42);
+    m.advance(300);
+    m.deviceSends(coilAnswerWith(0, 0x01, false));
+    m.advance(200);
+    EXPECT_EQ(m.input(), 0x42);
+    m.advance(300);
+    m.deviceSends(coilAnswerWith(0, 0x01));
+    m.advance(200);
+    EXPECT_EQ(m.input(), 0x01);
+}
+
+} // namespace
+} // namespace darvent
