@@ -1,6 +1,8 @@
 // darvent-sim: the simulated installation on two pseudo-terminals. Prints the controller and
 // ModBus line paths, then takes switch commands on standard input until "quit".
 #include "platform/sim/controller_model.h"
+#include "platform/sim/modbus_console.h"
+#include "platform/sim/modbus_device_model.h"
 #include "platform/sim/pty_simulator.h"
 #include "platform/sim/sim_console.h"
 
@@ -69,6 +71,9 @@ int main(int argc, char** argv)
     darvent::ControllerModel model(seed);
     darvent::PtySimulator simulator(model, steadyMs);
     darvent::SimConsole console(model, steadyMs);
+    darvent::ModbusDeviceModel modbusDevice;
+    simulator.setModbusPeer(&modbusDevice);
+    darvent::ModbusConsole modbusConsole(modbusDevice);
     if (logCommands) {
         model.setCommandObserver([](const darvent::SimCommandRecord& record) {
             std::printf("cmd %u %u\n", record.index, record.value);
@@ -108,7 +113,8 @@ int main(int argc, char** argv)
         for (std::size_t eol; !quit && (eol = pending.find('\n')) != std::string::npos;) {
             const std::string line = pending.substr(0, eol);
             pending.erase(0, eol + 1);
-            const darvent::SimConsole::Reply reply = console.execute(line);
+            const darvent::SimConsole::Reply reply =
+                darvent::ModbusConsole::handles(line) ? modbusConsole.execute(line) : console.execute(line);
             if (!reply.text.empty()) {
                 std::fprintf(reply.ok ? stdout : stderr, "%s\n", reply.text.c_str());
                 std::fflush(reply.ok ? stdout : stderr);
