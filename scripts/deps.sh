@@ -3,7 +3,7 @@
 darvent_packages=(
   cmake ninja-build g++ pkg-config clang
   qt6-base-dev libsdl2-mixer-dev libkissfft-dev libudev-dev libgmime-3.0-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libmodbus-dev
   xvfb xauth fonts-dejavu-core
 )
 
