@@ -332,6 +332,28 @@ TEST_F(JournalOnFaultyDisk, ReadOnlyFolderAtStartAndAtEveryTickOfTheRecreationSe
               cp1251::fromUtf8("[12.12.2023/10:00:00] [Запуск выполнения сценария группы]\r\n"));
 }
 
+TEST_F(JournalOnFaultyDisk, FailingWritesAreShownOncePerFileAndLinesStillReachTheView)
+{
+    journal.open();
+    files.writeFails = true;
+    ScenarioJournal words(journal);
+    words.runStarted();
+    words.runStopped();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_NE(dialogs.shown[0].text.find(journal_texts::kWriteFailed), std::string::npos);
+    EXPECT_EQ(journal.view().lines().size(), 2u);
+    files.writeFails = false;
+    words.runPaused();
+    EXPECT_EQ(files.files.begin()->second.bytes, cp1251::fromUtf8("[11.12.2023/9:05:07] [Приостановка выполнения сценария]\r\n"));
+    // A new file may fail anew and is reported again.
+    journal.setRecreationTime(TimeOfDay{9, 6});
+    clock.time = LocalDateTime{2023, 12, 11, 9, 6, 0, 0};
+    journal.recreationCheck();
+    files.writeFails = true;
+    words.runStarted();
+    EXPECT_EQ(dialogs.shown.size(), 2u);
+}
+
 TEST_F(JournalOnFaultyDisk, FolderIsCreatedWhenMissingAndItsFailureShowsAsTheFileFailure)
 {
     journal.open();

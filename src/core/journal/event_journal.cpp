@@ -61,6 +61,7 @@ void EventJournal::openNewFile()
     const std::string path = m_folder + "/" + m_name;
     std::string error;
     m_file = m_files.create(path, error);
+    m_writeFailureShown = false;
     if (!m_file) {
         m_path.clear();
         m_dialogs.inform(journal_texts::kCreateFailed + ("\"" + path + "\"\n" + error), DialogIcon::Error);
@@ -78,8 +79,11 @@ void EventJournal::close()
 void EventJournal::appendLine(std::string_view message)
 {
     const std::string line = journalLine(m_formats, m_clock.now(), message);
-    if (m_file)
-        m_file->append(cp1251::fromUtf8(line) + "\r\n");
+    if (m_file && !m_file->append(cp1251::fromUtf8(line) + "\r\n") && !m_writeFailureShown) {
+        // A full or failing disk must not lose lines unnoticed.
+        m_writeFailureShown = true;
+        m_dialogs.inform(journal_texts::kWriteFailed + ("\"" + m_path + "\""), DialogIcon::Error);
+    }
     m_view.add(line);
     if (m_viewChanges < kViewLines)
         ++m_viewChanges;

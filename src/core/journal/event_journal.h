@@ -20,6 +20,7 @@ class Dialogs;
 namespace journal_texts {
 inline constexpr const char* kFolder = "Logs Recording";
 inline constexpr const char* kCreateFailed = "Ошибка ввода/вывода: не удалось создать файл журнала ";
+inline constexpr const char* kWriteFailed = "Ошибка ввода/вывода: не удалось записать в файл журнала ";
 } // namespace journal_texts
 
 struct TimeOfDay {
@@ -98,6 +99,7 @@ private:
     std::string m_folder;
     RegionalFormats m_formats;
     std::unique_ptr<JournalFile> m_file;
+    bool m_writeFailureShown = false; // one box per file, not one per lost line
     std::string m_name;
     std::string m_path;
     // The wall-clock second of the last attempt to open a file: a name is per second, so a
