@@ -313,7 +313,7 @@ TEST_F(JournalOnFaultyDisk, ReadOnlyFolderAtStartAndAtEveryTickOfTheRecreationSe
     EXPECT_NE(dialogs.shown[0].text.find("Read-only file system"), std::string::npos);
 
     // Ten ticks in the re-creation second: one attempt, one box.
-    journal.setRecreationTime(TimeOfDay{10, 0});
+    journal.setRecreationTime(RecreationTime{10, 0});
     clock.time = LocalDateTime{2023, 12, 11, 10, 0, 0, 0};
     for (int tick = 0; tick < 10; ++tick) {
         journal.recreationCheck();
@@ -346,7 +346,7 @@ TEST_F(JournalOnFaultyDisk, FailingWritesAreShownOncePerFileAndLinesStillReachTh
     words.runPaused();
     EXPECT_EQ(files.files.begin()->second.bytes, cp1251::fromUtf8("[11.12.2023/9:05:07] [Приостановка выполнения сценария]\r\n"));
     // A new file may fail anew and is reported again.
-    journal.setRecreationTime(TimeOfDay{9, 6});
+    journal.setRecreationTime(RecreationTime{9, 6});
     clock.time = LocalDateTime{2023, 12, 11, 9, 6, 0, 0};
     journal.recreationCheck();
     files.writeFails = true;
@@ -383,7 +383,7 @@ TEST_F(JournalOnFaultyDisk, RecreationCleansUpAgainstTheLastActivation)
     put("locked.log", LocalDateTime{2023, 1, 1, 0, 0, 0, 0});
     files.undeletable.insert("/station/Logs Recording/locked.log");
     put("c.log", LocalDateTime{2023, 1, 1, 0, 0, 0, 0});
-    journal.setRecreationTime(TimeOfDay{0, 0});
+    journal.setRecreationTime(RecreationTime{0, 0});
     clock.time = LocalDateTime{2023, 12, 14, 0, 0, 0, 10};
     journal.recreationCheck();
 
@@ -398,7 +398,7 @@ TEST_F(JournalOnFaultyDisk, RecreationCleansUpAgainstTheLastActivation)
 TEST_F(JournalOnFaultyDisk, RecreationTimeMatchesOnlyItsOwnSecond)
 {
     journal.open();
-    journal.setRecreationTime(TimeOfDay{7, 30});
+    journal.setRecreationTime(RecreationTime{7, 30});
     const LocalDateTime misses[] = {{2023, 12, 11, 7, 29, 59, 999}, {2023, 12, 11, 7, 30, 1, 0},
                                     {2023, 12, 11, 19, 30, 0, 0},   {2023, 12, 11, 7, 31, 0, 0}};
     for (const auto& t : misses) {

@@ -96,10 +96,10 @@ TEST_F(JournalFrame, OnlyEnterSetsTheRecreationTime)
     frame.setHourText("7");
     frame.setMinuteText("30");
     frame.hourFocusLost();
-    EXPECT_EQ(journal.recreationTime(), (TimeOfDay{0, 0}));
+    EXPECT_EQ(journal.recreationTime(), (RecreationTime{0, 0}));
 
     frame.enterPressed();
-    EXPECT_EQ(journal.recreationTime(), (TimeOfDay{7, 30}));
+    EXPECT_EQ(journal.recreationTime(), (RecreationTime{7, 30}));
     EXPECT_EQ(frame.view().panel783.get(), (Rgb{69, 98, 133}));
 
     Timer& release = scheduler.timer(timers::Timer_clear_color_bt);

@@ -23,10 +23,10 @@ inline constexpr const char* kCreateFailed = "Ошибка ввода/вывод
 inline constexpr const char* kWriteFailed = "Ошибка ввода/вывода: не удалось записать в файл журнала ";
 } // namespace journal_texts
 
-struct TimeOfDay {
+struct RecreationTime {
     int hour = 0;
     int minute = 0;
-    friend bool operator==(const TimeOfDay&, const TimeOfDay&) = default;
+    friend bool operator==(const RecreationTime&, const RecreationTime&) = default;
 };
 
 // "журнал от <date> создан в <time>.log"; every character that could end, break or leave
@@ -80,8 +80,8 @@ public:
     void cleanUp();
 
     // Daily re-creation: a new file at this time of day, once per matching second.
-    void setRecreationTime(TimeOfDay at) { m_recreationTime = at; }
-    TimeOfDay recreationTime() const { return m_recreationTime; }
+    void setRecreationTime(RecreationTime at) { m_recreationTime = at; }
+    RecreationTime recreationTime() const { return m_recreationTime; }
     void recreationCheck();
 
     // Housekeeping: after 100 additions, each tick that follows new lines drops the oldest.
@@ -107,7 +107,7 @@ private:
     std::optional<std::int64_t> m_openedSecond;
     LocalDateTime m_retentionReference;
     int m_retentionDays = kDefaultRetentionDays;
-    TimeOfDay m_recreationTime;
+    RecreationTime m_recreationTime;
     JournalView m_view;
     int m_viewChanges = 0;
     bool m_viewPending = false;

@@ -111,7 +111,7 @@ void JournalSettings::applyRecreationTime()
     const int m = std::stoi(minute);
     if (h > 23 || m > 59)
         return;
-    m_journal.setRecreationTime(TimeOfDay{h, m});
+    m_journal.setRecreationTime(RecreationTime{h, m});
 }
 
 } // namespace darvent

@@ -7,7 +7,7 @@
 
 #include "core/common/calendar.h"
 #include "core/journal/event_journal.h"
-#include "core/journal/housekeeping.h"
+#include "core/journal/housekeeping_tick.h"
 #include "core/journal/scenario_journal.h"
 #include "fake_adapter_driver.h"
 #include "fake_journal_file_system.h"
@@ -37,9 +37,9 @@ public:
     void updateSettingsIndicator() override { broadcastWhenUpdated.push_back(captions->label667.get()); }
 };
 
-class HousekeepingTick : public ::testing::Test {
+class HousekeepingTimer : public ::testing::Test {
 protected:
-    HousekeepingTick()
+    HousekeepingTimer()
     {
         clock.time = LocalDateTime{2023, 12, 11, 23, 59, 59, 0};
         journal.open();
@@ -65,11 +65,11 @@ protected:
     EventJournal journal{files, clock, dialogs, "/station"};
     ScriptedInputs inputs;
     RecordingIndicator indicator;
-    Housekeeping housekeeping{rig.scheduler,  rig.link->exchange(), rig.link->image(), journal, inputs,
+    HousekeepingTick housekeeping{rig.scheduler,  rig.link->exchange(), rig.link->image(), journal, inputs,
                               indicator};
 };
 
-TEST_F(HousekeepingTick, RunsEveryHundredMillisecondsOnceEnabled)
+TEST_F(HousekeepingTimer, RunsEveryHundredMillisecondsOnceEnabled)
 {
     run(500);
     EXPECT_TRUE(indicator.broadcastWhenUpdated.empty()); // not before the first activation
@@ -79,7 +79,7 @@ TEST_F(HousekeepingTick, RunsEveryHundredMillisecondsOnceEnabled)
     EXPECT_EQ(inputs.viewSizeWhenRead.size(), 10u);
 }
 
-TEST_F(HousekeepingTick, ComputesEntries92And91FromTheInputs)
+TEST_F(HousekeepingTimer, ComputesEntries92And91FromTheInputs)
 {
     inputs.inputs.modbusAnyInputEnabled = true;
     inputs.inputs.modbusAnswering = true;
@@ -92,7 +92,7 @@ TEST_F(HousekeepingTick, ComputesEntries92And91FromTheInputs)
     EXPECT_EQ(rig.link->image().value(image_index::kModbusState), 2);
 }
 
-TEST_F(HousekeepingTick, DiagnosticCaptionsShowTheImageBeforeTheIndicatorUpdates)
+TEST_F(HousekeepingTimer, DiagnosticCaptionsShowTheImageBeforeTheIndicatorUpdates)
 {
     EXPECT_EQ(housekeeping.captions().label666.get(), "AddrOpov  =");
     CommandImage& image = rig.link->image();
@@ -108,12 +108,12 @@ TEST_F(HousekeepingTick, DiagnosticCaptionsShowTheImageBeforeTheIndicatorUpdates
     EXPECT_EQ(indicator.broadcastWhenUpdated, std::vector<std::string>{"Broadcast  = 1"});
 }
 
-TEST_F(HousekeepingTick, TrimsTheViewAfterReadingTheInputsAndRecreatesAtMidnight)
+TEST_F(HousekeepingTimer, TrimsTheViewAfterReadingTheInputsAndRecreatesAtMidnight)
 {
     ScenarioJournal words(journal);
     for (int i = 0; i < 101; ++i)
         words.runStarted();
-    journal.setRecreationTime(TimeOfDay{0, 0});
+    journal.setRecreationTime(RecreationTime{0, 0});
     rig.scheduler.timer(timers::Timer_tmp).start();
     run(2000); // 23:59:59.1 ... 00:00:01.0
     EXPECT_EQ(inputs.viewSizeWhenRead.front(), 101u);

@@ -1,4 +1,4 @@
-#include "core/journal/housekeeping.h"
+#include "core/journal/housekeeping_tick.h"
 
 #include "core/journal/event_journal.h"
 #include "core/link/command_image.h"
@@ -6,7 +6,7 @@
 
 namespace darvent {
 
-Housekeeping::Housekeeping(Scheduler& scheduler, ExchangeCycle& exchange, const CommandImage& image,
+HousekeepingTick::HousekeepingTick(Scheduler& scheduler, ExchangeCycle& exchange, const CommandImage& image,
                            EventJournal& journal, const HousekeepingInputSource& inputs,
                            SettingsChangedIndicator& indicator)
     : m_exchange(exchange), m_image(image), m_journal(journal), m_inputs(inputs), m_indicator(indicator)
@@ -14,7 +14,7 @@ Housekeeping::Housekeeping(Scheduler& scheduler, ExchangeCycle& exchange, const 
     scheduler.timer(timers::Timer_tmp).setHandler([this] { tick(); });
 }
 
-void Housekeeping::tick()
+void HousekeepingTick::tick()
 {
     m_exchange.housekeepingTick(m_inputs.housekeepingInputs());
     m_journal.trimView();

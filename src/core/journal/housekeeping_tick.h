@@ -37,13 +37,13 @@ struct DiagnosticCaptions {
     Property<std::string> label667{std::string("Broadcast  =")};
 };
 
-class Housekeeping {
+class HousekeepingTick {
 public:
     // Attaches the handler of Timer_tmp; the station enables the timer at activation.
-    Housekeeping(Scheduler& scheduler, ExchangeCycle& exchange, const CommandImage& image, EventJournal& journal,
+    HousekeepingTick(Scheduler& scheduler, ExchangeCycle& exchange, const CommandImage& image, EventJournal& journal,
                  const HousekeepingInputSource& inputs, SettingsChangedIndicator& indicator);
-    Housekeeping(const Housekeeping&) = delete;
-    Housekeeping& operator=(const Housekeeping&) = delete;
+    HousekeepingTick(const HousekeepingTick&) = delete;
+    HousekeepingTick& operator=(const HousekeepingTick&) = delete;
 
     void tick();
 
