@@ -34,6 +34,8 @@ inline constexpr TimerId Timer_clear_ind_txd_mb{"Timer_clear_ind_txd_mb"};
 inline constexpr TimerId Timer_clear_ind_rxd_mb{"Timer_clear_ind_rxd_mb"};
 // Added by the adapter manager: the pause before adapters are reopened.
 inline constexpr TimerId Timer_reconnect{"Timer_reconnect"};
+// Added by the settings file: the next step of a settings load or save.
+inline constexpr TimerId Timer_settings{"Timer_settings"};
 } // namespace timers
 
 struct TimerEntry {

@@ -1,0 +1,543 @@
+#include "core/config/settings_job.h"
+
+#include "core/timing/timer_table.h"
+
+namespace darvent {
+namespace {
+
+const SettingKey& spec(const std::string& key)
+{
+    return *findSettingKey(key);
+}
+
+// Gauge after the pair (g, s) of the first eight scenario groups in the alert-group section:
+// two per pair from 36, a jump to 58 at (3,3), 99 after (8,4).
+int outGroupGauge(int pair)
+{
+    if (pair <= 10)
+        return 36 + 2 * (pair - 1);
+    if (pair == 11)
+        return 58;
+    if (pair == 32)
+        return 99;
+    return 60 + 2 * (pair - 12);
+}
+
+// Gauge after block b of the console refresh: 1 ... 28, then 30, 32 ... 100.
+int refreshGauge(int block)
+{
+    return block <= 28 ? block : 30 + 2 * (block - 29);
+}
+
+} // namespace
+
+std::string displayName(const std::string& path)
+{
+    const auto cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string unableToWriteMessage(const std::string& path)
+{
+    return "Unable to write to " + path;
+}
+
+std::string missingFileMessage(const std::string& path)
+{
+    return "Файл \"" + displayName(path) + "\" отсутствует!";
+}
+
+SettingsJob::SettingsJob(SettingsJobEnvironment env, const SettingsRegistry& registry)
+    : m_env(std::move(env)), m_registry(registry)
+{
+    m_timer = m_env.scheduler.find(timers::Timer_settings);
+    if (!m_timer)
+        m_timer = &m_env.scheduler.add(timers::Timer_settings, 0, false);
+    m_timer->setHandler([this] { tick(); });
+}
+
+SettingsJob::~SettingsJob()
+{
+    m_timer->stop();
+    m_timer->setHandler({});
+}
+
+bool SettingsJob::start(Kind kind, const std::string& path, Done done)
+{
+    if (m_running)
+        return false;
+    m_running = true;
+    m_kind = kind;
+    m_path = path;
+    m_done = std::move(done);
+    m_added = 0;
+    if (kind == Kind::Load) {
+        const auto bytes = m_env.storage.read(path);
+        m_doc = bytes ? IniDocument::parse(*bytes) : IniDocument{};
+        m_steps = loadPlan();
+    } else {
+        m_doc = IniDocument{};
+        m_steps = savePlan();
+    }
+    runSteps();
+    return true;
+}
+
+void SettingsJob::finishNow()
+{
+    if (!m_running)
+        return;
+    m_timer->stop();
+    const bool paced = m_paced;
+    m_paced = false;
+    runSteps();
+    m_paced = paced;
+}
+
+void SettingsJob::tick()
+{
+    m_timer->stop();
+    if (m_running)
+        runSteps();
+}
+
+void SettingsJob::runSteps()
+{
+    while (!m_steps.empty()) {
+        Step step = std::move(m_steps.front());
+        m_steps.pop_front();
+        if (!step.run()) {
+            finish(false);
+            return;
+        }
+        if (step.pause >= 0 && m_paced && !m_steps.empty()) {
+            m_timer->setInterval(step.pause);
+            m_timer->start();
+            return;
+        }
+    }
+    finish(true);
+}
+
+void SettingsJob::finish(bool ok)
+{
+    m_running = false;
+    m_timer->stop();
+    m_steps.clear();
+    Done done = std::move(m_done);
+    m_done = {};
+    if (done)
+        done(ok);
+}
+
+void SettingsJob::fail(const std::string& message)
+{
+    m_env.dialogs.inform(message, DialogIcon::Error);
+}
+
+SettingsJob::Step SettingsJob::pacedGauge(int value, int pauseMs)
+{
+    return {[this, value] {
+                m_progress.gauge1.set(value);
+                return true;
+            },
+            pauseMs};
+}
+
+SettingsJob::Step SettingsJob::caption(const char* text)
+{
+    return {[this, text] {
+                m_progress.label591.set(text);
+                return true;
+            },
+            -1};
+}
+
+SettingsJob::Step SettingsJob::show(const char* text)
+{
+    return {[this, text] {
+                m_progress.gauge1.set(0);
+                m_progress.label591.set(text);
+                m_progress.visible.set(true);
+                return true;
+            },
+            0};
+}
+
+SettingsJob::Step SettingsJob::erase(const char* section)
+{
+    return {[this, section] {
+                m_doc.eraseSection(section);
+                return true;
+            },
+            -1};
+}
+
+SettingsJob::Step SettingsJob::saveKey(const SettingKey& key)
+{
+    return {[this, &key] {
+                if (key.key == keys::driveZB(98)) {
+                    // The alert-group mask belongs to a running scenario pass, never to a file.
+                    m_doc.write(key.section, key.key, "0");
+                } else if (const auto* b = m_registry.binding(key.key); b && b->save) {
+                    m_doc.write(key.section, key.key, b->save());
+                } else if (const auto old = m_original.value(key.section, key.key)) {
+                    // Nobody holds this value in the station: what the file had stays.
+                    m_doc.write(key.section, key.key, *old);
+                }
+                return true;
+            },
+            -1};
+}
+
+SettingsJob::Step SettingsJob::loadKey(const SettingKey& key)
+{
+    return {[this, &key] {
+                const auto* b = m_registry.binding(key.key);
+                if (!b || key.rule == DefaultRule::NotRead)
+                    return true;
+                const std::string fallback = key.rule == DefaultRule::Own ? key.ownDefault : kReadErrorDefault;
+                switch (key.kind) {
+                case SettingKind::Text:
+                    if (b->loadText)
+                        b->loadText(readText(m_doc, key.section, key.key, fallback));
+                    return true;
+                case SettingKind::Number: {
+                    if (!b->loadNumber)
+                        return true;
+                    if (key.rule == DefaultRule::Lenient) {
+                        b->loadNumber(readLenientInteger(m_doc, key.section, key.key, *parseInteger(key.ownDefault)));
+                        return true;
+                    }
+                    const auto v = readInteger(m_doc, key.section, key.key, fallback);
+                    if (!v.ok()) {
+                        fail(v.error);
+                        return false;
+                    }
+                    b->loadNumber(*v.value);
+                    return true;
+                }
+                case SettingKind::Flag: {
+                    if (!b->loadFlag)
+                        return true;
+                    const auto v = readBoolean(m_doc, key.section, key.key, fallback);
+                    if (!v.ok()) {
+                        fail(v.error);
+                        return false;
+                    }
+                    b->loadFlag(*v.value);
+                    return true;
+                }
+                }
+                return true;
+            },
+            -1};
+}
+
+SettingsJob::Step SettingsJob::hook(LoadHook which)
+{
+    return {[this, which] {
+                if (const auto* h = m_registry.hook(which))
+                    (*h)();
+                return true;
+            },
+            -1};
+}
+
+void SettingsJob::addKeys(Steps& steps, const char* section, bool load)
+{
+    for (const auto& k : settingKeys())
+        if (k.section == section)
+            steps.push_back(load ? loadKey(k) : saveKey(k));
+}
+
+// Device names and monitor flags: progress 20 ... 70 after every tenth block, 80 after the
+// last block, 100 after the consoles.
+void SettingsJob::addDeviceKeys(Steps& steps, const char* section, bool load)
+{
+    const bool names = std::string_view(section) == sections::kNameDevice;
+    for (int i = 1; i <= keys::kDevicesZB; ++i) {
+        const SettingKey& k = spec(names ? keys::nameZB(i) : keys::controlZB(i));
+        steps.push_back(load ? loadKey(k) : saveKey(k));
+        if (i % 10 == 0 && i <= 60)
+            steps.push_back(gauge(10 + i));
+    }
+    steps.push_back(gauge(80));
+    for (int i = 1; i <= keys::kDevicesVL; ++i) {
+        const SettingKey& k = spec(names ? keys::nameVL(i) : keys::controlVL(i));
+        steps.push_back(load ? loadKey(k) : saveKey(k));
+    }
+    steps.push_back(gauge(100));
+}
+
+SettingsJob::Steps SettingsJob::savePlan()
+{
+    using namespace sections;
+    Steps s;
+    s.push_back(show("Сохранение PlayList"));
+    // The file as it is now: sections and keys the station does not write survive.
+    s.push_back({[this] {
+                     const bool present = m_env.storage.exists(m_path);
+                     const auto bytes = present ? m_env.storage.read(m_path) : std::optional<std::string>();
+                     if (!m_env.storage.writable(m_path) || (present && !bytes)) {
+                         fail(unableToWriteMessage(m_path));
+                         return false;
+                     }
+                     m_doc = bytes ? IniDocument::parse(*bytes) : IniDocument{};
+                     m_original = m_doc;
+                     return true;
+                 },
+                 -1});
+    addKeys(s, kFormInfo, false);
+    s.push_back(erase(kTimeDelLogs));
+    addKeys(s, kTimeDelLogs, false);
+    s.push_back(caption("Сохранение имен устройств"));
+    s.push_back(gauge(5));
+    s.push_back(erase(kRelays));
+    addKeys(s, kRelays, false);
+    s.push_back(caption("Сохранение имен устройств"));
+    s.push_back(gauge(10));
+    s.push_back(erase(kNameDevice));
+    addDeviceKeys(s, kNameDevice, false);
+    s.push_back(erase(kTimeReCreateLogs));
+    addKeys(s, kTimeReCreateLogs, false);
+    s.push_back(caption("Сохранение секции контроль"));
+    s.push_back(gauge(10));
+    s.push_back(erase(kControl));
+    addDeviceKeys(s, kControl, false);
+    addKeys(s, kVolume, false);
+    for (const char* section : {kPauseMessage, kDelayPlay, kTransparentForm}) {
+        s.push_back(erase(section));
+        addKeys(s, section, false);
+    }
+    // Count and the file keys come from one look at the playlist.
+    s.push_back({[this] {
+                     Steps more = playlistSaveSteps();
+                     m_steps.insert(m_steps.begin(), more.begin(), more.end());
+                     return true;
+                 },
+                 -1});
+    s.push_back(caption("Сохранение управления"));
+    s.push_back(erase(kDriveZB));
+    for (int i = 1; i <= keys::kImageEntries; ++i) {
+        s.push_back(pacedGauge(i - 1, 10));
+        s.push_back(saveKey(spec(keys::driveZB(i))));
+    }
+    s.push_back(caption("Сохранение сценария групп"));
+    s.push_back(gauge(0));
+    for (const char* section : {kModbusAddress, kBaudRate, kSourceOpov, kPriority}) {
+        s.push_back(erase(section));
+        addKeys(s, section, false);
+    }
+    s.push_back(erase(kInGroup));
+    addKeys(s, kInGroup, false);
+    s.push_back(gauge(1));
+
+    // Step-level sections, written group by group (DK, KC, MB steps of group g together).
+    const auto stepSection = [&](const char* section, auto keyOf, int startGauge, auto gaugeAfter, int endGauge) {
+        s.push_back(erase(section));
+        if (startGauge >= 0)
+            s.push_back(gauge(startGauge));
+        for (int g = 1; g <= 16; ++g) {
+            for (AlertSource src : kAlertSources)
+                if (g <= groupCount(src))
+                    for (int st = 1; st <= keys::kSteps; ++st)
+                        s.push_back(saveKey(spec(keyOf(src, g, st))));
+            if (g <= 7)
+                s.push_back(gauge(gaugeAfter(g)));
+        }
+        s.push_back(gauge(endGauge));
+    };
+    stepSection(kStep, keys::step, -1, [](int g) { return g + 1; }, 9);
+    stepSection(kMessage, keys::message, 10, [](int g) { return 10 + g; }, 18);
+    stepSection(kRepeats, keys::repeats, 19, [](int g) { return 18 + 2 * g; }, 34);
+
+    s.push_back(erase(kOutGroup));
+    for (int g = 1; g <= 16; ++g)
+        for (int st = 1; st <= keys::kSteps; ++st) {
+            for (AlertSource src : kAlertSources)
+                if (g <= groupCount(src))
+                    for (int o = 1; o <= keys::kAlertGroups; ++o)
+                        s.push_back(saveKey(spec(keys::outGroup(src, g, st, o))));
+            if (g <= 8)
+                s.push_back(gauge(outGroupGauge((g - 1) * keys::kSteps + st)));
+        }
+    s.push_back(gauge(100));
+
+    s.push_back({[this] {
+                     const LocalDateTime now = m_env.clock.now();
+                     m_doc.write(kTime, "Write time", m_env.formats.longTime(now));
+                     m_doc.write(kDate, "Write date", m_env.formats.shortDate(now));
+                     return true;
+                 },
+                 -1});
+    s.push_back({[this] {
+                     if (!m_env.storage.replace(m_path, m_doc.serialize())) {
+                         fail(unableToWriteMessage(m_path));
+                         return false;
+                     }
+                     m_progress.visible.set(false);
+                     return true;
+                 },
+                 -1});
+    return s;
+}
+
+SettingsJob::Steps SettingsJob::playlistSaveSteps()
+{
+    using namespace sections;
+    Steps s;
+    const PlaylistBinding& playlist = m_registry.playlist();
+    std::vector<std::string> paths;
+    if (playlist) {
+        paths = playlist.paths();
+    } else {
+        // No playlist in the station: the file's own entries stay.
+        const int n = readLenientInteger(m_original, kItemsCount, "Count", 0);
+        for (int k = 1; k <= n; ++k) {
+            const auto path = m_original.value(kPlayList, keys::playlistFile(k));
+            if (!path)
+                break;
+            paths.push_back(*path);
+        }
+    }
+    const int count = static_cast<int>(paths.size());
+    s.push_back({[this, count] {
+                     m_doc.write(kItemsCount, "Count", std::to_string(count));
+                     return true;
+                 },
+                 -1});
+    s.push_back(erase(kPlayList));
+    for (int k = 1; k <= count; ++k) {
+        s.push_back(pacedGauge(static_cast<int>(static_cast<long long>(k) * 100 / count), 30));
+        s.push_back({[this, k, path = paths[static_cast<std::size_t>(k - 1)]] {
+                         m_doc.write(kPlayList, keys::playlistFile(k), path);
+                         return true;
+                     },
+                     -1});
+    }
+    return s;
+}
+
+SettingsJob::Steps SettingsJob::loadPlan()
+{
+    using namespace sections;
+    Steps s;
+    s.push_back(show("Загрузка PlayList"));
+    s.push_back(loadKey(spec("SetTimeDelLogs")));
+    s.push_back(loadKey(spec("SetTimeReCreateLogs_ch")));
+    s.push_back(loadKey(spec("SetTimeReCreateLogs_min")));
+    s.push_back({[this] {
+                     if (!m_registry.reCreateText() || !m_registry.reCreateApply())
+                         return true;
+                     const auto t = toTime(m_registry.reCreateText()());
+                     if (!t.ok()) {
+                         fail(t.error);
+                         return false;
+                     }
+                     m_registry.reCreateApply()(*t.value);
+                     return true;
+                 },
+                 -1});
+    s.push_back(loadKey(spec("trackbar1.position")));
+    s.push_back(hook(LoadHook::SavedVolume));
+    addKeys(s, kRelays, true);
+    s.push_back(caption("Чтение имен устройств"));
+    s.push_back(gauge(10));
+    addDeviceKeys(s, kNameDevice, true);
+    s.push_back(caption("Чтение секции контроль"));
+    s.push_back(gauge(10));
+    addDeviceKeys(s, kControl, true);
+    s.push_back({[this] {
+                     Steps more = playlistLoadSteps();
+                     m_steps.insert(m_steps.begin(), more.begin(), more.end());
+                     return true;
+                 },
+                 -1});
+    s.push_back(caption("Загрузка сценария групп"));
+    for (int v = 1; v <= 100; ++v)
+        s.push_back(pacedGauge(v, 20));
+    s.push_back(loadKey(spec("SetPauseMessage")));
+    s.push_back(loadKey(spec("SetDelayPlay")));
+    s.push_back(loadKey(spec("ScriptSetBaudeRate")));
+    s.push_back(loadKey(spec("ScriptEdit_adr_ModBus")));
+    s.push_back(loadKey(spec("ScriptSourceOpov")));
+    s.push_back(loadKey(spec("ScriptSetPriorityScenaryi")));
+    s.push_back(hook(LoadHook::PriorityChosen));
+    for (const char* section : {kMessage, kInGroup, kStep, kRepeats, kOutGroup})
+        for (const auto& key : scenarioLoadOrder(section))
+            s.push_back(loadKey(spec(key)));
+    s.push_back(caption("Загрузка управления"));
+    for (int i = 1; i <= keys::kImageEntries; ++i) {
+        s.push_back(pacedGauge(i - 1, 10));
+        s.push_back(loadKey(spec(keys::driveZB(i))));
+    }
+    s.push_back(hook(LoadHook::ControllerAddress));
+    s.push_back(hook(LoadHook::PagingConsole));
+    s.push_back(caption("Установка индикации управления"));
+    s.push_back(hook(LoadHook::ConsoleBroadcast));
+    for (int b = 1; b <= keys::kDevicesZB; ++b) {
+        s.push_back({[this, b] {
+                         if (m_registry.blockRefresh())
+                             m_registry.blockRefresh()(b);
+                         return true;
+                     },
+                     -1});
+        s.push_back(gauge(refreshGauge(b)));
+    }
+    s.push_back(loadKey(spec("TransparentForm2")));
+    s.push_back({[this] {
+                     m_progress.visible.set(false);
+                     return true;
+                 },
+                 -1});
+    return s;
+}
+
+SettingsJob::Steps SettingsJob::playlistLoadSteps()
+{
+    Steps s;
+    const PlaylistBinding& playlist = m_registry.playlist();
+    if (!playlist)
+        return s;
+    playlist.clear();
+    m_added = 0;
+    const int n = readLenientInteger(m_doc, sections::kItemsCount, "Count", 0);
+    // One entry at a time, each scheduling the next: a huge count costs no memory.
+    struct Entry {
+        SettingsJob* job;
+        int k;
+        int n;
+        void operator()(Steps& into) const
+        {
+            SettingsJob* j = job;
+            const int kk = k, nn = n;
+            into.push_front({[j, kk, nn] {
+                                 const PlaylistBinding& pl = j->m_registry.playlist();
+                                 const std::string path = readText(j->m_doc, sections::kPlayList, keys::playlistFile(kk));
+                                 if (j->m_env.fileExists && j->m_env.fileExists(path)) {
+                                     pl.add(path);
+                                     ++j->m_added;
+                                 } else {
+                                     j->m_env.dialogs.inform(missingFileMessage(path), DialogIcon::None);
+                                 }
+                                 if (kk < nn)
+                                     Entry{j, kk + 1, nn}(j->m_steps);
+                                 return true;
+                             },
+                             -1});
+            into.push_front(j->pacedGauge(static_cast<int>(static_cast<long long>(kk) * 100 / nn), 50));
+        }
+    };
+    if (n >= 1)
+        Entry{this, 1, n}(s);
+    s.push_back({[this] {
+                     if (m_added > 0)
+                         m_registry.playlist().selectFirst();
+                     return true;
+                 },
+                 -1});
+    return s;
+}
+
+} // namespace darvent

@@ -1,0 +1,135 @@
+#include "core/config/settings_tab.h"
+
+#include "core/config/ini_document.h"
+#include "core/config/settings_layout.h"
+
+namespace darvent {
+namespace {
+
+constexpr const char* kLabelHead = "Имя файла настройки: ";
+
+} // namespace
+
+SettingsTab::SettingsTab(SettingsTabEnvironment env) : m_env(std::move(env)) {}
+
+std::string SettingsTab::configPath(const std::string& dir) const
+{
+    return dir.empty() ? std::string("Config.ini") : dir + "/Config.ini";
+}
+
+std::string SettingsTab::writtenAt(const LocalDateTime& date, const LocalDateTime& time) const
+{
+    return "   [ дата-время создания: " + m_env.formats.shortDate(date) + " - " + m_env.formats.longTime(time) + " ]";
+}
+
+// The moment stored in the file; what is absent or unreadable shows as the zero moment.
+std::string SettingsTab::writtenAt(const std::string& path) const
+{
+    const auto bytes = m_env.storage.read(path);
+    const IniDocument doc = bytes ? IniDocument::parse(*bytes) : IniDocument{};
+    LocalDateTime date{}, time{};
+    if (const auto d = doc.value(sections::kDate, "Write date"))
+        date = m_env.formats.parseDate(*d).value_or(LocalDateTime{});
+    if (const auto t = doc.value(sections::kTime, "Write time"))
+        time = m_env.formats.parseTime(*t).value_or(LocalDateTime{});
+    return writtenAt(date, time);
+}
+
+void SettingsTab::onWindowCreated()
+{
+    m_current = configPath(m_env.programDir);
+    if (m_env.storage.exists(configPath(m_env.workDir)))
+        nameFileScript.set(kLabelHead + displayName(m_current) + writtenAt(m_current));
+    else
+        nameFileScript.set(kNoSettingsFileLabel);
+}
+
+void SettingsTab::onFirstActivation()
+{
+    if (m_firstActivationDone)
+        return;
+    // Start-up is complete whatever the load does: a failing file is not tried again at
+    // later activations.
+    m_firstActivationDone = true;
+    if (m_env.storage.exists(configPath(m_env.workDir))) {
+        // The snapshot compares against what the load leaves, as after a load that ran
+        // inside the activation.
+        m_env.job.start(SettingsJob::Kind::Load, m_current, [this](bool) { takeSnapshot(); });
+        return;
+    }
+    if (m_env.applyDefaults)
+        m_env.applyDefaults();
+    m_env.dialogs.inform(kConfigNotFoundText, DialogIcon::None);
+}
+
+void SettingsTab::onActivated()
+{
+    takeSnapshot();
+    tabImage.set(tab_images::kNone);
+}
+
+void SettingsTab::takeSnapshot()
+{
+    if (m_env.snapshot)
+        m_snapshot = m_env.snapshot();
+}
+
+void SettingsTab::onHousekeepingTick()
+{
+    if (!m_env.snapshot)
+        return;
+    tabImage.set(m_env.snapshot() == m_snapshot ? tab_images::kNone : tab_images::kChanged);
+}
+
+void SettingsTab::panel773Down()
+{
+    if (m_env.job.busy())
+        return;
+    panel773Color.set(kButtonDown);
+    const auto chosen = m_env.dialogs.chooseOpenFile(kSettingsDialogTitle, kSettingsDialogFilter);
+    panel773Color.set(kButtonUp);
+    if (!chosen || m_env.job.busy())
+        return;
+    nameFileScript.set(kLabelHead + displayName(*chosen));
+    m_current = *chosen;
+    nameFileScript.set(nameFileScript.get() + writtenAt(m_current));
+    m_env.job.start(SettingsJob::Kind::Load, m_current);
+}
+
+void SettingsTab::panel774Down()
+{
+    if (m_env.job.busy())
+        return;
+    panel774Color.set(kButtonDown);
+    const auto chosen = m_env.dialogs.chooseSaveFile(kSettingsDialogTitle, kSettingsDialogFilter, kSettingsDefaultSuffix);
+    panel774Color.set(kButtonUp);
+    if (!chosen || m_env.job.busy())
+        return;
+    m_current = *chosen;
+    const LocalDateTime now = m_env.clock.now();
+    nameFileScript.set(kLabelHead + displayName(m_current) + writtenAt(now, now));
+    m_env.job.start(SettingsJob::Kind::Save, m_current, [this](bool ok) {
+        if (ok)
+            takeSnapshot();
+    });
+}
+
+void SettingsTab::panelUp()
+{
+    if (m_env.buttonReleased)
+        m_env.buttonReleased();
+}
+
+void SettingsTab::onClose()
+{
+    // A job still running ends first, so the question never starts a second one.
+    m_env.job.finishNow();
+    if (m_env.dialogs.askYesNo(kSaveSettingsQuestion, DialogIcon::None) != Answer::Yes)
+        return;
+    // The window goes right after: the save runs to its end now. A failure has been shown
+    // and the window still closes.
+    if (m_env.job.start(SettingsJob::Kind::Save, m_current))
+        m_env.job.finishNow();
+}
+
+} // namespace darvent

@@ -1,0 +1,110 @@
+// The settings tab's own behaviour: the current settings file and its name label, the load
+// and save buttons with their file dialogs, the defaults when no "Config.ini" is found, the
+// settings snapshot with the changed indicator in the tab's header, and the question
+// whether to save when the window closes.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/common/property.h"
+#include "core/common/rgb.h"
+#include "core/config/ini_storage.h"
+#include "core/config/regional_formats.h"
+#include "core/config/settings_job.h"
+#include "core/shell/clock.h"
+#include "core/shell/dialogs.h"
+
+namespace darvent {
+
+inline constexpr const char* kConfigNotFoundText =
+    "Файл конфигурации не найден!\nНастройка программы будет выполнена по умолчанию.";
+inline constexpr const char* kSaveSettingsQuestion = "Сохранить настройки?";
+inline constexpr const char* kNoSettingsFileLabel = "Имя файла настроек: ...";
+inline constexpr const char* kSettingsDialogTitle = "Open Files";
+inline constexpr const char* kSettingsDialogFilter = "ini (*.ini)";
+inline constexpr const char* kSettingsDefaultSuffix = "ini";
+
+// The eleven values whose change the tab's header shows.
+struct SettingsSnapshot {
+    std::string modbusAddress;  // Edit_adr_ModBus
+    int baudRate = 1;           // SetBaudeRate entry
+    int pagingConsole = -1;     // SourceOpov entry
+    int priority = 0;           // SetPriorityScenaryi entry
+    int controllerAddress = 8;  // SetAddressKC5120 entry
+    int transparency = 0;       // Transparent_form2 position
+    int pause = 1;              // SetPauseMessage position
+    int delay = 2;              // SetDelayPlay position
+    int retention = 30;         // SetTimeDeleteLogs position
+    std::string hour;           // Edit_time_ch
+    std::string minute;         // Edit_time_min
+    friend bool operator==(const SettingsSnapshot&, const SettingsSnapshot&) = default;
+};
+
+struct SettingsTabEnvironment {
+    SettingsJob& job;
+    Dialogs& dialogs;
+    IniStorage& storage;
+    RegionalFormats formats;
+    Clock& clock;
+    std::string programDir; // where the current settings file "Config.ini" lives
+    std::string workDir;    // where its existence is tested
+    // The eleven values as the tab's controls hold them now.
+    std::function<SettingsSnapshot()> snapshot;
+    // The other subsystems' part of the defaults: pause and delay captions and timers,
+    // transparency caption, saved volume, priority captions and order.
+    std::function<void()> applyDefaults;
+    // The button release timer of the console.
+    std::function<void()> buttonReleased;
+};
+
+namespace tab_images {
+inline constexpr int kChanged = 2; // dark blue square
+inline constexpr int kNone = 4;    // no image
+} // namespace tab_images
+
+class SettingsTab {
+public:
+    static constexpr Rgb kButtonUp{63, 63, 63};
+    static constexpr Rgb kButtonDown{106, 106, 106};
+
+    explicit SettingsTab(SettingsTabEnvironment env);
+
+    // Window creation: "Config.ini" in the program's folder becomes current; the label.
+    void onWindowCreated();
+    // First activation: load "Config.ini" or apply the defaults. Once per run.
+    void onFirstActivation();
+    // Every activation: the snapshot, no image.
+    void onActivated();
+    // Housekeeping tick: the changed indicator.
+    void onHousekeepingTick();
+
+    void panel773Down(); // "Загрузить настройки"
+    void panel774Down(); // "Сохранить настройки"
+    void panelUp();
+    // Window close: "Сохранить настройки?"; Yes saves into the current file before the
+    // window goes. A job still running is finished first.
+    void onClose();
+
+    const std::string& currentFile() const { return m_current; }
+    const SettingsSnapshot& snapshot() const { return m_snapshot; }
+    bool firstActivationDone() const { return m_firstActivationDone; }
+
+    Property<std::string> nameFileScript;
+    Property<Rgb> panel773Color{kButtonUp};
+    Property<Rgb> panel774Color{kButtonUp};
+    Property<int> tabImage{tab_images::kNone};
+
+private:
+    std::string configPath(const std::string& dir) const;
+    std::string writtenAt(const std::string& path) const;
+    std::string writtenAt(const LocalDateTime& date, const LocalDateTime& time) const;
+    void takeSnapshot();
+
+    SettingsTabEnvironment m_env;
+    std::string m_current;
+    SettingsSnapshot m_snapshot;
+    bool m_firstActivationDone = false;
+};
+
+} // namespace darvent
