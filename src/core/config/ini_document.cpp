@@ -66,6 +66,12 @@ std::optional<KeyLine> keyLine(std::string_view line)
 
 } // namespace
 
+// A name as lookups compare it: in the file's code page, trimmed, without letter case.
+std::string IniDocument::nameKey(std::string_view utf8)
+{
+    return fold(trim(ini_codec::encode(utf8)));
+}
+
 std::string IniDocument::fold(std::string_view cp1251)
 {
     std::string out(cp1251);
@@ -171,15 +177,15 @@ const IniDocument::Section* IniDocument::find(std::string_view foldedName) const
 
 bool IniDocument::hasSection(std::string_view section) const
 {
-    return find(fold(ini_codec::encode(section))) != nullptr;
+    return find(nameKey(section)) != nullptr;
 }
 
 std::optional<std::string> IniDocument::value(std::string_view section, std::string_view key) const
 {
-    const Section* s = find(fold(ini_codec::encode(section)));
+    const Section* s = find(nameKey(section));
     if (!s)
         return std::nullopt;
-    const auto it = s->keys.find(fold(ini_codec::encode(key)));
+    const auto it = s->keys.find(nameKey(key));
     if (it == s->keys.end())
         return std::nullopt;
     return ini_codec::decode(readForm(keyLine(s->lines[it->second])->value));
@@ -202,7 +208,7 @@ void IniDocument::write(std::string_view section, std::string_view key, std::str
     if (readForm(valueBytes) != valueBytes)
         valueBytes = '"' + valueBytes + '"';
 
-    const std::string folded = fold(sectionBytes);
+    const std::string folded = fold(trim(sectionBytes));
     auto it = m_index.find(folded);
     if (it == m_index.end()) {
         // A new section goes to the end, after a blank line when the file has content.
@@ -221,7 +227,7 @@ void IniDocument::write(std::string_view section, std::string_view key, std::str
         it = m_index.emplace(folded, m_sections.size() - 1).first;
     }
     Section& s = m_sections[it->second];
-    const std::string foldedKey = fold(keyBytes);
+    const std::string foldedKey = fold(trim(keyBytes));
     const auto k = s.keys.find(foldedKey);
     if (k != s.keys.end()) {
         std::string& line = s.lines[k->second];
@@ -243,7 +249,7 @@ void IniDocument::write(std::string_view section, std::string_view key, std::str
 
 void IniDocument::eraseSection(std::string_view section)
 {
-    const std::string folded = fold(ini_codec::encode(section));
+    const std::string folded = nameKey(section);
     std::erase_if(m_sections, [&](const Section& s) { return !s.prelude && s.folded == folded; });
     rebuildSectionIndex();
 }
@@ -260,7 +266,7 @@ std::vector<std::string> IniDocument::sectionNames() const
 std::vector<std::string> IniDocument::keyNames(std::string_view section) const
 {
     std::vector<std::string> out;
-    const Section* s = find(fold(ini_codec::encode(section)));
+    const Section* s = find(nameKey(section));
     if (!s)
         return out;
     for (const auto& line : s->lines)

@@ -54,6 +54,7 @@ private:
     };
 
     static std::string fold(std::string_view cp1251);
+    static std::string nameKey(std::string_view utf8);
     static void indexKeys(Section& section);
     const Section* find(std::string_view foldedName) const;
     void rebuildSectionIndex();

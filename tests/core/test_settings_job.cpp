@@ -1,0 +1,516 @@
+// Settings load and save as a job on the scheduler: the order of keys and hooks, what a
+// load applies and where it stops, what a save keeps of the file it writes into, its
+// failures, the paced progress and the lock against a second job.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/config/ini_codec.h"
+#include "core/config/ini_document.h"
+#include "core/config/settings_job.h"
+#include "core/timing/timer_table.h"
+#include "settings_fakes.h"
+
+namespace darvent {
+namespace {
+
+const std::string kFile = "/station/Config.ini";
+
+class SettingsJobTest : public ::testing::Test {
+protected:
+    SettingsJobTest()
+    {
+        createStationTimers(scheduler);
+        scheduler.timer(timers::Timer_txd_exo).stop();
+    }
+
+    SettingsJob& job()
+    {
+        if (!m_job)
+            m_job = std::make_unique<SettingsJob>(
+                SettingsJobEnvironment{scheduler, dialogs, storage, clock, russianFormats(),
+                                       [this](const std::string& p) { return model.existingFiles.count(p) != 0; }},
+                registry);
+        return *m_job;
+    }
+
+    // Runs a job to its end in virtual time; false when it did not end within a minute.
+    bool run(SettingsJob::Kind kind, const std::string& path, bool* outcome = nullptr)
+    {
+        bool ok = false;
+        bool ended = false;
+        job().start(kind, path, [&](bool r) {
+            ok = r;
+            ended = true;
+        });
+        for (int i = 0; i < 600 && !ended; ++i)
+            scheduler.advance(100);
+        if (outcome)
+            *outcome = ok;
+        return ended;
+    }
+
+    std::vector<std::string> errors() const { return dialogs.texts(DialogIcon::Error); }
+
+    ManualScheduler scheduler;
+    FileDialogs dialogs;
+    MemoryIniStorage storage;
+    FakeClock clock;
+    SettingsRegistry registry;
+    SettingsModel model;
+    std::unique_ptr<SettingsJob> m_job;
+};
+
+// The keys of the hand-made fixture, the only ones bound: the rest of the layout is not
+// wired, so the load reads just these.
+bool inFixture(const SettingKey& k)
+{
+    static const std::set<std::string> keys = {
+        "SetTimeDelLogs", "SetTimeReCreateLogs_ch", "SetTimeReCreateLogs_min", "trackbar1.position",
+        "Set_N_Rele_step1", "Set_N_Rele_step2", "Set_N_Rele_step3", "Name_ZB1", "Name_ZB2", "Name_ZB3",
+        "Name_ZB7", "Name_VL1", "Control_ZB1", "Control_ZB2", "Control_ZB3", "SetPauseMessage",
+        "ScriptEdit_adr_ModBus", "ScriptSetBaudeRate", "DriveZB1", "DriveZB98", "DriveZB100", "Form caption"};
+    return keys.count(k.key) != 0;
+}
+
+TEST_F(SettingsJobTest, FixtureLoadsAsTheRulesSay)
+{
+    storage.files[kFile] = readBytes(fixturePath("station_fixture.ini"));
+    model.bindTo(registry, inFixture);
+    model.existingFiles = {"/srv/messages/evacuation.mp3"};
+    model.texts["Form caption"] = "kept";
+    bool ok = false;
+    ASSERT_TRUE(run(SettingsJob::Kind::Load, kFile, &ok));
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(errors().empty());
+
+    EXPECT_EQ(model.numbers["SetTimeDelLogs"], 45);
+    EXPECT_EQ(model.texts["SetTimeReCreateLogs_ch"], "07");
+    EXPECT_EQ(model.numbers["trackbar1.position"], 12);
+    EXPECT_EQ(model.texts["Set_N_Rele_step1"], "11");
+    EXPECT_EQ(model.texts["Set_N_Rele_step2"], "2"); // its own default: the key's number
+    EXPECT_EQ(model.texts["Set_N_Rele_step3"], "13");
+    EXPECT_EQ(model.texts["Name_ZB1"], "Вестибюль");
+    EXPECT_EQ(model.texts["Name_ZB2"], "  Зал 2  ");
+    EXPECT_EQ(model.texts["Name_ZB3"], "Склад");
+    EXPECT_EQ(model.texts["Name_ZB7"], "Ошибка чтения");
+    EXPECT_EQ(model.texts["Name_VL1"], "Пост охраны");
+    EXPECT_TRUE(model.flags["Control_ZB1"]);
+    EXPECT_TRUE(model.flags["Control_ZB2"]);
+    EXPECT_FALSE(model.flags["Control_ZB3"]);
+    EXPECT_EQ(model.numbers["SetPauseMessage"], 4);
+    EXPECT_EQ(model.texts["ScriptEdit_adr_ModBus"], "05");
+    EXPECT_EQ(model.numbers["ScriptSetBaudeRate"], 1); // its own default
+    EXPECT_EQ(model.numbers["DriveZB1"], 255);
+    EXPECT_EQ(model.numbers["DriveZB98"], 17);
+    EXPECT_EQ(model.numbers["DriveZB100"], 3);
+    EXPECT_EQ(model.texts["Form caption"], "kept"); // written, never read
+    // The Windows path is missing here and shows its own name; the other is added.
+    EXPECT_EQ(dialogs.texts(DialogIcon::None), std::vector<std::string>{"Файл \"Пожар.mp3\" отсутствует!"});
+    EXPECT_EQ(model.playlist, std::vector<std::string>{"/srv/messages/evacuation.mp3"});
+    EXPECT_FALSE(job().progress().visible.get());
+}
+
+TEST_F(SettingsJobTest, LoadRunsInTheFileOrderWithItsHooks)
+{
+    model.bindTo(registry);
+    model.fillVaried(3);
+    model.playlist = {"/m/a.mp3", "/m/b.mp3"};
+    model.existingFiles = {"/m/a.mp3", "/m/b.mp3"};
+    ASSERT_TRUE(run(SettingsJob::Kind::Save, kFile));
+    model.log.clear();
+    ASSERT_TRUE(run(SettingsJob::Kind::Load, kFile));
+    const auto& log = model.log;
+    const auto at = [&](const std::string& what) {
+        return std::find(log.begin(), log.end(), what) - log.begin();
+    };
+    const std::vector<std::string> milestones = {
+        "SetTimeDelLogs", "SetTimeReCreateLogs_ch", "SetTimeReCreateLogs_min", "time:3:13", "trackbar1.position",
+        "hook:0", "Set_N_Rele_step1", "Name_ZB1", "Name_VL9", "Control_ZB1", "Control_VL9", "clear",
+        "add:/m/a.mp3", "add:/m/b.mp3", "first", "SetPauseMessage", "SetDelayPlay", "ScriptSetBaudeRate",
+        "ScriptEdit_adr_ModBus", "ScriptSourceOpov", "ScriptSetPriorityScenaryi", "hook:1",
+        "ScriptN_Message1_1", "ScriptN_Message8_4", "ScriptN_Message1_1_KC", "ScriptN_Message16_4_KC",
+        "ScriptN_Message1_1_MB", "ScriptInGroup1", "ScriptStep1_1", "ScriptCountPovt1_1",
+        "ScriptOut_group1_1_1", "ScriptOut_group8_4_8", "ScriptOut_group1_1_1_KC", "ScriptOut_group8_4_8_MB",
+        "DriveZB1", "DriveZB101", "hook:2", "hook:3", "hook:4", "block:1", "block:64", "TransparentForm2"};
+    for (std::size_t i = 0; i + 1 < milestones.size(); ++i)
+        EXPECT_LT(at(milestones[i]), at(milestones[i + 1])) << milestones[i] << " before " << milestones[i + 1];
+    EXPECT_EQ(at(milestones.back()), static_cast<std::ptrdiff_t>(log.size()) - 1);
+    // Written-only keys are never applied.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Form caption"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "TransparentForm1"), 0);
+}
+
+TEST_F(SettingsJobTest, RoundTripReproducesEveryValueButTheAlertGroupMask)
+{
+    model.bindTo(registry);
+    model.fillVaried(7);
+    model.playlist = {"/m/Пожар.mp3", "/m/evac uation.mp3", "/m/третий.mp3"};
+    model.existingFiles = {model.playlist.begin(), model.playlist.end()};
+    const SettingsModel saved = model;
+    ASSERT_TRUE(run(SettingsJob::Kind::Save, kFile));
+
+    SettingsModel loaded;
+    loaded.existingFiles = model.existingFiles;
+    SettingsRegistry second;
+    loaded.bindTo(second);
+    SettingsJob reader({scheduler, dialogs, storage, clock, russianFormats(),
+                        [&](const std::string& p) { return loaded.existingFiles.count(p) != 0; }},
+                       second);
+    reader.setPaced(false);
+    bool ok = false;
+    ASSERT_TRUE(reader.start(SettingsJob::Kind::Load, kFile, [&](bool r) { ok = r; }));
+    ASSERT_TRUE(ok) << (errors().empty() ? "" : errors().front());
+
+    int compared = 0;
+    for (const auto& k : settingKeys()) {
+        if (k.rule == DefaultRule::NotRead || k.key == "Count" || k.section == sections::kTime ||
+            k.section == sections::kDate)
+            continue;
+        ++compared;
+        switch (k.kind) {
+        case SettingKind::Number: {
+            const int expected = k.key == "DriveZB98" ? 0 : saved.numbers.at(k.key);
+            EXPECT_EQ(loaded.numbers[k.key], expected) << k.key;
+            break;
+        }
+        case SettingKind::Flag: EXPECT_EQ(loaded.flags[k.key], saved.flags.at(k.key)) << k.key; break;
+        case SettingKind::Text: EXPECT_EQ(loaded.texts[k.key], saved.texts.at(k.key)) << k.key; break;
+        }
+    }
+    EXPECT_EQ(compared, 1711 - 5); // all but caption, main window opacity, count, time, date
+    EXPECT_EQ(loaded.playlist, saved.playlist);
+
+    // The file holds exactly the layout's keys plus one per playlist entry.
+    const auto doc = IniDocument::parse(storage.files[kFile]);
+    std::size_t keysInFile = 0;
+    for (const auto& section : doc.sectionNames())
+        keysInFile += doc.keyNames(section).size();
+    EXPECT_EQ(keysInFile, 1711u + 3u);
+}
+
+TEST_F(SettingsJobTest, FreshFileHoldsTheSectionsAndKeysInWriteOrder)
+{
+    model.bindTo(registry);
+    model.fillVaried(1);
+    model.playlist = {"/m/a.mp3"};
+    ASSERT_TRUE(run(SettingsJob::Kind::Save, kFile));
+    const auto doc = IniDocument::parse(storage.files[kFile]);
+    EXPECT_EQ(doc.sectionNames(),
+              (std::vector<std::string>{"Form info", "TimeDelLogs", "Set_N_Rele_ModBus", "NameDevice",
+                                        "TimeReCreateLogs", "Control", "Volue", "PauseMessage", "DelayPlay",
+                                        "TransparentForm", "ItemsCount", "PlayList", "DriveZB",
+                                        "ScriptEdit_adr_ModBus", "ScriptSetBaudeRate", "ScriptSourceOpov",
+                                        "ScriptSetPriorityScenaryi", "ScriptInGroup", "ScriptStep",
+                                        "ScriptN_Message", "ScriptCountPovt", "ScriptOut_group", "Time", "Date"}));
+    const auto steps = doc.keyNames("ScriptStep");
+    ASSERT_EQ(steps.size(), 128u);
+    EXPECT_EQ(steps[0], "ScriptStep1_1");
+    EXPECT_EQ(steps[4], "ScriptStep1_1_KC");
+    EXPECT_EQ(steps[8], "ScriptStep1_1_MB");
+    EXPECT_EQ(steps[12], "ScriptStep2_1");
+    EXPECT_EQ(steps[96], "ScriptStep9_1_KC");
+    const auto groups = doc.keyNames("ScriptInGroup");
+    EXPECT_EQ(groups[8], "ScriptInGroup1_KC");
+    EXPECT_EQ(groups[24], "ScriptInGroup1_MB");
+    const auto outs = doc.keyNames("ScriptOut_group");
+    ASSERT_EQ(outs.size(), 1024u);
+    EXPECT_EQ(outs[8], "ScriptOut_group1_1_1_KC");
+    EXPECT_EQ(outs[16], "ScriptOut_group1_1_1_MB");
+    EXPECT_EQ(outs[24], "ScriptOut_group1_2_1");
+    EXPECT_EQ(outs[768], "ScriptOut_group9_1_1_KC");
+    EXPECT_EQ(doc.value("DriveZB", "DriveZB98"), "0");
+    EXPECT_EQ(doc.value("Time", "Write time"), "9:05:07");
+    EXPECT_EQ(doc.value("Date", "Write date"), "13.12.2026");
+    EXPECT_EQ(doc.value("ItemsCount", "Count"), "1");
+    const std::string& bytes = storage.files[kFile];
+    EXPECT_EQ(bytes.find('\n'), bytes.find("\r\n") + 1); // CR LF line ends
+}
+
+TEST_F(SettingsJobTest, SaveIntoTheFixtureKeepsWhatTheStationDoesNotWrite)
+{
+    const std::string original = readBytes(fixturePath("station_fixture.ini"));
+    storage.files[kFile] = original;
+    model.bindTo(registry);
+    model.fillVaried(2);
+    model.playlist = {"/m/one.mp3"};
+    ASSERT_TRUE(run(SettingsJob::Kind::Save, kFile));
+    const std::string& bytes = storage.files[kFile];
+    const auto doc = IniDocument::parse(bytes);
+
+    // A section the station does not know survives line for line, and so does the head.
+    const std::string notes = ini_codec::encode("[Operator notes]\r\nСмена=Иванов И.И.\r\nТелефон=\"+7 (495) 000-00-00\"\r\n");
+    EXPECT_NE(bytes.find(notes), std::string::npos);
+    EXPECT_EQ(bytes.rfind(ini_codec::encode("; Настройки станции"), 0), 0u);
+    // Extra keys of sections that are never erased stay; the station's keys there change.
+    EXPECT_EQ(doc.value("Form info", "Form left"), "120");
+    EXPECT_EQ(doc.value("Volue", "trackbar2.position"), "3");
+    EXPECT_EQ(doc.value("ItemsCount", "Source"), "прежняя станция");
+    EXPECT_EQ(doc.value("Time", "Zone"), "MSK");
+    EXPECT_EQ(doc.value("Volue", "trackbar1.position"), std::to_string(model.numbers["trackbar1.position"]));
+    EXPECT_EQ(doc.value("ItemsCount", "Count"), "1");
+    // Erased sections lose what the station does not write, duplicates included.
+    EXPECT_EQ(doc.value("NameDevice", "Comment"), std::nullopt);
+    EXPECT_EQ(doc.value("NameDevice", "Name_ZB1"), model.texts["Name_ZB1"]);
+    EXPECT_EQ(doc.value("PlayList", "file2"), std::nullopt);
+    EXPECT_EQ(doc.value("DriveZB", "DriveZB98"), "0");
+    EXPECT_EQ(doc.value("Date", "Write date"), "13.12.2026");
+
+    // Saving again gives the same file: the layout settles after one save.
+    ASSERT_TRUE(run(SettingsJob::Kind::Save, kFile));
+    EXPECT_EQ(storage.files[kFile], bytes);
+}
+
+TEST_F(SettingsJobTest, KeysNobodyBindsKeepTheirStoredValues)
+{
+    storage.files[kFile] = readBytes(fixturePath("station_fixture.ini"));
+    // Only the journal is wired: device names, the command image and the playlist are not.
+    registry.bindNumber("SetTimeDelLogs", [] { return 60; });
+    ASSERT_TRUE(run(SettingsJob::Kind::Save, kFile));
+    const auto doc = IniDocument::parse(storage.files[kFile]);
+    EXPECT_EQ(doc.value("TimeDelLogs", "SetTimeDelLogs"), "60");
+    EXPECT_EQ(doc.value("NameDevice", "Name_ZB2"), "  Зал 2  ");
+    EXPECT_EQ(doc.value("DriveZB", "DriveZB1"), "255");
+    EXPECT_EQ(doc.value("DriveZB", "DriveZB98"), "0");
+    EXPECT_EQ(doc.value("PlayList", "file1"), "C:\\Messages\\Пожар.mp3");
+    EXPECT_EQ(doc.value("PlayList", "file2"), "/srv/messages/evacuation.mp3");
+    EXPECT_EQ(doc.value("ItemsCount", "Count"), "2");
+}
+
+TEST_F(SettingsJobTest, LoadCasesOfTheFile)
+{
+    // Each case: a file built from a complete one with some keys changed or removed.
+    model.bindTo(registry);
+    model.fillVaried(5);
+    model.playlist = {"/m/1.mp3", "/m/2.mp3", "/m/3.mp3"};
+    ASSERT_TRUE(run(SettingsJob::Kind::Save, kFile));
+    const std::string complete = storage.files[kFile];
+
+    struct Edit {
+        const char* section;
+        const char* key;
+        std::optional<std::string> value; // nothing: the key is removed
+    };
+    struct Case {
+        const char* name;
+        std::vector<Edit> edits;
+        std::set<std::string> existing;
+        std::vector<std::string> errors;   // failure messages, in order
+        std::vector<std::string> notices;  // other messages
+        std::vector<std::string> playlist; // after the load
+        const char* lastApplied;           // the last key the load set
+    };
+    const Case cases[] = {
+        {"complete", {}, {"/m/1.mp3", "/m/2.mp3", "/m/3.mp3"}, {}, {}, {"/m/1.mp3", "/m/2.mp3", "/m/3.mp3"},
+         "TransparentForm2"},
+        {"second file missing", {}, {"/m/1.mp3", "/m/3.mp3"}, {}, {"Файл \"2.mp3\" отсутствует!"},
+         {"/m/1.mp3", "/m/3.mp3"}, "TransparentForm2"},
+        {"Count 0", {{"ItemsCount", "Count", "0"}}, {"/m/1.mp3"}, {}, {}, {}, "TransparentForm2"},
+        {"Count absent", {{"ItemsCount", "Count", std::nullopt}}, {"/m/1.mp3"}, {}, {}, {}, "TransparentForm2"},
+        {"Count unreadable", {{"ItemsCount", "Count", "много"}}, {"/m/1.mp3"}, {}, {}, {}, "TransparentForm2"},
+        {"Name_ZB7 absent", {{"NameDevice", "Name_ZB7", std::nullopt}}, {}, {}, {"Файл \"1.mp3\" отсутствует!",
+         "Файл \"2.mp3\" отсутствует!", "Файл \"3.mp3\" отсутствует!"}, {}, "TransparentForm2"},
+        {"Control_ZB7 absent", {{"Control", "Control_ZB7", std::nullopt}}, {"/m/1.mp3"},
+         {"'Ошибка чтения' is not a valid boolean value"}, {}, {"/m/old.mp3"}, "Control_ZB6"},
+        {"volume unreadable", {{"Volue", "trackbar1.position", "громко"}}, {}, {}, {"Файл \"1.mp3\" отсутствует!",
+         "Файл \"2.mp3\" отсутствует!", "Файл \"3.mp3\" отсутствует!"}, {}, "TransparentForm2"},
+        {"retention not a number", {{"TimeDelLogs", "SetTimeDelLogs", "120 дней"}}, {},
+         {"'120 дней' is not a valid integer value"}, {}, {"/m/old.mp3"}, ""},
+        {"bad re-creation time", {{"TimeReCreateLogs", "SetTimeReCreateLogs_ch", "25"}}, {},
+         {"'25:15' is not a valid time"}, {}, {"/m/old.mp3"}, "SetTimeReCreateLogs_min"},
+        {"command entry not a number", {{"DriveZB", "DriveZB50", "0x10"}}, {}, {"'0x10' is not a valid integer value"},
+         {"Файл \"1.mp3\" отсутствует!", "Файл \"2.mp3\" отсутствует!", "Файл \"3.mp3\" отсутствует!"}, {},
+         "DriveZB49"},
+    };
+    for (const auto& c : cases) {
+        auto doc = IniDocument::parse(complete);
+        for (const auto& e : c.edits) {
+            if (e.value) {
+                doc.write(e.section, e.key, *e.value);
+            } else {
+                // Remove the key by rewriting its section without it.
+                const auto names = doc.keyNames(e.section);
+                std::vector<std::pair<std::string, std::string>> kept;
+                for (const auto& n : names)
+                    if (n != e.key)
+                        kept.emplace_back(n, *doc.value(e.section, n));
+                doc.eraseSection(e.section);
+                for (const auto& [n, v] : kept)
+                    doc.write(e.section, n, v);
+            }
+        }
+        storage.files["/case.ini"] = doc.serialize();
+        model.log.clear();
+        model.playlist = {"/m/old.mp3"};
+        model.existingFiles = c.existing;
+        model.texts["SetTimeReCreateLogs_min"] = "15";
+        dialogs.shown.clear();
+        bool ok = true;
+        ASSERT_TRUE(run(SettingsJob::Kind::Load, "/case.ini", &ok)) << c.name;
+        EXPECT_EQ(ok, c.errors.empty()) << c.name;
+        EXPECT_EQ(errors(), c.errors) << c.name;
+        EXPECT_EQ(dialogs.texts(DialogIcon::None), c.notices) << c.name;
+        EXPECT_EQ(model.playlist, c.playlist) << c.name;
+        std::string last;
+        for (auto it = model.log.rbegin(); it != model.log.rend(); ++it)
+            if (findSettingKey(*it)) {
+                last = *it;
+                break;
+            }
+        EXPECT_EQ(last, c.lastApplied) << c.name;
+        if (std::string(c.name) == "Name_ZB7 absent") {
+            EXPECT_EQ(model.texts["Name_ZB7"], "Ошибка чтения");
+        }
+        // A stopped load leaves the gauge where it stopped.
+        EXPECT_EQ(job().progress().visible.get(), !c.errors.empty()) << c.name;
+    }
+}
+
+TEST_F(SettingsJobTest, MissingFileStopsAtTheFirstKeyAndChangesNothing)
+{
+    model.bindTo(registry);
+    model.numbers["SetTimeDelLogs"] = 30;
+    bool ok = true;
+    ASSERT_TRUE(run(SettingsJob::Kind::Load, "/nowhere/Config.ini", &ok));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(errors(), std::vector<std::string>{"'Ошибка чтения' is not a valid integer value"});
+    EXPECT_TRUE(model.log.empty());
+    EXPECT_EQ(job().progress().label591.get(), "Загрузка PlayList");
+    EXPECT_TRUE(job().progress().visible.get());
+}
+
+TEST_F(SettingsJobTest, SaveFailuresShowTheMessageAndLeaveTheOldFile)
+{
+    model.bindTo(registry);
+    model.fillVaried(4);
+    const std::string old = "[Volue]\r\ntrackbar1.position=4\r\n";
+    for (int variant = 0; variant < 2; ++variant) {
+        storage.files[kFile] = old;
+        storage.readOnly.clear();
+        storage.failReplace = false;
+        if (variant == 0)
+            storage.readOnly.insert(kFile);
+        else
+            storage.failReplace = true; // the disk fills up on the way
+        dialogs.shown.clear();
+        bool ok = true;
+        ASSERT_TRUE(run(SettingsJob::Kind::Save, kFile, &ok));
+        EXPECT_FALSE(ok) << variant;
+        EXPECT_EQ(errors(), std::vector<std::string>{"Unable to write to /station/Config.ini"}) << variant;
+        EXPECT_EQ(storage.files[kFile], old) << variant;
+        EXPECT_TRUE(job().progress().visible.get()) << variant;
+    }
+}
+
+TEST_F(SettingsJobTest, ReadOnlyFileAndFolderOnDisk)
+{
+    TempDir dir;
+    DiskIniStorage disk;
+    SettingsJob diskJob({scheduler, dialogs, disk, clock, russianFormats(), {}}, registry);
+    diskJob.setPaced(false);
+    model.bindTo(registry);
+    model.fillVaried(4);
+    const std::string path = dir.file("Config.ini");
+    const std::string old = readBytes(fixturePath("station_fixture.ini"));
+    writeBytes(path, old);
+    for (const auto& target : {path, dir.path().string()}) {
+        ::chmod(target.c_str(), target == path ? 0444 : 0555);
+        dialogs.shown.clear();
+        bool ok = true;
+        diskJob.start(SettingsJob::Kind::Save, path, [&](bool r) { ok = r; });
+        ::chmod(target.c_str(), target == path ? 0644 : 0755);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(errors(), std::vector<std::string>{"Unable to write to " + path});
+        EXPECT_EQ(readBytes(path), old);
+    }
+    // Writable again: the save goes through.
+    bool ok = false;
+    diskJob.start(SettingsJob::Kind::Save, path, [&](bool r) { ok = r; });
+    EXPECT_TRUE(ok);
+    EXPECT_NE(readBytes(path), old);
+}
+
+TEST_F(SettingsJobTest, PacedLoadLetsTimersRunAndHoldsTheLock)
+{
+    model.bindTo(registry);
+    model.fillVaried(6);
+    const int entries = 10;
+    for (int k = 1; k <= entries; ++k) {
+        model.playlist.push_back("/m/" + std::to_string(k) + ".mp3");
+        model.existingFiles.insert(model.playlist.back());
+    }
+    job().setPaced(false);
+    bool saved = false;
+    job().start(SettingsJob::Kind::Save, kFile, [&](bool ok) { saved = ok; });
+    ASSERT_TRUE(saved);
+    job().setPaced(true);
+
+    int housekeeping = 0;
+    scheduler.timer(timers::Timer_tmp).setHandler([&] { ++housekeeping; });
+    scheduler.timer(timers::Timer_tmp).start();
+    std::vector<int> gauge;
+    job().progress().gauge1.subscribe([&](const int& v) { gauge.push_back(v); });
+
+    bool ended = false;
+    ASSERT_TRUE(job().start(SettingsJob::Kind::Load, kFile, [&](bool) { ended = true; }));
+    EXPECT_TRUE(job().progress().visible.get());
+    EXPECT_FALSE(job().start(SettingsJob::Kind::Save, kFile)); // the lock
+    // The pauses alone: 50 ms per entry, 2 s for the scenario display, 10 ms per command entry.
+    const int pauses = 50 * entries + 2000 + 1010;
+    scheduler.advance(pauses - 10);
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(job().busy());
+    scheduler.advance(500);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(job().busy());
+    EXPECT_FALSE(job().progress().visible.get());
+    EXPECT_GE(housekeeping, (pauses - 10) / 100);
+    // The playlist display, then 1 ... 100 for the scenario tables, then 0 ... 100 again.
+    ASSERT_FALSE(gauge.empty());
+    EXPECT_EQ(gauge.back(), 100);
+    EXPECT_NE(std::find(gauge.begin(), gauge.end(), 50), gauge.end());
+}
+
+TEST_F(SettingsJobTest, SaveProgressFollowsTheSections)
+{
+    model.bindTo(registry);
+    model.fillVaried(8);
+    model.playlist = {"/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3"};
+    std::vector<std::pair<std::string, int>> seen;
+    job().progress().gauge1.subscribe([&](const int& v) { seen.emplace_back(job().progress().label591.get(), v); });
+    bool ended = false;
+    job().start(SettingsJob::Kind::Save, kFile, [&](bool) { ended = true; });
+    scheduler.advance(1010 + 4 * 30 - 10);
+    EXPECT_FALSE(ended);
+    scheduler.advance(400);
+    ASSERT_TRUE(ended);
+    const auto has = [&](const std::string& caption, int value) {
+        return std::find(seen.begin(), seen.end(), std::make_pair(caption, value)) != seen.end();
+    };
+    EXPECT_TRUE(has("Сохранение имен устройств", 5));
+    EXPECT_TRUE(has("Сохранение имен устройств", 80));
+    EXPECT_TRUE(has("Сохранение секции контроль", 100));
+    EXPECT_TRUE(has("Сохранение секции контроль", 25));  // playlist entry 1 of 4
+    EXPECT_TRUE(has("Сохранение управления", 100));       // DriveZB101
+    EXPECT_TRUE(has("Сохранение сценария групп", 58));    // alert groups after (3,3)
+    EXPECT_TRUE(has("Сохранение сценария групп", 99));
+    EXPECT_FALSE(has("Сохранение сценария групп", 56));
+    EXPECT_EQ(seen.back(), std::make_pair(std::string("Сохранение сценария групп"), 100));
+}
+
+TEST_F(SettingsJobTest, FinishNowCompletesARunningJobAtOnce)
+{
+    model.bindTo(registry);
+    model.fillVaried(9);
+    bool ended = false;
+    job().start(SettingsJob::Kind::Save, kFile, [&](bool) { ended = true; });
+    EXPECT_TRUE(job().busy());
+    EXPECT_FALSE(storage.exists(kFile));
+    job().finishNow();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(storage.exists(kFile));
+    EXPECT_FALSE(scheduler.timer(timers::Timer_settings).enabled());
+}
+
+} // namespace
+} // namespace darvent
