@@ -53,13 +53,14 @@ SettingsJob::SettingsJob(SettingsJobEnvironment env, const SettingsRegistry& reg
     m_timer = m_env.scheduler.find(timers::Timer_settings);
     if (!m_timer)
         m_timer = &m_env.scheduler.add(timers::Timer_settings, 0, false);
-    m_timer->setHandler([this] { tick(); });
 }
 
 SettingsJob::~SettingsJob()
 {
-    m_timer->stop();
-    m_timer->setHandler({});
+    if (m_running) {
+        m_timer->stop();
+        m_timer->setHandler({});
+    }
 }
 
 bool SettingsJob::start(Kind kind, const std::string& path, Done done)
@@ -67,6 +68,8 @@ bool SettingsJob::start(Kind kind, const std::string& path, Done done)
     if (m_running)
         return false;
     m_running = true;
+    // The timer is this job's while it runs (a test may hold several jobs, one at a time).
+    m_timer->setHandler([this] { tick(); });
     m_kind = kind;
     m_path = path;
     m_done = std::move(done);
