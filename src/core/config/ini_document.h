@@ -39,6 +39,9 @@ public:
     // Removes every occurrence of the section with all its lines.
     void eraseSection(std::string_view section);
 
+    // Whether two section or key names are the same name to a lookup.
+    static bool sameName(std::string_view a, std::string_view b) { return nameKey(a) == nameKey(b); }
+
     // Section names in file order, as the file spells them (UTF-8).
     std::vector<std::string> sectionNames() const;
     // Key names of the first occurrence of a section, in file order.

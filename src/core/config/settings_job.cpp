@@ -1,5 +1,7 @@
 #include "core/config/settings_job.h"
 
+#include <algorithm>
+
 #include "core/timing/timer_table.h"
 
 namespace darvent {
@@ -27,6 +29,24 @@ int outGroupGauge(int pair)
 int refreshGauge(int block)
 {
     return block <= 28 ? block : 30 + 2 * (block - 29);
+}
+
+// The highest k of the file keys "file" + k the playlist section holds; 0 when none.
+int lastPlaylistKey(const IniDocument& doc)
+{
+    int last = 0;
+    for (const auto& name : doc.keyNames(sections::kPlayList)) {
+        if (name.size() <= 4 || name[4] < '0' || name[4] > '9')
+            continue;
+        std::string head = name.substr(0, 4);
+        for (char& c : head)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        if (head != "file")
+            continue;
+        if (const auto k = parseInteger(std::string_view(name).substr(4)); k && *k > last)
+            last = *k;
+    }
+    return last;
 }
 
 } // namespace
@@ -505,7 +525,10 @@ SettingsJob::Steps SettingsJob::playlistLoadSteps()
         return s;
     playlist.clear();
     m_added = 0;
-    const int n = readLenientInteger(m_doc, sections::kItemsCount, "Count", 0);
+    // A count beyond the file's last entry key reads nothing but read-error paths: the
+    // rebuild ends with the last entry the file holds, so a damaged count cannot flood
+    // the operator with messages or keep the load going for ever.
+    const int n = std::min(readLenientInteger(m_doc, sections::kItemsCount, "Count", 0), lastPlaylistKey(m_doc));
     // One entry at a time, each scheduling the next: a huge count costs no memory.
     struct Entry {
         SettingsJob* job;
