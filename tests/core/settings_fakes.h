@@ -197,9 +197,11 @@ inline void writeBytes(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+#ifdef DARVENT_TEST_DATA
 inline std::string fixturePath(const char* name)
 {
-    return (std::filesystem::path(__FILE__).parent_path() / ".." / "data" / "settings" / name).string();
+    return (std::filesystem::path(DARVENT_TEST_DATA) / "settings" / name).string();
 }
+#endif
 
 } // namespace darvent
