@@ -12,7 +12,7 @@ using namespace darvent;
 
 struct Rig {
     explicit Rig(IniStorage& storage)
-        : job({scheduler, dialogs, storage, clock, russianFormats(),
+        : job({scheduler, dialogs, storage, clock, RegionalFormats::russian(),
                [this](const std::string& p) { return model.existingFiles.count(p) != 0; }},
               registry)
     {

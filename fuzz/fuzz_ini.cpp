@@ -8,7 +8,7 @@
 #include <string>
 
 #include "../tests/core/settings_fakes.h"
-#include "core/config/ini_codec.h"
+#include "core/common/cp1251.h"
 #include "core/config/ini_document.h"
 #include "core/config/settings_job.h"
 #include "core/timing/timer_table.h"
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto v = doc.value(section, key);
             if (v != again.value(section, key))
                 fail("a value reads differently after writing the file back");
-            if (v && ini_codec::encode(*v).size() > IniDocument::kMaxValueLength)
+            if (v && cp1251::fromUtf8(*v).size() > IniDocument::kMaxValueLength)
                 fail("a value longer than the read limit");
         }
     }
@@ -65,11 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const auto& k : doc.keyNames(s))
                 others.emplace_back(s + "\n" + k, doc.value(s, k));
         doc.write(section, key, value);
-        std::string stored = ini_codec::encode(value);
+        std::string stored = cp1251::fromUtf8(value);
         for (char& c : stored)
             if (c == '\r' || c == '\n' || c == '\0')
                 c = ' ';
-        stored = ini_codec::decode(stored.substr(0, IniDocument::kMaxValueLength));
+        stored = cp1251::toUtf8(stored.substr(0, IniDocument::kMaxValueLength));
         const IniDocument reread = IniDocument::parse(doc.serialize());
         if (reread.value(section, key) != stored)
             fail("a written value does not read back");
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SettingsRegistry registry;
     SettingsModel model;
     model.bindTo(registry);
-    SettingsJob job({scheduler, dialogs, storage, clock, russianFormats(), [](const std::string&) { return true; }},
+    SettingsJob job({scheduler, dialogs, storage, clock, RegionalFormats::russian(), [](const std::string&) { return true; }},
                     registry);
     job.setPaced(false);
     bool ended = false;

@@ -6,36 +6,15 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "core/config/ini_codec.h"
+#include "core/common/cp1251.h"
 #include "core/config/ini_document.h"
 #include "core/config/ini_storage.h"
+#include "core/config/moment_text.h"
 #include "core/config/setting_values.h"
 #include "settings_fakes.h"
 
 namespace darvent {
 namespace {
-
-TEST(SettingsCodec, Windows1251AtTheFileBoundary)
-{
-    struct Case {
-        std::string utf8;
-        std::string file;
-    };
-    const Case cases[] = {
-        {"Зал №1 Ёё", "\xC7\xE0\xEB \xB9\x31 \xA8\xB8"},
-        {"€ «»", "\x88 \xAB\xBB"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ini_codec::encode(c.utf8), c.file) << c.utf8;
-        EXPECT_EQ(ini_codec::decode(c.file), c.utf8) << c.utf8;
-    }
-    // What the code page cannot hold is written as "?", one for each character.
-    EXPECT_EQ(ini_codec::encode("Zone 中文 ✓"), "Zone ?? ?");
-    // A broken sequence costs one "?" and the rest goes on.
-    EXPECT_EQ(ini_codec::encode("a\xE0" "b\xFF" "c"), "a?b?c");
-    // The one byte the code page leaves undefined.
-    EXPECT_EQ(ini_codec::decode("x\x98y"), "x?y");
-}
 
 class FixtureDocument : public ::testing::Test {
 protected:
@@ -296,6 +275,44 @@ TEST_F(DiskStorage, NewFileInAWritableFolder)
     EXPECT_TRUE(storage.exists(fresh));
     EXPECT_EQ(storage.read(fresh), "[a]\r\n");
     EXPECT_EQ(storage.read(dir.file("absent.ini")), std::nullopt);
+}
+
+} // namespace
+} // namespace darvent
+
+namespace darvent {
+namespace {
+
+TEST(MomentText, DatesAndTimesInTheRegionalOrder)
+{
+    RegionalFormats us;
+    us.shortDate = "M/d/yyyy";
+    us.longTime = "h:mm:ss AP";
+    const RegionalFormats ru = RegionalFormats::russian();
+    struct Case {
+        const RegionalFormats* formats;
+        const char* date;
+        std::optional<LocalDateTime> expected;
+    };
+    const Case dates[] = {
+        {&ru, "11.12.2023", LocalDateTime{2023, 12, 11, 0, 0, 0, 0}},
+        {&ru, "29.02.2023", std::nullopt},
+        {&ru, "1.2.24", LocalDateTime{2024, 2, 1, 0, 0, 0, 0}},
+        {&us, "12/11/2023", LocalDateTime{2023, 12, 11, 0, 0, 0, 0}},
+        {&ru, "11.12", std::nullopt},
+        {&ru, "11 дек 2023", std::nullopt},
+    };
+    for (const auto& c : dates)
+        EXPECT_EQ(parseRegionalDate(*c.formats, c.date), c.expected) << c.date;
+    const Case times[] = {
+        {&ru, "9:05:07", LocalDateTime{1899, 12, 30, 9, 5, 7, 0}},
+        {&us, "9:05:07 PM", LocalDateTime{1899, 12, 30, 21, 5, 7, 0}},
+        {&us, "12:00:00 AM", LocalDateTime{1899, 12, 30, 0, 0, 0, 0}},
+        {&ru, "9:05:07 PM", std::nullopt},
+        {&ru, "24:00:00", std::nullopt},
+    };
+    for (const auto& c : times)
+        EXPECT_EQ(parseRegionalTime(*c.formats, c.date), c.expected) << c.date;
 }
 
 } // namespace

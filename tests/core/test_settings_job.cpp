@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "core/config/ini_codec.h"
+#include "core/common/cp1251.h"
 #include "core/config/ini_document.h"
 #include "core/config/settings_job.h"
 #include "core/timing/timer_table.h"
@@ -28,7 +28,7 @@ protected:
     {
         if (!m_job)
             m_job = std::make_unique<SettingsJob>(
-                SettingsJobEnvironment{scheduler, dialogs, storage, clock, russianFormats(),
+                SettingsJobEnvironment{scheduler, dialogs, storage, clock, RegionalFormats::russian(),
                                        [this](const std::string& p) { return model.existingFiles.count(p) != 0; }},
                 registry);
         return *m_job;
@@ -154,7 +154,7 @@ TEST_F(SettingsJobTest, RoundTripReproducesEveryValueButTheAlertGroupMask)
     loaded.existingFiles = model.existingFiles;
     SettingsRegistry second;
     loaded.bindTo(second);
-    SettingsJob reader({scheduler, dialogs, storage, clock, russianFormats(),
+    SettingsJob reader({scheduler, dialogs, storage, clock, RegionalFormats::russian(),
                         [&](const std::string& p) { return loaded.existingFiles.count(p) != 0; }},
                        second);
     reader.setPaced(false);
@@ -239,9 +239,9 @@ TEST_F(SettingsJobTest, SaveIntoTheFixtureKeepsWhatTheStationDoesNotWrite)
     const auto doc = IniDocument::parse(bytes);
 
     // A section the station does not know survives line for line, and so does the head.
-    const std::string notes = ini_codec::encode("[Operator notes]\r\nСмена=Иванов И.И.\r\nТелефон=\"+7 (495) 000-00-00\"\r\n");
+    const std::string notes = cp1251::fromUtf8("[Operator notes]\r\nСмена=Иванов И.И.\r\nТелефон=\"+7 (495) 000-00-00\"\r\n");
     EXPECT_NE(bytes.find(notes), std::string::npos);
-    EXPECT_EQ(bytes.rfind(ini_codec::encode("; Настройки станции"), 0), 0u);
+    EXPECT_EQ(bytes.rfind(cp1251::fromUtf8("; Настройки станции"), 0), 0u);
     // Extra keys of sections that are never erased stay; the station's keys there change.
     EXPECT_EQ(doc.value("Form info", "Form left"), "120");
     EXPECT_EQ(doc.value("Volue", "trackbar2.position"), "3");
@@ -406,7 +406,7 @@ TEST_F(SettingsJobTest, ReadOnlyFileAndFolderOnDisk)
 {
     TempDir dir;
     DiskIniStorage disk;
-    SettingsJob diskJob({scheduler, dialogs, disk, clock, russianFormats(), {}}, registry);
+    SettingsJob diskJob({scheduler, dialogs, disk, clock, RegionalFormats::russian(), {}}, registry);
     diskJob.setPaced(false);
     model.bindTo(registry);
     model.fillVaried(4);

@@ -3,7 +3,7 @@
 // the close question.
 #include <gtest/gtest.h>
 
-#include "core/config/ini_codec.h"
+#include "core/common/cp1251.h"
 #include "core/config/ini_document.h"
 #include "core/config/settings_tab.h"
 #include "core/timing/timer_table.h"
@@ -23,11 +23,11 @@ protected:
         model.bindTo(registry);
         model.fillVaried(1);
         job = std::make_unique<SettingsJob>(
-            SettingsJobEnvironment{scheduler, dialogs, storage, clock, russianFormats(),
+            SettingsJobEnvironment{scheduler, dialogs, storage, clock, RegionalFormats::russian(),
                                    [this](const std::string& p) { return model.existingFiles.count(p) != 0; }},
             registry);
         tab = std::make_unique<SettingsTab>(SettingsTabEnvironment{
-            *job, dialogs, storage, russianFormats(), clock, "/station", "/station",
+            *job, dialogs, storage, RegionalFormats::russian(), clock, "/station", "/station",
             [this] {
                 SettingsSnapshot s;
                 s.modbusAddress = model.texts["ScriptEdit_adr_ModBus"];
@@ -49,7 +49,7 @@ protected:
         other.bindTo(r);
         other.fillVaried(seed);
         MemoryIniStorage s;
-        SettingsJob writer({scheduler, dialogs, s, clock, russianFormats(), {}}, r);
+        SettingsJob writer({scheduler, dialogs, s, clock, RegionalFormats::russian(), {}}, r);
         writer.setPaced(false);
         writer.start(SettingsJob::Kind::Save, "/tmp.ini");
         auto doc = IniDocument::parse(s.files["/tmp.ini"]);
@@ -145,7 +145,7 @@ TEST_F(SettingsTabTest, StartUpLoadRunsAsAJobAndTheSnapshotFollowsIt)
 
 TEST_F(SettingsTabTest, FailedStartUpLoadCompletesStartUpOnce)
 {
-    storage.files[kConfig] = ini_codec::encode("[TimeDelLogs]\r\nSetTimeDelLogs=много\r\n");
+    storage.files[kConfig] = cp1251::fromUtf8("[TimeDelLogs]\r\nSetTimeDelLogs=много\r\n");
     tab->onWindowCreated();
     for (int activation = 0; activation < 3; ++activation) {
         tab->onFirstActivation();

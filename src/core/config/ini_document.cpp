@@ -1,6 +1,6 @@
 #include "core/config/ini_document.h"
 
-#include "core/config/ini_codec.h"
+#include "core/common/cp1251.h"
 
 namespace darvent {
 namespace {
@@ -69,7 +69,7 @@ std::optional<KeyLine> keyLine(std::string_view line)
 // A name as lookups compare it: in the file's code page, trimmed, without letter case.
 std::string IniDocument::nameKey(std::string_view utf8)
 {
-    return fold(trim(ini_codec::encode(utf8)));
+    return fold(trim(cp1251::fromUtf8(utf8)));
 }
 
 std::string IniDocument::fold(std::string_view cp1251)
@@ -188,7 +188,7 @@ std::optional<std::string> IniDocument::value(std::string_view section, std::str
     const auto it = s->keys.find(nameKey(key));
     if (it == s->keys.end())
         return std::nullopt;
-    return ini_codec::decode(readForm(keyLine(s->lines[it->second])->value));
+    return cp1251::toUtf8(readForm(keyLine(s->lines[it->second])->value));
 }
 
 std::string IniDocument::value(std::string_view section, std::string_view key, std::string_view fallback) const
@@ -199,9 +199,9 @@ std::string IniDocument::value(std::string_view section, std::string_view key, s
 
 void IniDocument::write(std::string_view section, std::string_view key, std::string_view value)
 {
-    const std::string sectionBytes = ini_codec::encode(section);
-    const std::string keyBytes = ini_codec::encode(key);
-    std::string valueBytes = ini_codec::encode(value);
+    const std::string sectionBytes = cp1251::fromUtf8(section);
+    const std::string keyBytes = cp1251::fromUtf8(key);
+    std::string valueBytes = cp1251::fromUtf8(value);
     for (char& c : valueBytes)
         if (c == '\r' || c == '\n' || c == '\0')
             c = ' ';
@@ -259,7 +259,7 @@ std::vector<std::string> IniDocument::sectionNames() const
     std::vector<std::string> out;
     for (const auto& s : m_sections)
         if (!s.prelude)
-            out.push_back(ini_codec::decode(*headerName(s.header)));
+            out.push_back(cp1251::toUtf8(*headerName(s.header)));
     return out;
 }
 
@@ -271,7 +271,7 @@ std::vector<std::string> IniDocument::keyNames(std::string_view section) const
         return out;
     for (const auto& line : s->lines)
         if (const auto k = keyLine(line))
-            out.push_back(ini_codec::decode(k->name));
+            out.push_back(cp1251::toUtf8(k->name));
     return out;
 }
 

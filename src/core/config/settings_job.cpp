@@ -389,8 +389,8 @@ SettingsJob::Steps SettingsJob::savePlan()
 
     s.push_back({[this] {
                      const LocalDateTime now = m_env.clock.now();
-                     m_doc.write(kTime, "Write time", m_env.formats.longTime(now));
-                     m_doc.write(kDate, "Write date", m_env.formats.shortDate(now));
+                     m_doc.write(kTime, "Write time", m_env.formats.time(now));
+                     m_doc.write(kDate, "Write date", m_env.formats.date(now));
                      return true;
                  },
                  -1});

@@ -1,6 +1,7 @@
 #include "core/config/settings_tab.h"
 
 #include "core/config/ini_document.h"
+#include "core/config/moment_text.h"
 #include "core/config/settings_layout.h"
 
 namespace darvent {
@@ -19,7 +20,7 @@ std::string SettingsTab::configPath(const std::string& dir) const
 
 std::string SettingsTab::writtenAt(const LocalDateTime& date, const LocalDateTime& time) const
 {
-    return "   [ дата-время создания: " + m_env.formats.shortDate(date) + " - " + m_env.formats.longTime(time) + " ]";
+    return "   [ дата-время создания: " + m_env.formats.date(date) + " - " + m_env.formats.time(time) + " ]";
 }
 
 // The moment stored in the file; what is absent or unreadable shows as the zero moment.
@@ -29,9 +30,9 @@ std::string SettingsTab::writtenAt(const std::string& path) const
     const IniDocument doc = bytes ? IniDocument::parse(*bytes) : IniDocument{};
     LocalDateTime date{}, time{};
     if (const auto d = doc.value(sections::kDate, "Write date"))
-        date = m_env.formats.parseDate(*d).value_or(LocalDateTime{});
+        date = parseRegionalDate(m_env.formats, *d).value_or(LocalDateTime{});
     if (const auto t = doc.value(sections::kTime, "Write time"))
-        time = m_env.formats.parseTime(*t).value_or(LocalDateTime{});
+        time = parseRegionalTime(m_env.formats, *t).value_or(LocalDateTime{});
     return writtenAt(date, time);
 }
 

@@ -10,7 +10,7 @@
 #include "core/common/property.h"
 #include "core/common/rgb.h"
 #include "core/config/ini_storage.h"
-#include "core/config/regional_formats.h"
+#include "core/common/regional_formats.h"
 #include "core/config/settings_job.h"
 #include "core/shell/clock.h"
 #include "core/shell/dialogs.h"
