@@ -1,0 +1,301 @@
+// The settings file bound to the subsystems' own models: every key of the layout has its
+// owner, a save and a load reproduce every value, and the load's conversions reach the
+// models as the operator's changes would.
+#include <gtest/gtest.h>
+
+#include "core/audio/message_player.h"
+#include "core/config/ini_document.h"
+#include "core/config/settings_bindings.h"
+#include "core/config/settings_job.h"
+#include "core/journal/event_journal.h"
+#include "core/journal/journal_settings.h"
+#include "core/scenario/scenario_journal_lines.h"
+#include "core/scenario/scenarios.h"
+#include "core/shell/shell_view.h"
+#include "core/state/image_list.h"
+#include "core/state/overview.h"
+#include "core/state/system_state.h"
+#include "fake_audio_backend.h"
+#include "fake_journal_file_system.h"
+#include "modbus_rig.h"
+#include "scenario_fakes.h"
+#include "settings_fakes.h"
+#include "state_fakes.h"
+
+namespace darvent {
+namespace {
+
+class NoMessageFiles : public MessageFileDialog {
+public:
+    std::vector<std::string> chooseFiles(const std::string&, const std::string&, const std::string&) override
+    {
+        return {};
+    }
+};
+
+// The message selectors of the scenario tables follow the playlist.
+class TableSelectors : public MessageSelectors {
+public:
+    explicit TableSelectors(ScenarioTables& tables) : m_tables(tables) {}
+    void setMessageCount(int count) override { m_tables.setMessageCount(count); }
+    void clearMessages() override { m_tables.setMessageCount(0); }
+
+private:
+    ScenarioTables& m_tables;
+};
+
+// Every subsystem model the settings file reaches, wired as the station wires them.
+struct StationModels {
+    StationModels()
+    {
+        player.setMessageSelectors(&selectors);
+        bindJournalSettings(registry, journalFrame);
+        bindSystemState(registry, state);
+        bindPlayer(registry, player);
+        bindModbus(registry, *mb.mb);
+        bindScenarios(registry, scenarios, mb.mb.get());
+        bindCommandImage(registry, image, mb.rig.link->view());
+        bindMainWindow(registry, shell);
+        job.setPaced(false);
+    }
+
+    bool run(SettingsJob::Kind kind, const std::string& path)
+    {
+        bool ok = false;
+        job.start(kind, path, [&](bool r) { ok = r; });
+        return ok;
+    }
+
+    // Every key's stored text, as a save would write it.
+    std::map<std::string, std::string> written() const
+    {
+        std::map<std::string, std::string> out;
+        for (const auto& k : settingKeys())
+            if (const auto* b = registry.binding(k.key))
+                out[k.key] = b->save();
+        return out;
+    }
+
+    // Distinct valid values for every key, set through the keys' own load functions.
+    void vary(int seed)
+    {
+        for (const auto& k : settingKeys()) {
+            const auto* b = registry.binding(k.key);
+            if (!b)
+                continue;
+            // Consecutive seeds give every key a different value.
+            const int h = static_cast<int>(std::hash<std::string>{}(k.key) % 1000) + seed;
+            const std::string& key = k.key;
+            if (b->loadText) {
+                if (key.rfind("Name_", 0) == 0)
+                    b->loadText("Зал " + std::to_string(h));
+                else if (key == "SetTimeReCreateLogs_ch")
+                    b->loadText(std::to_string(10 + seed % 10));
+                else if (key == "SetTimeReCreateLogs_min")
+                    b->loadText(std::to_string(20 + seed % 30));
+                else if (key == "ScriptEdit_adr_ModBus")
+                    b->loadText(std::to_string(10 + seed % 80));
+                else
+                    b->loadText(std::to_string(1 + h % 200)); // relay numbers
+            } else if (b->loadFlag) {
+                b->loadFlag(h % 2 == 0);
+            } else if (b->loadNumber) {
+                int v = h % 256;
+                if (key == "SetTimeDelLogs")
+                    v = 1 + h % 90;
+                else if (key == "trackbar1.position")
+                    v = h % 21;
+                else if (key == "SetPauseMessage" || key == "SetDelayPlay")
+                    v = 1 + h % 10;
+                else if (key == "TransparentForm2")
+                    v = 155 + h % 101;
+                else if (key == "ScriptSetBaudeRate")
+                    v = h % 8;
+                else if (key == "ScriptSourceOpov")
+                    v = h % 10;
+                else if (key == "ScriptSetPriorityScenaryi")
+                    v = h % 6;
+                else if (key.rfind("ScriptN_Message", 0) == 0)
+                    v = h % 4 - 1; // the playlist holds three entries
+                else if (key.rfind("ScriptCountPovt", 0) == 0)
+                    v = h % 5;
+                else if (key == keys::driveZB(100))
+                    v = 1 + h % 9;
+                b->loadNumber(v);
+            }
+        }
+    }
+
+    ModbusRig mb{false};
+    ManualScheduler& scheduler = mb.rig.scheduler;
+    CommandImage& image = mb.rig.link->image();
+    FileDialogs dialogs;
+    FakeClock clock;
+    // System state.
+    FakeStatusSource status;
+    FixedAlertSource source{2};
+    FakeSimulation simulation;
+    HeldModbusInput modbusInput;
+    FakeDkPass dkPass;
+    Property<Caption> fault{Caption{kFaultCaption, colors::kRed, false}};
+    Property<int> overviewImage{image_list::kNone};
+    Property<bool> addressEnabled{true};
+    SystemState state{scheduler, image, status, StateInputs{source, simulation, modbusInput, dkPass},
+                      StateOutputs{FaultSummaryView{fault, overviewImage}, addressEnabled}};
+    // Scenarios.
+    FakeScenarioInputs inputs;
+    FakeScenarioPlayer scenarioPlayer{scheduler};
+    ScenarioJournalLines journalLines{[](const std::string&) {}};
+    Scenarios scenarios{scheduler, inputs, scenarioPlayer, journalLines, image};
+    // Player.
+    FakeAudioBackend audio{[this] { return scheduler.now(); }};
+    NoMessageFiles messageFiles;
+    std::set<std::string> existing;
+    TableSelectors selectors{scenarios.tables()};
+    MessagePlayer player{PlayerEnvironment{scheduler, audio, dialogs, messageFiles,
+                                           [this](const std::string& p) { return existing.count(p) != 0; },
+                                           [](const std::string&) {}}};
+    // Journal.
+    FakeJournalFileSystem journalFiles;
+    EventJournal journal{journalFiles, clock, dialogs, "/station"};
+    JournalSettings journalFrame{journal, scheduler.timer(timers::Timer_clear_color_bt)};
+    ShellView shell;
+
+    SettingsRegistry registry;
+    MemoryIniStorage storage;
+    SettingsJob job{{scheduler, dialogs, storage, clock, RegionalFormats::russian(),
+                     [this](const std::string& p) { return existing.count(p) != 0; }},
+                    registry};
+};
+
+TEST(SettingsBindings, EveryKeyHasItsOwner)
+{
+    StationModels m;
+    EXPECT_EQ(m.registry.unboundKeys(), std::vector<std::string>{});
+}
+
+TEST(SettingsBindings, RoundTripReproducesEveryValueOfEverySubsystem)
+{
+    StationModels m;
+    m.existing = {"/msg/Пожар.mp3", "/msg/Эвакуация.mp3", "/msg/Отбой.mp3"};
+    for (const auto& p : {"/msg/Пожар.mp3", "/msg/Эвакуация.mp3", "/msg/Отбой.mp3"})
+        m.player.appendPlaylistEntry(p);
+    m.shell.caption.set("Контроль и управление системой DARVENT 5000 [Версия ПО: 1.0.0.1]");
+    m.vary(1);
+    const auto before = m.written();
+    ASSERT_EQ(before.size(), 1711u - 3u); // all but Count and the moment of the save
+    ASSERT_TRUE(m.run(SettingsJob::Kind::Save, "/station/Config.ini"));
+
+    // Every value changes, then the file brings it back.
+    m.player.clearPlaylist();
+    for (const auto& p : {"/msg/Отбой.mp3", "/msg/Пожар.mp3", "/msg/Эвакуация.mp3"})
+        m.player.appendPlaylistEntry(p);
+    m.vary(2);
+    const auto changed = m.written();
+    for (const auto& [key, value] : before) {
+        if (key != "Form caption" && key != "TransparentForm1") {
+            EXPECT_NE(changed.at(key), value) << key << " did not change before the load";
+        }
+    }
+    ASSERT_TRUE(m.run(SettingsJob::Kind::Load, "/station/Config.ini"))
+        << (m.dialogs.shown.empty() ? "" : m.dialogs.shown.back().text);
+    const auto after = m.written();
+    int differing = 0;
+    for (const auto& [key, value] : before) {
+        if (key == "DriveZB98") {
+            EXPECT_EQ(after.at(key), "0");
+            continue;
+        }
+        if (after.at(key) != value) {
+            ++differing;
+            ADD_FAILURE() << key << ": " << value << " came back as " << after.at(key);
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(m.player.playlistPaths(),
+              (std::vector<std::string>{"/msg/Пожар.mp3", "/msg/Эвакуация.mp3", "/msg/Отбой.mp3"}));
+    EXPECT_EQ(m.scenarios.tables().messageCount.get(), 3);
+}
+
+TEST(SettingsBindings, LoadCasesReachTheModels)
+{
+    StationModels m;
+    m.existing = {"/msg/a.mp3", "/msg/b.mp3", "/msg/c.mp3"};
+    for (const auto& p : m.existing)
+        m.player.appendPlaylistEntry(p);
+    m.vary(3);
+    ASSERT_TRUE(m.run(SettingsJob::Kind::Save, "/saved.ini"));
+    const std::string saved = m.storage.files["/saved.ini"];
+
+    struct Case {
+        const char* name;
+        const char* section;
+        const char* key;
+        const char* value;
+        std::function<void(StationModels&)> check;
+    };
+    const Case cases[] = {
+        {"retention beyond the bar", "TimeDelLogs", "SetTimeDelLogs", "120",
+         [](StationModels& s) {
+             EXPECT_EQ(s.journalFrame.view().setTimeDeleteLogs.get(), 90);
+             EXPECT_EQ(s.journalFrame.view().label1.get(), "Время хранения записей журнала, в днях = 90");
+         }},
+        {"block window opacity 200", "TransparentForm", "TransparentForm2", "200",
+         [](StationModels& s) {
+             EXPECT_EQ(s.state.blockStatus().view().transparentForm2.get(), 55);
+             EXPECT_EQ(s.state.blockStatus().view().opacity.get(), 200);
+         }},
+        {"block window opacity 100", "TransparentForm", "TransparentForm2", "100",
+         [](StationModels& s) {
+             EXPECT_EQ(s.state.blockStatus().view().transparentForm2.get(), 100);
+             EXPECT_EQ(s.state.blockStatus().view().opacity.get(), 155);
+         }},
+        {"controller address from the selector", "DriveZB", "DriveZB100", "0",
+         [](StationModels& s) {
+             EXPECT_EQ(s.image.value(100), s.mb.rig.link->view().setAddressKC5120.get() + 1);
+         }},
+        {"controller address to the selector", "DriveZB", "DriveZB100", "5",
+         [](StationModels& s) {
+             EXPECT_EQ(s.mb.rig.link->view().setAddressKC5120.get(), 4);
+             EXPECT_EQ(s.image.value(100), 5);
+         }},
+        {"command entry keeps its low 8 bits", "DriveZB", "DriveZB7", "-1",
+         [](StationModels& s) { EXPECT_EQ(s.image.value(7), 255); }},
+        {"pause beyond the bar", "PauseMessage", "SetPauseMessage", "25",
+         [](StationModels& s) {
+             EXPECT_EQ(s.player.view().setPauseMessage.get(), 10);
+             EXPECT_EQ(s.scheduler.timer(timers::Timer_PauseMessage).interval(), 10000);
+         }},
+        {"message beyond the playlist", "ScriptN_Message", "ScriptN_Message1_1", "7",
+         [](StationModels& s) {
+             EXPECT_EQ(s.scenarios.tables().table(Source::DK).group(1).step(1).message.get(), -1);
+         }},
+    };
+    for (const auto& c : cases) {
+        auto doc = IniDocument::parse(saved);
+        doc.write(c.section, c.key, c.value);
+        m.storage.files["/case.ini"] = doc.serialize();
+        m.mb.rig.link->view().setAddressKC5120.set(2);
+        m.dialogs.shown.clear();
+        ASSERT_TRUE(m.run(SettingsJob::Kind::Load, "/case.ini")) << c.name;
+        c.check(m);
+    }
+}
+
+TEST(SettingsBindings, PlaylistWithAMissingSecondFile)
+{
+    StationModels m;
+    m.existing = {"/msg/a.mp3", "/msg/b.mp3", "/msg/c.mp3"};
+    for (const auto& p : {"/msg/a.mp3", "/msg/b.mp3", "/msg/c.mp3"})
+        m.player.appendPlaylistEntry(p);
+    ASSERT_TRUE(m.run(SettingsJob::Kind::Save, "/saved.ini")) << m.dialogs.shown.back().text;
+    m.existing.erase("/msg/b.mp3");
+    ASSERT_TRUE(m.run(SettingsJob::Kind::Load, "/saved.ini"));
+    EXPECT_EQ(m.dialogs.texts(DialogIcon::None), std::vector<std::string>{"Файл \"b.mp3\" отсутствует!"});
+    EXPECT_EQ(m.player.view().listBox1.get(), (std::vector<std::string>{"1 - a.mp3", "2 - c.mp3"}));
+    EXPECT_EQ(m.scenarios.tables().messageCount.get(), 2);
+    EXPECT_EQ(m.player.view().listBox1Index.get(), 0);
+}
+
+} // namespace
+} // namespace darvent
