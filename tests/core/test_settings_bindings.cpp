@@ -297,5 +297,33 @@ TEST(SettingsBindings, PlaylistWithAMissingSecondFile)
     EXPECT_EQ(m.player.view().listBox1Index.get(), 0);
 }
 
+TEST(SettingsBindings, TheDemoStationSettingsLoad)
+{
+    StationModels m;
+    const std::string demo = std::string(DARVENT_TEST_DATA) + "/../../data/demo/Config.ini";
+    m.storage.files["/demo/Config.ini"] = readBytes(demo);
+    ASSERT_FALSE(m.storage.files["/demo/Config.ini"].empty());
+    m.existing = {"messages/Пожарная тревога.mp3", "messages/Отбой тревоги.mp3", "messages/Проверка системы.mp3"};
+    ASSERT_TRUE(m.run(SettingsJob::Kind::Load, "/demo/Config.ini"))
+        << (m.dialogs.shown.empty() ? "" : m.dialogs.shown.back().text);
+    EXPECT_TRUE(m.dialogs.shown.empty());
+    // The simulated installation: blocks 1 ... 8 and consoles 1 and 2, named and monitored.
+    for (int n = 1; n <= 64; ++n)
+        EXPECT_EQ(m.state.panels().block(n).monitored.get(), n <= 8) << n;
+    EXPECT_EQ(m.state.panels().block(1).name.get(), "Вестибюль");
+    EXPECT_EQ(m.state.panels().console(1).name.get(), "Пост охраны");
+    EXPECT_TRUE(m.state.panels().console(2).monitored.get());
+    EXPECT_EQ(m.player.playlistPaths().size(), 3u);
+    // A paging console is selected, so a scenario run can start.
+    EXPECT_EQ(m.scenarios.view().sourceOpovIndex.get(), 1);
+    EXPECT_TRUE(m.scenarios.view().startStopScen.get().enabled);
+    const auto& dk = m.scenarios.tables().table(Source::DK).group(1);
+    EXPECT_TRUE(dk.enabled.get());
+    EXPECT_EQ(dk.step(1).message.get(), 0);
+    EXPECT_TRUE(m.scenarios.tables().table(Source::KC).group(9).enabled.get());
+    EXPECT_TRUE(m.scenarios.tables().table(Source::MB).group(2).enabled.get());
+    EXPECT_EQ(m.image.value(100), 9);
+}
+
 } // namespace
 } // namespace darvent
