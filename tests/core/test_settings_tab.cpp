@@ -5,7 +5,7 @@
 
 #include "core/common/cp1251.h"
 #include "core/config/ini_document.h"
-#include "core/config/settings_tab.h"
+#include "core/config/settings_tab_model.h"
 #include "core/timing/timer_table.h"
 #include "settings_fakes.h"
 
@@ -26,7 +26,7 @@ protected:
             SettingsJobEnvironment{scheduler, dialogs, storage, clock, RegionalFormats::russian(),
                                    [this](const std::string& p) { return model.existingFiles.count(p) != 0; }},
             registry);
-        tab = std::make_unique<SettingsTab>(SettingsTabEnvironment{
+        tab = std::make_unique<SettingsTabModel>(SettingsTabModelEnvironment{
             *job, dialogs, storage, RegionalFormats::russian(), clock, "/station", "/station",
             [this] {
                 SettingsSnapshot s;
@@ -72,7 +72,7 @@ protected:
     SettingsRegistry registry;
     SettingsModel model;
     std::unique_ptr<SettingsJob> job;
-    std::unique_ptr<SettingsTab> tab;
+    std::unique_ptr<SettingsTabModel> tab;
     int defaults = 0;
     int released = 0;
 };

@@ -41,7 +41,7 @@ struct SettingsSnapshot {
     friend bool operator==(const SettingsSnapshot&, const SettingsSnapshot&) = default;
 };
 
-struct SettingsTabEnvironment {
+struct SettingsTabModelEnvironment {
     SettingsJob& job;
     Dialogs& dialogs;
     IniStorage& storage;
@@ -63,12 +63,12 @@ inline constexpr int kChanged = 2; // dark blue square
 inline constexpr int kNone = 4;    // no image
 } // namespace tab_images
 
-class SettingsTab {
+class SettingsTabModel {
 public:
     static constexpr Rgb kButtonUp{63, 63, 63};
     static constexpr Rgb kButtonDown{106, 106, 106};
 
-    explicit SettingsTab(SettingsTabEnvironment env);
+    explicit SettingsTabModel(SettingsTabModelEnvironment env);
 
     // Window creation: "Config.ini" in the program's folder becomes current; the label.
     void onWindowCreated();
@@ -101,7 +101,7 @@ private:
     std::string writtenAt(const LocalDateTime& date, const LocalDateTime& time) const;
     void takeSnapshot();
 
-    SettingsTabEnvironment m_env;
+    SettingsTabModelEnvironment m_env;
     std::string m_current;
     SettingsSnapshot m_snapshot;
     bool m_firstActivationDone = false;

@@ -1,4 +1,4 @@
-#include "core/config/settings_tab.h"
+#include "core/config/settings_tab_model.h"
 
 #include "core/config/ini_document.h"
 #include "core/config/moment_text.h"
@@ -11,20 +11,20 @@ constexpr const char* kLabelHead = "Имя файла настройки: ";
 
 } // namespace
 
-SettingsTab::SettingsTab(SettingsTabEnvironment env) : m_env(std::move(env)) {}
+SettingsTabModel::SettingsTabModel(SettingsTabModelEnvironment env) : m_env(std::move(env)) {}
 
-std::string SettingsTab::configPath(const std::string& dir) const
+std::string SettingsTabModel::configPath(const std::string& dir) const
 {
     return dir.empty() ? std::string("Config.ini") : dir + "/Config.ini";
 }
 
-std::string SettingsTab::writtenAt(const LocalDateTime& date, const LocalDateTime& time) const
+std::string SettingsTabModel::writtenAt(const LocalDateTime& date, const LocalDateTime& time) const
 {
     return "   [ дата-время создания: " + m_env.formats.date(date) + " - " + m_env.formats.time(time) + " ]";
 }
 
 // The moment stored in the file; what is absent or unreadable shows as the zero moment.
-std::string SettingsTab::writtenAt(const std::string& path) const
+std::string SettingsTabModel::writtenAt(const std::string& path) const
 {
     const auto bytes = m_env.storage.read(path);
     const IniDocument doc = bytes ? IniDocument::parse(*bytes) : IniDocument{};
@@ -36,7 +36,7 @@ std::string SettingsTab::writtenAt(const std::string& path) const
     return writtenAt(date, time);
 }
 
-void SettingsTab::onWindowCreated()
+void SettingsTabModel::onWindowCreated()
 {
     m_current = configPath(m_env.programDir);
     if (m_env.storage.exists(configPath(m_env.workDir)))
@@ -45,7 +45,7 @@ void SettingsTab::onWindowCreated()
         nameFileScript.set(kNoSettingsFileLabel);
 }
 
-void SettingsTab::onFirstActivation()
+void SettingsTabModel::onFirstActivation()
 {
     if (m_firstActivationDone)
         return;
@@ -63,26 +63,26 @@ void SettingsTab::onFirstActivation()
     m_env.dialogs.inform(kConfigNotFoundText, DialogIcon::None);
 }
 
-void SettingsTab::onActivated()
+void SettingsTabModel::onActivated()
 {
     takeSnapshot();
     tabImage.set(tab_images::kNone);
 }
 
-void SettingsTab::takeSnapshot()
+void SettingsTabModel::takeSnapshot()
 {
     if (m_env.snapshot)
         m_snapshot = m_env.snapshot();
 }
 
-void SettingsTab::onHousekeepingTick()
+void SettingsTabModel::onHousekeepingTick()
 {
     if (!m_env.snapshot)
         return;
     tabImage.set(m_env.snapshot() == m_snapshot ? tab_images::kNone : tab_images::kChanged);
 }
 
-void SettingsTab::panel773Down()
+void SettingsTabModel::panel773Down()
 {
     if (m_env.job.busy())
         return;
@@ -97,7 +97,7 @@ void SettingsTab::panel773Down()
     m_env.job.start(SettingsJob::Kind::Load, m_current);
 }
 
-void SettingsTab::panel774Down()
+void SettingsTabModel::panel774Down()
 {
     if (m_env.job.busy())
         return;
@@ -115,13 +115,13 @@ void SettingsTab::panel774Down()
     });
 }
 
-void SettingsTab::panelUp()
+void SettingsTabModel::panelUp()
 {
     if (m_env.buttonReleased)
         m_env.buttonReleased();
 }
 
-void SettingsTab::onClose()
+void SettingsTabModel::onClose()
 {
     // A job still running ends first, so the question never starts a second one.
     m_env.job.finishNow();
