@@ -7,6 +7,7 @@
 #include "core/config/ini_document.h"
 #include "core/config/settings_bindings.h"
 #include "core/config/settings_job.h"
+#include "core/config/station_settings.h"
 #include "core/journal/event_journal.h"
 #include "core/journal/journal_settings.h"
 #include "core/scenario/scenario_journal_lines.h"
@@ -323,6 +324,97 @@ TEST(SettingsBindings, TheDemoStationSettingsLoad)
     EXPECT_TRUE(m.scenarios.tables().table(Source::KC).group(9).enabled.get());
     EXPECT_TRUE(m.scenarios.tables().table(Source::MB).group(2).enabled.get());
     EXPECT_EQ(m.image.value(100), 9);
+}
+
+// The settings file as the station holds it, over the same models.
+struct WiredStation {
+    StationModels m;
+    StationSettings settings{
+        StationSettingsEnvironment{m.scheduler, m.dialogs, m.clock, RegionalFormats::russian(), "/station", "/station",
+                                   [this](const std::string& p) { return m.existing.count(p) != 0; },
+                                   [this] { ++released; }, &m.storage},
+        SettingsModels{m.journalFrame, m.state, m.player, *m.mb.mb, m.scenarios, *m.mb.rig.link, m.shell}};
+    int released = 0;
+};
+
+TEST(StationSettings, StartWithoutConfigAppliesTheFormDefaults)
+{
+    WiredStation w;
+    w.settings.windowCreated();
+    EXPECT_EQ(w.settings.tab().nameFileScript.get(), "Имя файла настроек: ...");
+    for (int activation = 0; activation < 2; ++activation) {
+        w.settings.firstActivation();
+        w.settings.activated();
+    }
+    EXPECT_EQ(w.m.dialogs.texts(DialogIcon::None),
+              std::vector<std::string>{"Файл конфигурации не найден!\nНастройка программы будет выполнена по умолчанию."});
+    EXPECT_EQ(w.m.player.view().label653.get(), "Задержка воспроизведения сообщ. = 2 с.");
+    EXPECT_EQ(w.m.scheduler.timer(timers::Timer_DelayPlay).interval(), 2000);
+    EXPECT_EQ(w.m.player.view().label652.get(), "Пауза между повторами сообщ. = 1 с.");
+    EXPECT_EQ(w.m.scheduler.timer(timers::Timer_PauseMessage).interval(), 1000);
+    EXPECT_EQ(w.settings.current(), "/station/Config.ini");
+    // The close question creates the file where the program lives.
+    w.m.dialogs.answer = Answer::Yes;
+    w.settings.closeQuestion();
+    EXPECT_TRUE(w.m.storage.exists("/station/Config.ini"));
+}
+
+TEST(StationSettings, IndicatorFollowsTheElevenValuesOnly)
+{
+    WiredStation w;
+    w.settings.windowCreated();
+    w.settings.firstActivation();
+    w.settings.activated();
+    struct Change {
+        const char* what;
+        std::function<void(StationModels&)> there;
+        std::function<void(StationModels&)> back;
+        bool counts;
+    };
+    const Change changes[] = {
+        {"pause", [](StationModels& s) { s.player.setPauseMessagePosition(5); },
+         [](StationModels& s) { s.player.setPauseMessagePosition(1); }, true},
+        {"retention", [](StationModels& s) { s.journalFrame.setRetentionDays(10); },
+         [](StationModels& s) { s.journalFrame.setRetentionDays(30); }, true},
+        {"ModBus address", [](StationModels& s) { s.mb.mb->settings().changeAddress("07"); },
+         [](StationModels& s) { s.mb.mb->settings().changeAddress("02"); }, true},
+        {"controller address", [](StationModels& s) { s.mb.rig.link->view().setAddressKC5120.set(3); },
+         [](StationModels& s) { s.mb.rig.link->view().setAddressKC5120.set(8); }, true},
+        {"device name", [](StationModels& s) { s.state.panels().block(3).name.set("Склад"); },
+         [](StationModels& s) { s.state.panels().block(3).name.set("ZB3"); }, false},
+        {"volume", [](StationModels& s) { s.player.setVolumePosition(17); },
+         [](StationModels& s) { s.player.setVolumePosition(10); }, false},
+    };
+    for (const auto& c : changes) {
+        c.there(w.m);
+        w.settings.housekeepingTick();
+        EXPECT_EQ(w.settings.tab().tabImage.get(), c.counts ? 2 : 4) << c.what;
+        c.back(w.m);
+        w.settings.housekeepingTick();
+        EXPECT_EQ(w.settings.tab().tabImage.get(), 4) << c.what;
+    }
+}
+
+TEST(StationSettings, StartWithTheDemoSettings)
+{
+    WiredStation w;
+    w.m.storage.files["/station/Config.ini"] =
+        readBytes(std::string(DARVENT_TEST_DATA) + "/../../data/demo/Config.ini");
+    w.m.existing = {"messages/Пожарная тревога.mp3", "messages/Отбой тревоги.mp3", "messages/Проверка системы.mp3"};
+    w.settings.windowCreated();
+    EXPECT_EQ(w.settings.tab().nameFileScript.get(),
+              "Имя файла настройки: Config.ini   [ дата-время создания: 13.12.2026 - 12:00:00 ]");
+    w.settings.firstActivation();
+    w.settings.activated();
+    EXPECT_TRUE(w.settings.progress().visible.get());
+    for (int i = 0; i < 100 && w.settings.job().busy(); ++i)
+        w.m.scheduler.advance(100);
+    EXPECT_FALSE(w.settings.job().busy());
+    EXPECT_FALSE(w.settings.progress().visible.get());
+    EXPECT_EQ(w.m.state.panels().block(5).name.get(), "Зал заседаний");
+    EXPECT_EQ(w.m.player.view().listBox1.get().size(), 3u);
+    w.settings.housekeepingTick();
+    EXPECT_EQ(w.settings.tab().tabImage.get(), 4);
 }
 
 } // namespace

@@ -1,0 +1,66 @@
+#include "core/config/station_settings.h"
+
+#include "core/audio/message_player.h"
+#include "core/config/settings_bindings.h"
+#include "core/journal/journal_settings.h"
+#include "core/link/controller_link.h"
+#include "core/modbus/modbus_link.h"
+#include "core/scenario/scenarios.h"
+#include "core/shell/shell_view.h"
+#include "core/state/system_state.h"
+
+namespace darvent {
+namespace {
+
+IniStorage& storageOf(StationSettingsEnvironment& env, std::unique_ptr<IniStorage>& own)
+{
+    if (env.storage)
+        return *env.storage;
+    own = std::make_unique<DiskIniStorage>();
+    return *own;
+}
+
+} // namespace
+
+StationSettings::StationSettings(StationSettingsEnvironment env, SettingsModels m)
+    : m_storage(storageOf(env, m_ownStorage)),
+      m_job({env.scheduler, env.dialogs, m_storage, env.clock, env.formats, env.fileExists}, m_registry),
+      m_tab(SettingsTabModelEnvironment{
+          m_job, env.dialogs, m_storage, env.formats, env.clock, env.programDir, env.workDir,
+          // The eleven values of the indicator.
+          [m] {
+              SettingsSnapshot s;
+              s.modbusAddress = m.modbus.settings().editAdrModBus.get();
+              s.baudRate = m.modbus.settings().setBaudeRate.get();
+              s.pagingConsole = m.scenarios.view().sourceOpovIndex.get();
+              s.priority = m.scenarios.view().priorityIndex.get();
+              s.controllerAddress = m.link.view().setAddressKC5120.get();
+              s.transparency = m.state.blockStatus().view().transparentForm2.get();
+              s.pause = m.player.view().setPauseMessage.get();
+              s.delay = m.player.view().setDelayPlay.get();
+              s.retention = m.journal.view().setTimeDeleteLogs.get();
+              s.hour = m.journal.view().editTimeCh.get();
+              s.minute = m.journal.view().editTimeMin.get();
+              return s;
+          },
+          // Without a settings file: captions and timers from the controls' own positions,
+          // the saved volume, the priority order of the chosen entry.
+          [m] {
+              m.player.setPauseMessagePosition(m.player.view().setPauseMessage.get());
+              m.player.setDelayPlayPosition(m.player.view().setDelayPlay.get());
+              m.state.setTransparency(m.state.blockStatus().view().transparentForm2.get());
+              m.player.rememberVolume();
+              m.scenarios.engine().applyPriority();
+          },
+          env.buttonReleased})
+{
+    bindJournalSettings(m_registry, m.journal);
+    bindSystemState(m_registry, m.state);
+    bindPlayer(m_registry, m.player);
+    bindModbus(m_registry, m.modbus);
+    bindScenarios(m_registry, m.scenarios, &m.modbus);
+    bindCommandImage(m_registry, m.link.image(), m.link.view());
+    bindMainWindow(m_registry, m.shell);
+}
+
+} // namespace darvent

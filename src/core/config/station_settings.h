@@ -1,0 +1,83 @@
+// The settings file as the station holds it: every subsystem's keys bound, the load and
+// save job on the scheduler, the settings tab's model and the files on disk. The station's
+// life cycle reaches it through setCurrent / current / load / save; the tab's page draws
+// and drives its model.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/common/regional_formats.h"
+#include "core/config/ini_storage.h"
+#include "core/config/settings_job.h"
+#include "core/config/settings_registry.h"
+#include "core/config/settings_tab_model.h"
+
+namespace darvent {
+
+class ControllerLink;
+class JournalSettings;
+class MessagePlayer;
+class ModbusLink;
+class Scenarios;
+class SystemState;
+struct ShellView;
+
+// The models whose values the settings file holds.
+struct SettingsModels {
+    JournalSettings& journal;
+    SystemState& state;
+    MessagePlayer& player;
+    ModbusLink& modbus;
+    Scenarios& scenarios;
+    ControllerLink& link;
+    ShellView& shell;
+};
+
+struct StationSettingsEnvironment {
+    Scheduler& scheduler;
+    Dialogs& dialogs;
+    Clock& clock;
+    RegionalFormats formats;
+    std::string programDir;
+    std::string workDir;
+    // Whether a playlist file is there.
+    std::function<bool(const std::string&)> fileExists;
+    // The button release timer of the console.
+    std::function<void()> buttonReleased;
+    // Files on disk unless a test gives its own.
+    IniStorage* storage = nullptr;
+};
+
+class StationSettings {
+public:
+    StationSettings(StationSettingsEnvironment env, SettingsModels models);
+    StationSettings(const StationSettings&) = delete;
+    StationSettings& operator=(const StationSettings&) = delete;
+
+    // The life cycle's calls. Window creation makes "Config.ini" current and fills the
+    // label; the first activation loads it or applies the defaults (with their message);
+    // the close question's Yes saves into the current file at once.
+    void windowCreated() { m_tab.onWindowCreated(); }
+    void firstActivation() { m_tab.onFirstActivation(); }
+    void activated() { m_tab.onActivated(); }
+    void housekeepingTick() { m_tab.onHousekeepingTick(); }
+    void closeQuestion() { m_tab.onClose(); }
+
+    std::string current() const { return m_tab.currentFile(); }
+
+    SettingsRegistry& registry() { return m_registry; }
+    SettingsJob& job() { return m_job; }
+    SettingsTabModel& tab() { return m_tab; }
+    SettingsProgress& progress() { return m_job.progress(); }
+
+private:
+    std::unique_ptr<IniStorage> m_ownStorage;
+    IniStorage& m_storage;
+    SettingsRegistry m_registry;
+    SettingsJob m_job;
+    SettingsTabModel m_tab;
+};
+
+} // namespace darvent
