@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "../tests/core/fake_adapter_driver.h"
+#include "support/link_rig.h"
 #include "core/link/frames.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../tests/core/fake_adapter_driver.h"
+#include "support/link_rig.h"
 #include "core/link/frames.h"
 
 namespace {

@@ -2,8 +2,10 @@
 // error boxes, and the reopening after a change of devices.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/link/adapter_manager.h"
-#include "fake_adapter_driver.h"
+#include "support/link_rig.h"
 
 namespace darvent {
 namespace {
@@ -136,9 +138,10 @@ TEST(AdapterOpening, DriverErrorsAreShownWithTheOperationName)
         c.script(rig.driver);
         rig.link->openAtStartup();
         std::vector<std::string> texts;
-        for (const auto& [text, icon] : rig.dialogs.shown) {
-            texts.push_back(text);
-            EXPECT_EQ(icon, DialogIcon::Error) << c.name;
+        for (const auto& box : rig.dialogs.shown) {
+            texts.push_back(box.text);
+            EXPECT_EQ(box.kind, "inform") << c.name;
+            EXPECT_EQ(box.icon, DialogIcon::Error) << c.name;
         }
         EXPECT_EQ(texts, c.messages) << c.name;
         EXPECT_EQ(rig.link->controllerOpen(), c.controllerOpen) << c.name;
@@ -149,23 +152,53 @@ TEST(AdapterOpening, DriverErrorsAreShownWithTheOperationName)
     EXPECT_EQ(adapterErrorMessage("X", 0), "");
 }
 
-TEST(AdapterOpening, PortRefusingItsSettingsEndsTheProgram)
+// The program ends over a refusing port, so the box must be read first: it waits for the
+// operator, the end is requested only after it, and the link does nothing more meanwhile.
+TEST(AdapterOpening, PortRefusingItsSettingsEndsTheProgramAfterTheOperatorReadsWhy)
 {
-    {
+    struct Case {
+        const char* name;
+        std::function<void(LinkRig&)> run;
+    };
+    const std::vector<Case> cases{
+        {"probe at start-up",
+         [](LinkRig& rig) {
+             rig.ports.ports = {{4, PortResult::SettingsRefused}, {9, PortResult::SettingsRefused}};
+             rig.startWith({"A"});
+         }},
+        {"fallback port at start-up",
+         [](LinkRig& rig) {
+             rig.ports.fallback = PortResult::SettingsRefused;
+             rig.startWith({});
+         }},
+        {"probe during a reconnection",
+         [](LinkRig& rig) {
+             rig.startWith({"A"});
+             rig.driver.adapters.clear();
+             rig.link->onDevicesChanged();
+             rig.ports.ports = {{4, PortResult::SettingsRefused}, {9, PortResult::SettingsRefused}};
+             rig.driver.adapters.push_back({"A"});
+             rig.link->onDevicesChanged();
+             rig.scheduler.advance(5000);
+         }},
+    };
+    for (const auto& c : cases) {
         LinkRig rig;
-        rig.ports.ports[4] = PortResult::SettingsRefused;
-        rig.startWith({"A"});
-        ASSERT_EQ(rig.dialogs.shown.size(), 1u);
-        EXPECT_EQ(rig.dialogs.shown[0].first, "Порты ненастроены");
-        EXPECT_EQ(rig.quitRequests, 1);
-    }
-    {
-        LinkRig rig;
-        rig.ports.fallback = PortResult::SettingsRefused;
-        rig.startWith({});
-        ASSERT_EQ(rig.dialogs.shown.size(), 1u);
-        EXPECT_EQ(rig.dialogs.shown[0].first, "Порты ненастроены");
-        EXPECT_EQ(rig.quitRequests, 1);
+        c.run(rig);
+        ASSERT_EQ(rig.dialogs.shown.size(), 1u) << c.name;
+        EXPECT_EQ(rig.dialogs.shown[0].kind, "wait") << c.name;
+        EXPECT_EQ(rig.dialogs.shown[0].text, "Порты ненастроены") << c.name;
+        EXPECT_EQ(rig.quitRequests, 1) << c.name;
+        EXPECT_EQ(rig.boxesBeforeQuit, 1u) << c.name;
+        EXPECT_FALSE(rig.link->controllerOpen()) << c.name;
+        EXPECT_FALSE(rig.link->adapters().reconnecting()) << c.name;
+        // The program is ending: further device changes open nothing and show nothing.
+        const auto opened = rig.driver.opened.size();
+        rig.link->onDevicesChanged();
+        rig.scheduler.advance(5000);
+        EXPECT_EQ(rig.driver.opened.size(), opened) << c.name;
+        EXPECT_EQ(rig.dialogs.shown.size(), 1u) << c.name;
+        EXPECT_EQ(rig.quitRequests, 1) << c.name;
     }
 }
 

@@ -4,7 +4,8 @@
 
 #include "core/link/crc8.h"
 #include "core/link/frames.h"
-#include "fake_adapter_driver.h"
+#include "core/link/status_layout.h"
+#include "support/link_rig.h"
 
 namespace darvent {
 namespace {
@@ -100,7 +101,7 @@ TEST(ExchangeSendCondition, SendsUnlessAnAckIsOutstandingAndFreshStatusWaits)
                          Case{true, true, false}}) {
         LinkRig rig;
         rig.startWith({"KC"});
-        rig.link->receiver().setAwaitingAck(c.awaiting);
+        rig.link->sender().setAwaitingAck(c.awaiting);
         rig.link->receiver().setNewStatus(c.newStatus);
         rig.link->image().write(50, 1);
         rig.link->exchangeTick();
@@ -220,8 +221,8 @@ TEST_F(ExchangeTick, Entry92FromTheContactGroups)
     };
     for (const auto& c : cases) {
         StatusBlock block{};
-        block[kStatusKcGroups1to8] = c.groups1to8;
-        block[kStatusKcGroups9to16] = c.groups9to16;
+        block[status_layout::kKcGroups1to8] = c.groups1to8;
+        block[status_layout::kKcGroups9to16] = c.groups9to16;
         rig.link->clearNewStatus();
         rig.driver.queue(rig.controller(), makeStatusFrame(block));
         rig.scheduler.advance(10);

@@ -1,12 +1,15 @@
-// The receive path of the controller link: frames cut from an uneven byte stream, garbage,
-// checksums, the new-status throttle, acknowledgements and repeats, silence and recovery.
+// The receive path of the controller link: frames cut from an uneven byte stream at the
+// boundaries the line shows, garbage, checksums, the new-status throttle, acknowledgements
+// and repeats, silence and recovery.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <string>
 
 #include "core/link/crc8.h"
 #include "core/link/frames.h"
-#include "fake_adapter_driver.h"
+#include "support/link_rig.h"
 
 namespace darvent {
 namespace {
@@ -46,14 +49,16 @@ Bytes concat(std::initializer_list<Bytes> parts)
     return all;
 }
 
-// One chunk per poll; after each poll the overview "draws" (new-status cleared) unless told
-// otherwise. Returns the ids of the blocks accepted, in order.
+// One chunk per poll; an empty chunk is a poll that finds the line idle. After each poll
+// the overview "draws" (new-status cleared) unless told otherwise. Returns the ids of the
+// blocks accepted, in order.
 std::vector<int> deliverTo(LinkRig& rig, const std::vector<Bytes>& chunks, bool draw = true)
 {
     std::vector<int> ids;
     for (const auto& chunk : chunks) {
         const auto before = rig.link->receiver().acceptedFrames();
-        rig.driver.queue(rig.controller(), chunk);
+        if (!chunk.empty())
+            rig.driver.queue(rig.controller(), chunk);
         rig.scheduler.advance(10);
         EXPECT_EQ(rig.driver.queued(rig.controller()), 0u);
         if (rig.link->receiver().acceptedFrames() != before)
@@ -64,12 +69,27 @@ std::vector<int> deliverTo(LinkRig& rig, const std::vector<Bytes>& chunks, bool 
     return ids;
 }
 
+const Bytes kIdle{};
+
 std::vector<Bytes> chunked(const Bytes& stream, std::size_t size)
 {
     std::vector<Bytes> chunks;
     for (std::size_t at = 0; at < stream.size(); at += size)
         chunks.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(at),
                             stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), at + size)));
+    return chunks;
+}
+
+// Bursts as the controller sends them: each cut into chunks of the given size, one read
+// each, with an idle poll after every burst.
+std::vector<Bytes> bursts(const std::vector<Bytes>& parts, std::size_t size)
+{
+    std::vector<Bytes> chunks;
+    for (const Bytes& part : parts) {
+        for (Bytes& chunk : chunked(part, size))
+            chunks.push_back(std::move(chunk));
+        chunks.push_back(kIdle);
+    }
     return chunks;
 }
 
@@ -118,10 +138,17 @@ TEST_F(Receive, FrameSpreadOverUpToTwentyReadsIsAccepted)
                 from = c;
             }
             ASSERT_EQ(chunks.size(), static_cast<std::size_t>(reads));
-            // Only the last read completes the frame.
-            const auto ids = deliver(chunks);
-            ASSERT_EQ(ids, std::vector<int>{id}) << reads << " reads";
+            // Only the last read completes the frame. A pause in the line between reads
+            // does not cut it.
+            ASSERT_EQ(deliver(chunks), std::vector<int>{id}) << reads << " reads";
             ASSERT_EQ(rig.link->statusBlock(), blockFor(id));
+            std::vector<Bytes> withGaps;
+            for (const Bytes& chunk : chunks) {
+                withGaps.push_back(chunk);
+                for (unsigned gap = rng() % 3; gap > 0; --gap)
+                    withGaps.push_back(kIdle);
+            }
+            ASSERT_EQ(deliver(withGaps), std::vector<int>{id}) << reads << " reads with gaps";
         }
     }
 }
@@ -139,46 +166,128 @@ TEST_F(Receive, BytesAfterAFrameInTheSameReadAreKeptForTheNext)
     }
 }
 
-TEST_F(Receive, GarbageCostsOnlyTheFramesItOverlaps)
+// The controller sends each frame as a burst with idle time around it. Garbage costs the
+// frames of its own burst; a frame cut short costs nothing of the next burst, even though
+// the pause before it does not end the cut-short frame.
+TEST_F(Receive, GarbageCostsOnlyTheFramesOfItsBurst)
 {
     const Bytes f1 = frameFor(1), f2 = frameFor(2), f3 = frameFor(3);
-    // Frame 2 with garbage spliced into its middle: lost, but its neighbours survive.
+    // Frame 2 with garbage spliced into its middle.
     Bytes broken2(f2.begin(), f2.begin() + 150);
     const Bytes g = garbage(40, 4);
     broken2.insert(broken2.end(), g.begin(), g.end());
     broken2.insert(broken2.end(), f2.begin() + 150, f2.end());
-    // A frame cut short by garbage.
+    // A frame cut short.
     const Bytes cut2(f2.begin(), f2.begin() + 200);
 
     struct Case {
         const char* name;
-        Bytes stream;
+        std::vector<Bytes> bursts;
         std::vector<int> accepted;
+        std::size_t frames; // whole frames in the stream
     };
     const std::vector<Case> cases{
-        {"garbage before", concat({garbage(500, 1), f1, f3}), {1, 3}},
-        {"garbage between", concat({f1, garbage(700, 2), f3}), {1, 3}},
-        {"garbage inside a frame", concat({f1, broken2, f3}), {1, 3}},
-        {"a frame cut short", concat({f1, cut2, f3}), {1, 3}},
-        {"lone 0x91 before", concat({Bytes{0x91}, f1, f2}), {1, 2}},
-        {"garbage everywhere", concat({garbage(9, 4), f1, garbage(1, 5), f2, garbage(336, 6), f3, garbage(30, 7)}),
-         {1, 2, 3}},
+        {"garbage before", {garbage(500, 1), f1, f3}, {1, 3}, 2},
+        {"garbage between", {f1, garbage(700, 2), f3}, {1, 3}, 2},
+        {"garbage inside a frame", {f1, broken2, f3}, {1, 3}, 2},
+        {"a frame cut short", {f1, cut2, f3}, {1, 3}, 2},
+        {"lone 0x91 before", {Bytes{0x91}, f1, f2}, {1, 2}, 2},
+        {"garbage everywhere",
+         {garbage(9, 4), f1, garbage(1, 5), f2, garbage(336, 6), f3, garbage(30, 7)},
+         {1, 2, 3},
+         3},
+        {"garbage in front of a frame in its burst", {concat({garbage(9, 4), f1}), f2}, {2}, 2},
+        {"garbage behind a frame in its burst", {concat({f1, garbage(30, 9)}), f2}, {1, 2}, 2},
     };
     for (const auto& c : cases) {
         // CRC-8 lets one false frame start in 256 through; the data is chosen so that none
-        // of these streams holds such a chance hit, which would be a correct acceptance.
+        // of these streams holds such a chance hit anywhere.
+        Bytes stream;
+        for (const Bytes& b : c.bursts)
+            stream.insert(stream.end(), b.begin(), b.end());
         std::size_t validStarts = 0;
-        for (std::size_t p = 0; p + kStatusFrameSize <= c.stream.size(); ++p)
-            validStarts += c.stream[p] == kStatusFrameType && statusFrameValid(&c.stream[p]);
-        ASSERT_EQ(validStarts, c.accepted.size()) << c.name;
+        for (std::size_t p = 0; p + kStatusFrameSize <= stream.size(); ++p)
+            validStarts += stream[p] == kStatusFrameType && statusFrameValid(&stream[p]);
+        ASSERT_EQ(validStarts, c.frames) << c.name;
         for (std::size_t chunk : {1u, 7u, 64u, 200u, 337u}) {
             LinkRig fresh;
             fresh.startWith({"KC"});
             // Each frame is drawn before the next arrives, as at the controller's rate;
             // a chunk holding two whole frames would meet the throttle.
-            const auto ids = deliverTo(fresh, chunked(c.stream, chunk));
+            const auto ids = deliverTo(fresh, bursts(c.bursts, chunk));
             EXPECT_EQ(ids, c.accepted) << c.name << ", chunks of " << chunk;
             EXPECT_LE(fresh.link->receiver().pendingBytes(), kStatusFrameSize - 1);
+        }
+    }
+}
+
+// A 0x91 inside a status block followed by bytes whose CRC-8 happens to hold (one chance
+// in 256) looks like a frame. After a reception that could not be framed, the receiver
+// must wait for a pause in the line rather than take the next 0x91 as a frame start.
+TEST_F(Receive, InnerFrameTypeByteWithAMatchingChecksumIsNoFrameStart)
+{
+    // The frame whose tail arrives unframed holds 0x91 at frame offset kInner. Two block
+    // bytes of the frame after it are chosen so that the 337 bytes from that inner 0x91 on,
+    // which run into the next frame, carry a valid CRC-8: the false frame that a search for
+    // the next 0x91 would take. (Bytes of the cut frame itself cannot be chosen for this:
+    // its own CRC-8 byte, which the false frame spans, cancels any change to them.)
+    constexpr std::size_t kInner = 250;
+    StatusBlock cutBlock = blockFor(41);
+    cutBlock[kInner - 1] = kStatusFrameType;
+    const Bytes cut = makeStatusFrame(cutBlock);
+    StatusBlock nextBlock = blockFor(42);
+    Bytes next;
+    bool crafted = false;
+    for (int v = 0; v < 256 && !crafted; ++v) {
+        for (int w = 0; w < 256 && !crafted; ++w) {
+            nextBlock[100] = static_cast<std::uint8_t>(v);
+            nextBlock[101] = static_cast<std::uint8_t>(w);
+            next = makeStatusFrame(nextBlock);
+            const Bytes falseFrame = concat({Bytes(cut.begin() + kInner, cut.end()),
+                                             Bytes(next.begin(), next.begin() + kInner)});
+            crafted = statusFrameValid(falseFrame.data());
+        }
+    }
+    ASSERT_TRUE(crafted);
+    // The head of that frame reaches the receiver in a way that cannot be framed; its tail
+    // follows in the same burst.
+    const Bytes head(cut.begin(), cut.begin() + kInner);
+    const Bytes headWithoutStart(head.begin() + 1, head.end());
+    const Bytes tail(cut.begin() + kInner, cut.end());
+    Bytes badFrame = frameFor(40);
+    badFrame[5] ^= 0x40;
+
+    struct Case {
+        const char* name;
+        std::function<void(LinkRig&)> lead;
+    };
+    const std::vector<Case> cases{
+        {"head dropped with the acknowledgement it followed",
+         [&](LinkRig& r) {
+             r.link->image().write(33, 1);
+             r.link->exchangeTick();
+             ASSERT_TRUE(r.link->awaitingAck());
+             deliverTo(r, {concat({Bytes{kAckFrameType, 0x00, 0x5A}, head})});
+             ASSERT_FALSE(r.link->awaitingAck());
+         }},
+        {"head that lost its first byte, behind garbage",
+         [&](LinkRig& r) { deliverTo(r, {kIdle, concat({Bytes{0x17, 0x00}, headWithoutStart})}); }},
+        {"head that lost its first byte, behind a frame whose checksum failed",
+         [&](LinkRig& r) { deliverTo(r, {kIdle, concat({badFrame, headWithoutStart})}); }},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t chunk : {1u, 13u, 200u}) {
+            LinkRig fresh;
+            fresh.startWith({"KC"});
+            c.lead(fresh);
+            // The tail trickles in; the line pauses; the next frame comes as its own burst.
+            std::vector<Bytes> chunks = chunked(tail, chunk);
+            chunks.push_back(kIdle);
+            for (Bytes& part : chunked(next, chunk))
+                chunks.push_back(std::move(part));
+            EXPECT_EQ(deliverTo(fresh, chunks), std::vector<int>{42}) << c.name << ", chunks of " << chunk;
+            EXPECT_EQ(fresh.link->statusBlock(), nextBlock) << c.name;
+            EXPECT_EQ(fresh.link->receiver().acceptedFrames(), 1u) << c.name;
         }
     }
 }
@@ -194,13 +303,13 @@ TEST_F(Receive, WrongChecksumIsDroppedAndLightsNothing)
         Bytes bad = frameFor(9);
         bad[c.offset] ^= 0x01;
         const StatusBlock before = rig.link->statusBlock();
-        EXPECT_TRUE(deliver(chunked(bad, 50)).empty()) << c.name;
+        EXPECT_TRUE(deliver(bursts({bad}, 50)).empty()) << c.name;
         EXPECT_EQ(rig.link->view().indRxD(), colors::kGrey) << c.name;
         EXPECT_EQ(rig.link->view().indKont3(), colors::kGrey) << c.name;
         EXPECT_FALSE(rig.link->newStatus()) << c.name;
         EXPECT_EQ(rig.link->statusBlock(), before) << c.name;
     }
-    // The line is not stuck: a good frame right after is taken.
+    // The line is not stuck: a good frame in the next burst is taken.
     EXPECT_EQ(deliver({frameFor(4)}), std::vector<int>{4});
     EXPECT_EQ(rig.link->view().indRxD(), colors::kLime);
     EXPECT_EQ(rig.link->view().indKont3(), colors::kLime);
@@ -276,19 +385,22 @@ TEST_F(Exchange, AnyOtherReceptionWhileAwaitingRepeatsTheFrameAndIsDiscarded)
     rig.scheduler.advance(50);
     EXPECT_EQ(rig.link->view().indTxD(), colors::kGrey);
     EXPECT_FALSE(rig.scheduler.timer(timers::Timer_clear_ind_txd).enabled());
-    // The acknowledgement ends it; the next status frame counts again.
+    // The acknowledgement ends it; the next status frame, after the line has paused,
+    // counts again.
     deliver({Bytes{kAckFrameType}});
-    EXPECT_EQ(deliver({frameFor(8)}), std::vector<int>{8});
+    EXPECT_EQ(deliver({kIdle, frameFor(8)}), std::vector<int>{8});
 }
 
-TEST_F(Exchange, AcknowledgementByteWhileNotAwaitingIsJustStreamBytes)
+TEST_F(Exchange, AcknowledgementByteWhileNotAwaitingIsNoAcknowledgement)
 {
     ASSERT_FALSE(rig.link->awaitingAck());
     const Bytes f = frameFor(3);
-    EXPECT_EQ(deliver({concat({Bytes{kAckFrameType, 0x10}, Bytes(f.begin(), f.begin() + 200)}),
-                       Bytes(f.begin() + 200, f.end())}),
+    // A burst starting with 0x92 is not a status frame; the frame in the next burst is.
+    EXPECT_EQ(deliver({concat({Bytes{kAckFrameType, 0x10}, Bytes(f.begin(), f.begin() + 200)}), kIdle,
+                       Bytes(f.begin(), f.begin() + 200), Bytes(f.begin() + 200, f.end())}),
               std::vector<int>{3});
     EXPECT_TRUE(rig.controllerWrites().empty());
+    EXPECT_EQ(rig.link->view().indKont5(), colors::kGrey);
 }
 
 TEST_F(Receive, SilenceAfterThreePointOneSecondsThenRecoveryResendsTheImage)
@@ -304,7 +416,7 @@ TEST_F(Receive, SilenceAfterThreePointOneSecondsThenRecoveryResendsTheImage)
     ASSERT_FALSE(image.firstChanged());
     ASSERT_EQ(rig.controllerWrites().size(), 2u);
 
-    deliver({frameFor(1)});
+    deliver({kIdle, frameFor(1)});
     const std::int64_t acceptedAt = rig.scheduler.now();
     rig.scheduler.advance(100); // Timer_clear_ind_rxd: lamp grey, silence check restarted
     EXPECT_EQ(rig.link->view().indRxD(), colors::kGrey);

@@ -8,8 +8,8 @@
 #include "core/shell/shell_text.h"
 #include "core/station/station.h"
 #include "core/timing/timer_table.h"
-#include "fake_adapter_driver.h"
-#include "station_fakes.h"
+#include "support/fake_adapter_driver.h"
+#include "support/station_fakes.h"
 
 namespace darvent {
 namespace {
@@ -214,6 +214,7 @@ TEST_F(StationTest, ExchangeTickTakesFreshStatusSoTheNextFrameIsChecked)
     ASSERT_TRUE(s.link().awaitingAck());
     driver.queue(kc, {0x92});
     scheduler.advance(10);
+    scheduler.advance(10); // the line pauses between the acknowledgement and the next frame
     driver.queue(kc, statusFrame(2));
     scheduler.advance(10);
     EXPECT_TRUE(s.link().newStatus());

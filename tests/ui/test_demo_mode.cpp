@@ -6,7 +6,7 @@
 #include <chrono>
 #include <memory>
 
-#include "core/station_fakes.h"
+#include "support/station_fakes.h"
 #include "core/station/station.h"
 #include "core/timing/timer_table.h"
 #include "platform/null_serial_ports.h"

@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "core/fake_adapter_driver.h"
-#include "core/station_fakes.h"
+#include "support/fake_adapter_driver.h"
+#include "support/station_fakes.h"
 #include "core/timing/timer_table.h"
 #include "ui/animation_thread.h"
 #include "ui/main_window.h"

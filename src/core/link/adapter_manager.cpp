@@ -71,7 +71,12 @@ bool AdapterManager::report(const char* operation, AdapterStatus status)
 
 void AdapterManager::portsRefused()
 {
-    m_dialogs.inform(link_texts::kPortsNotSet, DialogIcon::None);
+    // The program ends over this, so the operator must be able to read it first: the box
+    // waits for its OK, and only then is the end requested. Nothing of the link goes on
+    // meanwhile or afterwards (a second refusing port would only repeat the box).
+    m_ending = true;
+    stopReconnect();
+    m_dialogs.informAndWait(link_texts::kPortsNotSet, DialogIcon::None);
     if (m_requestQuit)
         m_requestQuit();
 }
@@ -110,8 +115,10 @@ void AdapterManager::openAtStartup()
         return;
     }
     for (int n = 0; n < kSerialPortCount; ++n) {
-        if (m_ports.probe(n) == PortResult::SettingsRefused)
+        if (m_ports.probe(n) == PortResult::SettingsRefused) {
             portsRefused();
+            return;
+        }
         if (m_pause)
             m_pause(kProbePauseMs);
     }
@@ -194,6 +201,8 @@ AdapterStatus AdapterManager::queryModbus(AdapterQueues& queues)
 
 void AdapterManager::onDevicesChanged()
 {
+    if (m_ending)
+        return;
     std::uint32_t count = 0;
     if (!report(adapter_operation::kCount, m_driver.countAdapters(count)))
         return;
@@ -236,8 +245,10 @@ void AdapterManager::reconnectStep()
             const PortResult result = m_ports.probe(m_probePort++);
             if (result == PortResult::NotOpened)
                 continue;
-            if (result == PortResult::SettingsRefused)
+            if (result == PortResult::SettingsRefused) {
                 portsRefused();
+                return;
+            }
             m_reconnectTimer.setInterval(kProbePauseMs);
             return;
         }

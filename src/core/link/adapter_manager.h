@@ -109,6 +109,8 @@ private:
     Step m_step = Step::Idle;
     std::uint32_t m_reconnectCount = 0;
     int m_probePort = 0;
+    // A port refused its settings and the program is ending: no further opening.
+    bool m_ending = false;
 };
 
 } // namespace darvent

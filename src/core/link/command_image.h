@@ -34,8 +34,6 @@ public:
     // Indices outside 0 ... 101 read as 0 and ignore writes: no caller can corrupt memory.
     std::uint8_t value(int index) const;
     std::uint8_t sent(int index) const;
-    const Entries& entries() const { return m_image; }
-    const Entries& sentCopy() const { return m_sent; }
 
     // Changes the entry; a later exchange tick sends it.
     void write(int index, std::uint8_t value);

@@ -7,12 +7,12 @@ namespace darvent {
 ControllerLink::ControllerLink(Scheduler& scheduler, AdapterDriver& driver, SerialPorts& ports, Dialogs& dialogs,
                                std::function<void(int)> pause, std::function<void()> requestQuit)
     : m_adapters(scheduler, driver, ports, dialogs, m_view, std::move(pause), std::move(requestQuit)),
-      m_receiver(scheduler, driver, m_adapters, m_image, m_view),
-      m_exchange(scheduler, m_adapters, m_receiver, m_image, m_view)
+      m_sender(scheduler, driver, m_adapters, m_view), m_receiver(scheduler, driver, m_adapters, m_sender, m_image, m_view),
+      m_exchange(scheduler, m_adapters, m_sender, m_receiver, m_image, m_view)
 {
     scheduler.timer(timers::Timer_priem).setHandler([this] { m_receiver.poll(); });
     scheduler.timer(timers::Timer_clear_in_buffer).setHandler([this] { m_receiver.silenceCheck(); });
-    scheduler.timer(timers::Timer_clear_ind_txd).setHandler([this] { m_receiver.txdLampOff(); });
+    scheduler.timer(timers::Timer_clear_ind_txd).setHandler([this] { m_sender.txdLampOff(); });
     scheduler.timer(timers::Timer_clear_ind_rxd).setHandler([this] { m_receiver.rxdLampOff(); });
     scheduler.timer(timers::Timer_txd_exo).setHandler([this] { m_exchange.heartbeat(); });
     scheduler.timer(timers::Timer_ResetSistemZB).setHandler([this] { m_exchange.resetTick(); });

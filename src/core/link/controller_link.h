@@ -6,6 +6,7 @@
 
 #include "core/link/adapter_manager.h"
 #include "core/link/command_image.h"
+#include "core/link/command_sender.h"
 #include "core/link/exchange_cycle.h"
 #include "core/link/frame_receiver.h"
 #include "core/link/link_view.h"
@@ -33,6 +34,7 @@ public:
     CommandImage& image() { return m_image; }
     const CommandImage& image() const { return m_image; }
     AdapterManager& adapters() { return m_adapters; }
+    CommandSender& sender() { return m_sender; }
     FrameReceiver& receiver() { return m_receiver; }
     ExchangeCycle& exchange() { return m_exchange; }
 
@@ -45,9 +47,6 @@ public:
     void exchangeTick() { m_exchange.exchangeTick(); }
     void housekeepingTick(const HousekeepingInputs& inputs) { m_exchange.housekeepingTick(inputs); }
 
-    // The Timer_priem handler's line part, for a station that puts its own work before it.
-    void receivePoll() { m_receiver.poll(); }
-
     // Settings tab.
     void selectControllerAddress(int itemIndex) { m_exchange.selectControllerAddress(itemIndex); }
     void setModbusBaudIndex(int itemIndex) { m_adapters.setModbusBaudIndex(itemIndex); }
@@ -59,7 +58,7 @@ public:
     const StatusBlock& statusBlock() const { return m_receiver.statusBlock(); }
     bool newStatus() const { return m_receiver.newStatus(); }
     void clearNewStatus() { m_receiver.clearNewStatus(); }
-    bool awaitingAck() const { return m_receiver.awaitingAck(); }
+    bool awaitingAck() const { return m_sender.awaitingAck(); }
 
     bool controllerOpen() const { return m_adapters.controllerOpen(); }
     bool modbusOpen() const { return m_adapters.modbusOpen(); }
@@ -70,6 +69,7 @@ private:
     LinkView m_view;
     CommandImage m_image;
     AdapterManager m_adapters;
+    CommandSender m_sender;
     FrameReceiver m_receiver;
     ExchangeCycle m_exchange;
 };

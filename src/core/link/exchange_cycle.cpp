@@ -4,8 +4,10 @@
 
 #include "core/link/adapter_manager.h"
 #include "core/link/command_image.h"
+#include "core/link/command_sender.h"
 #include "core/link/frame_receiver.h"
 #include "core/link/link_view.h"
+#include "core/link/status_layout.h"
 #include "core/timing/scheduler.h"
 
 namespace darvent {
@@ -21,9 +23,9 @@ constexpr std::uint8_t kModbusActive = 3;
 constexpr std::uint8_t kModbusUnused = 85;
 } // namespace
 
-ExchangeCycle::ExchangeCycle(Scheduler& scheduler, AdapterManager& adapters, FrameReceiver& receiver,
-                             CommandImage& image, LinkView& view)
-    : m_adapters(adapters), m_receiver(receiver), m_image(image), m_view(view), m_kont4Timer(scheduler.timer(timers::Timer1)),
+ExchangeCycle::ExchangeCycle(Scheduler& scheduler, AdapterManager& adapters, CommandSender& sender,
+                             FrameReceiver& receiver, CommandImage& image, LinkView& view)
+    : m_adapters(adapters), m_sender(sender), m_receiver(receiver), m_image(image), m_view(view), m_kont4Timer(scheduler.timer(timers::Timer1)),
       m_kont6Timer(scheduler.timer(timers::Timer4)), m_resetTimer(scheduler.timer(timers::Timer_ResetSistemZB)),
       m_buttonTimer(scheduler.timer(timers::Timer_clear_color_bt))
 {
@@ -35,22 +37,21 @@ void ExchangeCycle::exchangeTick()
     AdapterQueues queues;
     if (m_adapters.queryController(queues) != adapter_status::kOk || queues.transmit != 0)
         return;
-    if (m_receiver.awaitingAck()) {
+    if (m_sender.awaitingAck()) {
         m_view.indKont6.set(colors::kLime);
         m_kont6Timer.start();
     }
     // An unacknowledged frame holds back the next one only while fresh status data waits
     // to be drawn.
-    if (m_receiver.awaitingAck() && m_receiver.newStatus())
+    if (m_sender.awaitingAck() && m_receiver.newStatus())
         return;
     const auto index = m_image.firstChanged();
     if (!index)
         return;
     const std::uint8_t value = m_image.takeForSending(*index);
-    m_receiver.sendCommandFrame(static_cast<std::uint8_t>(*index), value);
+    m_sender.send(static_cast<std::uint8_t>(*index), value);
     m_view.indKont4.set(colors::kLime);
     m_kont4Timer.start();
-    m_receiver.setAwaitingAck(true);
 }
 
 void ExchangeCycle::heartbeat()
@@ -119,7 +120,7 @@ void ExchangeCycle::updateContactGroups(const HousekeepingInputs& inputs)
 {
     const StatusBlock& status = m_receiver.statusBlock();
     // Bit k-1 of the low byte is group k, of the high byte group 8 + k.
-    const unsigned groups = status[kStatusKcGroups1to8] | (static_cast<unsigned>(status[kStatusKcGroups9to16]) << 8);
+    const unsigned groups = status[status_layout::kKcGroups1to8] | (static_cast<unsigned>(status[status_layout::kKcGroups9to16]) << 8);
     if (groups == 0) {
         m_image.write(image_index::kContactGroups, kNoGroupActive);
         return;

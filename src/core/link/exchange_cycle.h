@@ -10,6 +10,7 @@ namespace darvent {
 
 class AdapterManager;
 class CommandImage;
+class CommandSender;
 class FrameReceiver;
 class Scheduler;
 class Timer;
@@ -22,14 +23,10 @@ struct HousekeepingInputs {
     std::array<bool, 16> kcIndicatorLime{}; // IndText_group1_KC ... 16_KC drawn lime
 };
 
-// Where the controller's contact groups sit in the status block.
-inline constexpr std::size_t kStatusKcGroups1to8 = 323;
-inline constexpr std::size_t kStatusKcGroups9to16 = 322;
-
 class ExchangeCycle {
 public:
-    ExchangeCycle(Scheduler& scheduler, AdapterManager& adapters, FrameReceiver& receiver, CommandImage& image,
-                  LinkView& view);
+    ExchangeCycle(Scheduler& scheduler, AdapterManager& adapters, CommandSender& sender, FrameReceiver& receiver,
+                  CommandImage& image, LinkView& view);
     ExchangeCycle(const ExchangeCycle&) = delete;
     ExchangeCycle& operator=(const ExchangeCycle&) = delete;
 
@@ -60,6 +57,7 @@ private:
     void updateModbusState(const HousekeepingInputs& inputs);
 
     AdapterManager& m_adapters;
+    CommandSender& m_sender;
     FrameReceiver& m_receiver;
     CommandImage& m_image;
     LinkView& m_view;

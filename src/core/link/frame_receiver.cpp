@@ -1,22 +1,23 @@
 #include "core/link/frame_receiver.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/link/adapter_driver.h"
 #include "core/link/adapter_manager.h"
 #include "core/link/command_image.h"
+#include "core/link/command_sender.h"
 #include "core/link/link_view.h"
 #include "core/timing/scheduler.h"
 
 namespace darvent {
 
 FrameReceiver::FrameReceiver(Scheduler& scheduler, AdapterDriver& driver, AdapterManager& adapters,
-                             CommandImage& image, LinkView& view)
-    : m_driver(driver), m_adapters(adapters), m_image(image), m_view(view),
-      m_silenceTimer(scheduler.timer(timers::Timer_clear_in_buffer)), m_txdTimer(scheduler.timer(timers::Timer_clear_ind_txd)),
+                             CommandSender& sender, CommandImage& image, LinkView& view)
+    : m_driver(driver), m_adapters(adapters), m_sender(sender), m_image(image), m_view(view),
+      m_silenceTimer(scheduler.timer(timers::Timer_clear_in_buffer)),
       m_rxdTimer(scheduler.timer(timers::Timer_clear_ind_rxd)), m_kont3Timer(scheduler.timer(timers::Timer2)),
-      m_kont5Timer(scheduler.timer(timers::Timer3)), m_kont6Timer(scheduler.timer(timers::Timer4)), m_readArea(kReadArea)
+      m_kont5Timer(scheduler.timer(timers::Timer3)), m_kont6Timer(scheduler.timer(timers::Timer4)),
+      m_readArea(kReadArea)
 {
     m_buffer.reserve(kReadArea + kStatusFrameSize);
 }
@@ -24,75 +25,111 @@ FrameReceiver::FrameReceiver(Scheduler& scheduler, AdapterDriver& driver, Adapte
 void FrameReceiver::poll()
 {
     AdapterQueues queues;
-    if (m_adapters.queryController(queues) != adapter_status::kOk || queues.receive == 0)
+    if (m_adapters.queryController(queues) != adapter_status::kOk)
         return;
+    if (queues.receive == 0) {
+        linePaused();
+        return;
+    }
     const auto wanted = static_cast<std::uint32_t>(std::min<std::size_t>(queues.receive, kReadArea));
     std::uint32_t got = 0;
-    if (m_driver.read(m_adapters.controllerHandle(), m_readArea.data(), wanted, got) != adapter_status::kOk ||
-        got == 0)
+    if (m_driver.read(m_adapters.controllerHandle(), m_readArea.data(), wanted, got) != adapter_status::kOk)
         return;
+    if (got == 0) {
+        linePaused();
+        return;
+    }
     got = std::min(got, wanted);
 
-    if (m_awaitingAck) {
+    if (m_sender.awaitingAck()) {
         if (m_readArea[0] == kAckFrameType) {
-            m_awaitingAck = false;
+            m_sender.acknowledged();
             m_view.indKont5.set(colors::kLime);
             m_kont5Timer.start();
         } else {
-            std::uint32_t written = 0;
-            m_driver.write(m_adapters.controllerHandle(), m_lastFrame.data(), kCommandFrameSize, written);
-            m_view.indTxD.set(colors::kLime);
-            m_txdTimer.start();
+            m_sender.repeat();
             m_view.indKont6.set(colors::kLime);
             m_kont6Timer.start();
         }
-        // The reception is dropped whole; what was kept of an earlier frame can no longer
-        // join up with what follows, so it goes too.
-        m_buffer.clear();
-        m_start = 0;
+        // The reception is dropped whole. It may have held the start of a status frame
+        // whose rest is still coming, so the stream is framed again only after a pause.
+        dropUntilPause();
         return;
     }
     receive(m_readArea.data(), got);
 }
 
+void FrameReceiver::linePaused()
+{
+    if (pendingBytes() == 0) {
+        m_anchored = true;
+        return;
+    }
+    // A frame is coming in with a gap: it goes on, and the gap is remembered as a boundary.
+    if (m_pauses.empty() || m_pauses.back() != m_buffer.size())
+        m_pauses.push_back(m_buffer.size());
+}
+
+void FrameReceiver::dropUntilPause()
+{
+    m_buffer.clear();
+    m_start = 0;
+    m_pauses.clear();
+    m_anchored = false;
+}
+
 void FrameReceiver::receive(const std::uint8_t* data, std::size_t size)
 {
+    if (!m_anchored)
+        return; // the rest of something that could not be framed
     m_buffer.insert(m_buffer.end(), data, data + size);
     cutFrames();
     // What is left is at most one incomplete frame: keep the buffer small and at the front.
     m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_start));
+    for (std::size_t& pause : m_pauses)
+        pause -= m_start;
     m_start = 0;
 }
 
 void FrameReceiver::cutFrames()
 {
-    const std::size_t end = m_buffer.size();
-    while (m_start < end) {
+    while (m_start < m_buffer.size()) {
         const std::uint8_t* at = m_buffer.data() + m_start;
-        const std::size_t available = end - m_start;
         if (*at != kStatusFrameType) {
-            // Garbage, or the rest of a frame that failed: resynchronise on the next 0x91.
-            const void* next = std::memchr(at, kStatusFrameType, available);
-            m_start = next ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - m_buffer.data()) : end;
+            lookAgainAfterPause();
             continue;
         }
-        if (available < kStatusFrameSize)
+        if (m_buffer.size() - m_start < kStatusFrameSize)
             return;
         if (m_newStatus) {
             // The previous frame has not been drawn yet: this one goes unchecked, and the
-            // pending redraw with it. Its 337 bytes are consumed whatever they hold.
+            // pending redraw with it. Its 337 bytes are consumed whatever they hold, and the
+            // next frame is looked for right after them.
             m_newStatus = false;
-            m_start += kStatusFrameSize;
+        } else if (statusFrameValid(at)) {
+            accept(at);
+        } else {
+            lookAgainAfterPause();
             continue;
         }
-        if (statusFrameValid(at)) {
-            accept(at);
-            m_start += kStatusFrameSize;
-        } else {
-            // This 0x91 was not a frame start; a real one may begin inside its 337 bytes.
-            m_start += 1;
-        }
+        m_start += kStatusFrameSize;
+        std::erase_if(m_pauses, [this](std::size_t pause) { return pause <= m_start; });
     }
+}
+
+void FrameReceiver::lookAgainAfterPause()
+{
+    // What starts here is not a frame. The next place a frame can start is the next pause
+    // the line made; without one, nothing more can be framed until the line pauses.
+    const auto next = std::upper_bound(m_pauses.begin(), m_pauses.end(), m_start);
+    if (next == m_pauses.end()) {
+        m_start = m_buffer.size();
+        m_pauses.clear();
+        m_anchored = false;
+        return;
+    }
+    m_start = *next;
+    m_pauses.erase(m_pauses.begin(), next + 1);
 }
 
 void FrameReceiver::accept(const std::uint8_t* frame)
@@ -124,26 +161,11 @@ void FrameReceiver::silenceCheck()
     m_newStatus = true;
 }
 
-void FrameReceiver::txdLampOff()
-{
-    m_view.indTxD.set(colors::kGrey);
-    m_txdTimer.stop();
-}
-
 void FrameReceiver::rxdLampOff()
 {
     m_view.indRxD.set(colors::kGrey);
     m_rxdTimer.stop();
     m_silenceTimer.start();
-}
-
-void FrameReceiver::sendCommandFrame(std::uint8_t index, std::uint8_t value)
-{
-    m_lastFrame = makeCommandFrame(index, value);
-    std::uint32_t written = 0;
-    m_driver.write(m_adapters.controllerHandle(), m_lastFrame.data(), kCommandFrameSize, written);
-    m_view.indTxD.set(colors::kLime);
-    m_txdTimer.start();
 }
 
 } // namespace darvent

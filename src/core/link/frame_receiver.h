@@ -1,6 +1,6 @@
-// The controller line's frames: cuts 337-byte status frames out of the byte stream of the
-// controller adapter, handles acknowledgements and repetitions of command frames, detects
-// a silent line, and drives the traffic lamps.
+// The controller line's receive side: cuts 337-byte status frames out of the byte stream of
+// the controller adapter, takes acknowledgements and has unanswered command frames
+// repeated, detects a silent line, and drives the receive lamps.
 #pragma once
 
 #include <cstddef>
@@ -14,17 +14,24 @@ namespace darvent {
 class AdapterDriver;
 class AdapterManager;
 class CommandImage;
+class CommandSender;
 class Scheduler;
 class Timer;
 struct LinkView;
 
+// Frames are looked for only where the line shows a frame boundary: right after a frame
+// whose checksum held (or that the throttle consumed), and after a pause in the line (a
+// poll that found no bytes). The controller sends each frame as one burst with idle time
+// around it, so a 0x91 inside a status block is never taken for a frame start. A pause
+// inside a frame does not cut it: a frame trickled in with gaps is taken whole, and the
+// pauses it held are the places to look again if it fails.
 class FrameReceiver {
 public:
     // Largest single read; also bounds what the receive buffer can hold at any time.
     static constexpr std::size_t kReadArea = 65536;
 
-    FrameReceiver(Scheduler& scheduler, AdapterDriver& driver, AdapterManager& adapters, CommandImage& image,
-                  LinkView& view);
+    FrameReceiver(Scheduler& scheduler, AdapterDriver& driver, AdapterManager& adapters, CommandSender& sender,
+                  CommandImage& image, LinkView& view);
     FrameReceiver(const FrameReceiver&) = delete;
     FrameReceiver& operator=(const FrameReceiver&) = delete;
 
@@ -32,53 +39,55 @@ public:
     void poll();
     // Timer_clear_in_buffer: reports a silent line.
     void silenceCheck();
-    // Timer_clear_ind_txd and Timer_clear_ind_rxd.
-    void txdLampOff();
+    // Timer_clear_ind_rxd.
     void rxdLampOff();
-
-    // Writes (index, value, CRC-8) to the controller adapter and lights TxD. The caller
-    // sets the awaiting flag.
-    void sendCommandFrame(std::uint8_t index, std::uint8_t value);
-    const CommandFrame& lastCommandFrame() const { return m_lastFrame; }
 
     const StatusBlock& statusBlock() const { return m_status; }
     // Fresh status data not yet drawn; the overview redraw clears it.
     bool newStatus() const { return m_newStatus; }
     void setNewStatus(bool value) { m_newStatus = value; }
     void clearNewStatus() { m_newStatus = false; }
-    bool awaitingAck() const { return m_awaitingAck; }
-    void setAwaitingAck(bool value) { m_awaitingAck = value; }
 
     // Frames whose checksum held (throttled frames are not counted).
     std::uint64_t acceptedFrames() const { return m_accepted; }
     // Bytes kept for a frame not yet complete.
     std::size_t pendingBytes() const { return m_buffer.size() - m_start; }
+    // False from a reception that could not be framed until the next pause: bytes that
+    // arrive meanwhile are dropped.
+    bool atFrameBoundary() const { return m_anchored; }
 
 private:
     void receive(const std::uint8_t* data, std::size_t size);
+    void linePaused();
+    void dropUntilPause();
     void cutFrames();
+    void lookAgainAfterPause();
     void accept(const std::uint8_t* frame);
 
     AdapterDriver& m_driver;
     AdapterManager& m_adapters;
+    CommandSender& m_sender;
     CommandImage& m_image;
     LinkView& m_view;
     Timer& m_silenceTimer;
-    Timer& m_txdTimer;
     Timer& m_rxdTimer;
     Timer& m_kont3Timer; // Timer2
     Timer& m_kont5Timer; // Timer3
     Timer& m_kont6Timer; // Timer4
 
     std::vector<std::uint8_t> m_readArea;
-    // Stream bytes not yet decided on: m_buffer[m_start ...].
+    // Stream bytes not yet decided on: m_buffer[m_start ...]; when any are kept, the first
+    // is a 0x91 at a frame boundary.
     std::vector<std::uint8_t> m_buffer;
     std::size_t m_start = 0;
+    // Offsets in m_buffer where the line paused while a frame was coming in, ascending.
+    std::vector<std::size_t> m_pauses;
+    // The next byte to arrive starts at a frame boundary. The first byte after opening
+    // counts as one: nothing has been received that it could continue.
+    bool m_anchored = true;
 
     StatusBlock m_status{};
-    CommandFrame m_lastFrame{};
     bool m_newStatus = false;
-    bool m_awaitingAck = false;
     std::uint64_t m_accepted = 0;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/link/frames.h"
+#include "core/link/status_layout.h"
 #include "platform/sim/sim_line_peer.h"
 
 #include <array>
@@ -43,20 +44,15 @@ public:
     static constexpr int kContactGroupCount = 16;
     static constexpr int kDkContactCount = 8;
 
-    // The frame layout is the station's own (core/link/frames.h); an acknowledgement has
-    // the shape of a command frame with 0x92 in place of the index.
+    // The frame and status block layouts are the station's own (core/link/frames.h,
+    // core/link/status_layout.h); an acknowledgement has the shape of a command frame
+    // with 0x92 in place of the index.
     static constexpr std::size_t kStatusBlockSize = darvent::kStatusBlockSize;
     static constexpr std::size_t kStatusFrameSize = darvent::kStatusFrameSize;
     static constexpr std::size_t kCommandFrameSize = darvent::kCommandFrameSize;
     static constexpr std::size_t kAckSize = darvent::kCommandFrameSize;
     static constexpr std::uint8_t kStatusFrameType = darvent::kStatusFrameType;
     static constexpr std::uint8_t kAckType = darvent::kAckFrameType;
-
-    // Offsets in the status block.
-    static constexpr std::size_t kGroups9To16Offset = 322;
-    static constexpr std::size_t kGroups1To8Offset = 323;
-    static constexpr std::size_t kDkContactsOffset = 325;
-    static constexpr std::size_t kConsolesOffset = 326;
 
     // Command image entries the controller acts on.
     static constexpr std::uint8_t kMaxEntry = 101;

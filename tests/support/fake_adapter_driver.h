@@ -7,18 +7,13 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/link/adapter_driver.h"
-#include "core/link/controller_link.h"
 #include "core/link/serial_ports.h"
-#include "core/shell/dialogs.h"
-#include "core/timing/scheduler.h"
-#include "core/timing/timer_table.h"
 
 namespace darvent {
 
@@ -194,49 +189,6 @@ public:
         ++fallbackCalls;
         return fallback;
     }
-};
-
-// Records the boxes the link shows; it never asks questions.
-class LinkTestDialogs : public Dialogs {
-public:
-    std::vector<std::pair<std::string, DialogIcon>> shown;
-    void inform(const std::string& text, DialogIcon icon) override { shown.emplace_back(text, icon); }
-    Answer askYesNo(const std::string&, DialogIcon) override { return Answer::No; }
-    std::optional<std::string> chooseOpenFile(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> chooseSaveFile(const std::string&, const std::string&, const std::string&) override
-    {
-        return {};
-    }
-};
-
-// A controller link on virtual time with all of the above, for tests of the link and of
-// its users. Pauses and quit requests are recorded, never waited for.
-struct LinkRig {
-    ManualScheduler scheduler;
-    FakeAdapterDriver driver;
-    FakeSerialPorts ports;
-    LinkTestDialogs dialogs;
-    std::vector<int> pauses;
-    int quitRequests = 0;
-    std::unique_ptr<ControllerLink> link;
-
-    LinkRig()
-    {
-        createStationTimers(scheduler);
-        link = std::make_unique<ControllerLink>(
-            scheduler, driver, ports, dialogs, [this](int ms) { pauses.push_back(ms); }, [this] { ++quitRequests; });
-    }
-
-    // Opens the link with adapters of these descriptions.
-    void startWith(std::vector<std::string> descriptions)
-    {
-        for (auto& d : descriptions)
-            driver.adapters.push_back({std::move(d)});
-        link->openAtStartup();
-    }
-
-    AdapterHandle controller() const { return link->controllerHandle(); }
-    const std::vector<FakeAdapterDriver::Chunk>& controllerWrites() { return driver.writes[controller()]; }
 };
 
 } // namespace darvent

@@ -1,0 +1,48 @@
+// The station's side of the command exchange on the controller line: writes three-byte
+// command frames, repeats the last one on request, and tracks the acknowledgement it awaits.
+#pragma once
+
+#include <cstdint>
+
+#include "core/link/frames.h"
+
+namespace darvent {
+
+class AdapterDriver;
+class AdapterManager;
+class Scheduler;
+class Timer;
+struct LinkView;
+
+class CommandSender {
+public:
+    CommandSender(Scheduler& scheduler, AdapterDriver& driver, AdapterManager& adapters, LinkView& view);
+    CommandSender(const CommandSender&) = delete;
+    CommandSender& operator=(const CommandSender&) = delete;
+
+    // Writes (index, value, CRC-8) to the controller adapter, lights TxD and awaits the
+    // acknowledgement.
+    void send(std::uint8_t index, std::uint8_t value);
+    // Writes the last frame again as it was; the acknowledgement is still awaited.
+    void repeat();
+    // A reception starting with 0x92 arrived.
+    void acknowledged() { m_awaitingAck = false; }
+
+    bool awaitingAck() const { return m_awaitingAck; }
+    void setAwaitingAck(bool value) { m_awaitingAck = value; }
+
+    // Timer_clear_ind_txd.
+    void txdLampOff();
+
+private:
+    void write();
+
+    AdapterDriver& m_driver;
+    AdapterManager& m_adapters;
+    LinkView& m_view;
+    Timer& m_txdTimer;
+    CommandFrame m_lastFrame{};
+    bool m_awaitingAck = false;
+};
+
+} // namespace darvent

@@ -1,0 +1,56 @@
+// A controller link on virtual time over the scripted adapter driver, serial ports and
+// dialogs, for tests of the link and of its users. Pauses and quit requests are recorded,
+// never waited for.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/link/controller_link.h"
+#include "core/timing/scheduler.h"
+#include "core/timing/timer_table.h"
+#include "support/fake_adapter_driver.h"
+#include "support/station_fakes.h"
+
+namespace darvent {
+
+struct LinkRig {
+    ManualScheduler scheduler;
+    FakeAdapterDriver driver;
+    FakeSerialPorts ports;
+    ScriptedDialogs dialogs;
+    std::vector<int> pauses;
+    int quitRequests = 0;
+    // How many boxes had been shown when the end of the program was requested.
+    std::size_t boxesBeforeQuit = 0;
+    std::unique_ptr<ControllerLink> link;
+
+    LinkRig()
+    {
+        createStationTimers(scheduler);
+        link = std::make_unique<ControllerLink>(
+            scheduler, driver, ports, dialogs, [this](int ms) { pauses.push_back(ms); },
+            [this] {
+                ++quitRequests;
+                boxesBeforeQuit = dialogs.shown.size();
+            });
+    }
+
+    // Opens the link with adapters of these descriptions.
+    void startWith(std::vector<std::string> descriptions)
+    {
+        for (auto& d : descriptions)
+            driver.adapters.push_back({std::move(d)});
+        link->openAtStartup();
+    }
+
+    // One receive poll that finds the line idle.
+    void idlePoll() { scheduler.advance(10); }
+
+    AdapterHandle controller() const { return link->controllerHandle(); }
+    const std::vector<FakeAdapterDriver::Chunk>& controllerWrites() { return driver.writes[controller()]; }
+};
+
+} // namespace darvent
