@@ -1,5 +1,6 @@
 // Throughput of the controller link's receive path: status frames cut from a byte stream
-// that arrives in uneven chunks, clean and with garbage mixed in.
+// that arrives in uneven chunks with idle polls between bursts, clean and with garbage
+// bursts between the frames.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -12,32 +13,37 @@ namespace {
 using namespace darvent;
 using Bytes = std::vector<std::uint8_t>;
 
-// A stream of frames (garbage runs between them when asked) and its uneven chunks.
+// The controller's bursts (each frame, and each garbage run when asked, with idle time
+// around it), cut into uneven chunks; an empty chunk is a poll that finds the line idle.
 std::vector<Bytes> makeChunks(bool withGarbage, std::size_t& frames, std::size_t& bytes)
 {
     std::mt19937 rng(42);
-    Bytes stream;
+    std::vector<Bytes> bursts;
     frames = 0;
     for (int i = 0; i < 200; ++i) {
         StatusBlock block{};
         for (auto& b : block)
             b = static_cast<std::uint8_t>(rng());
-        const Bytes f = makeStatusFrame(block);
-        stream.insert(stream.end(), f.begin(), f.end());
+        bursts.push_back(makeStatusFrame(block));
         ++frames;
         if (withGarbage) {
-            const std::size_t n = 1 + rng() % 200;
-            for (std::size_t k = 0; k < n; ++k)
-                stream.push_back(k % 17 == 0 ? kStatusFrameType : static_cast<std::uint8_t>(rng()));
+            Bytes run(1 + rng() % 200);
+            for (std::size_t k = 0; k < run.size(); ++k)
+                run[k] = k % 17 == 0 ? kStatusFrameType : static_cast<std::uint8_t>(rng());
+            bursts.push_back(std::move(run));
         }
     }
-    bytes = stream.size();
+    bytes = 0;
     std::vector<Bytes> chunks;
-    for (std::size_t at = 0; at < stream.size();) {
-        const std::size_t n = std::min<std::size_t>(stream.size() - at, 1 + rng() % 120);
-        chunks.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(at),
-                            stream.begin() + static_cast<std::ptrdiff_t>(at + n));
-        at += n;
+    for (const Bytes& burst : bursts) {
+        bytes += burst.size();
+        for (std::size_t at = 0; at < burst.size();) {
+            const std::size_t n = std::min<std::size_t>(burst.size() - at, 1 + rng() % 120);
+            chunks.emplace_back(burst.begin() + static_cast<std::ptrdiff_t>(at),
+                                burst.begin() + static_cast<std::ptrdiff_t>(at + n));
+            at += n;
+        }
+        chunks.emplace_back();
     }
     return chunks;
 }
@@ -56,7 +62,8 @@ void receiveStream(benchmark::State& state, bool withGarbage)
     for (auto _ : state) {
         const auto before = receiver.acceptedFrames();
         for (const auto& chunk : chunks) {
-            rig.driver.queue(rig.controller(), chunk);
+            if (!chunk.empty())
+                rig.driver.queue(rig.controller(), chunk);
             receiver.poll();
             receiver.clearNewStatus();
         }

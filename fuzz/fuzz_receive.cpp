@@ -1,7 +1,7 @@
 // Fuzz target for the receive path of the controller link: a byte stream made of valid,
-// damaged and raw pieces reaches the link at arbitrary split points, with acknowledgements
-// outstanding at times. It must never crash, never hold more than one incomplete frame,
-// and never accept a status frame whose checksum is wrong.
+// damaged and raw pieces reaches the link at arbitrary split points, with idle polls between
+// some of them and acknowledgements outstanding at times. It must never crash, never hold
+// more than one incomplete frame, and never accept a status frame whose checksum is wrong.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace darvent;
     Reader in{data, size};
     Bytes stream;
-    std::vector<std::size_t> cuts; // chunk ends, in stream offsets
+    std::vector<std::size_t> cuts;   // chunk ends, in stream offsets
+    std::vector<std::size_t> pauses; // the line is idle for one poll after these offsets
     // Script: each op byte appends a piece, cuts a chunk, or acts on the link.
     struct Action {
         std::size_t at;   // stream offset when it happens
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Action> actions;
     while (in.more()) {
         const std::uint8_t op = in.next();
-        switch (op % 6) {
+        switch (op % 7) {
         case 0: { // valid frame with a block from the input
             StatusBlock block{};
             const std::size_t n = std::min<std::size_t>(in.next(), block.size());
@@ -95,11 +96,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 5:
             actions.push_back({stream.size(), 1});
             break;
+        case 6:
+            cuts.push_back(stream.size());
+            pauses.push_back(stream.size());
+            break;
         }
     }
     cuts.push_back(stream.size());
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    std::sort(pauses.begin(), pauses.end());
+    pauses.erase(std::unique(pauses.begin(), pauses.end()), pauses.end());
 
     LinkRig rig;
     rig.startWith({"KC-5120 line"});
@@ -118,6 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 rig.link->exchangeTick();
             }
         }
+        if (std::binary_search(pauses.begin(), pauses.end(), from))
+            rig.scheduler.advance(10); // nothing queued: the poll finds the line idle
         if (cut == from)
             continue;
         const auto before = rig.link->receiver().acceptedFrames();
