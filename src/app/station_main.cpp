@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/common/build_info.h"
 #include "core/shell/help_locator.h"
 #include "core/station/station.h"
 #include "core/timing/timer_table.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("darvent-station");
-    QApplication::setApplicationVersion(DARVENT_VERSION_TEXT);
+    QApplication::setApplicationVersion(build_info::kVersion);
 
     QCommandLineParser parser;
     parser.setApplicationDescription("Контроль и управление системой DARVENT 5000");
@@ -122,7 +123,7 @@ int main(int argc, char** argv)
             quitRequested = true;
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         },
-        dir.toStdString(), DARVENT_VERSION_TEXT, localeDecimalSeparator()});
+        dir.toStdString(), build_info::kVersion, localeDecimalSeparator()});
     devicesChanged = [&station] { station.link().onDevicesChanged(); };
 
     if (parser.isSet(traceLink)) {

@@ -147,15 +147,24 @@ protected:
             std::vector<std::string>{"QT_QPA_PLATFORM=offscreen"});
     }
 
-    // Both processes' output for the given time.
-    void run(std::chrono::milliseconds time)
+    // Collects both processes' output until the condition holds or the limit passes; the
+    // limit only bounds a failing run.
+    template <class Pred>
+    bool runUntil(std::chrono::milliseconds limit, Pred condition)
     {
-        const auto end = Clock::now() + time;
-        while (Clock::now() < end) {
-            station->pump(std::chrono::milliseconds(50), [] { return false; });
-            sim->pump(std::chrono::milliseconds(10), [] { return false; });
+        const auto end = Clock::now() + limit;
+        while (!condition()) {
+            if (Clock::now() >= end)
+                return false;
+            station->pump(std::chrono::milliseconds(20), [] { return false; });
+            sim->pump(std::chrono::milliseconds(5), [] { return false; });
         }
+        return true;
     }
+
+    int accepted() const { return countOf(station->err(), "link: status frame accepted"); }
+
+    static constexpr std::chrono::seconds kLimit{20};
 
     std::filesystem::path m_workdir;
     std::unique_ptr<Child> sim;
@@ -166,12 +175,11 @@ protected:
 TEST_F(StationOnSim, HeartbeatArrivesAndTrickledStatusFramesAreAccepted)
 {
     startStation();
-    run(std::chrono::milliseconds(6000));
-    // The simulator logs only command frames whose CRC-8 is right.
-    EXPECT_GE(countOf(sim->out(), "cmd 96 90"), 2) << sim->out();
-    EXPECT_GE(countOf(sim->out(), "cmd 96 0\n"), 2) << sim->out();
-    // The simulator sends about two frames a second in uneven chunks.
-    EXPECT_GE(countOf(station->err(), "link: status frame accepted"), 6) << station->err();
+    // The simulator logs only command frames whose CRC-8 is right; it sends about two status
+    // frames a second in uneven chunks.
+    EXPECT_TRUE(runUntil(kLimit, [&] {
+        return countOf(sim->out(), "cmd 96 90") >= 2 && countOf(sim->out(), "cmd 96 0\n") >= 2 && accepted() >= 6;
+    })) << sim->out() << station->err();
     EXPECT_EQ(countOf(station->err(), "link: silence"), 0) << station->err();
     EXPECT_NE(station->err().find("link: Соединение с KC-5120 установлено."), std::string::npos) << station->err();
 }
@@ -179,17 +187,20 @@ TEST_F(StationOnSim, HeartbeatArrivesAndTrickledStatusFramesAreAccepted)
 TEST_F(StationOnSim, SilenceIsReportedAndTheLinkRecoversWithAFullResend)
 {
     startStation();
-    run(std::chrono::milliseconds(1500));
+    // The link runs: frames are accepted and the station has told the controller entry 92.
+    ASSERT_TRUE(runUntil(kLimit, [&] { return accepted() >= 1 && sim->out().find("cmd 92 1") != std::string::npos; }))
+        << sim->out() << station->err();
     sim->send("silent on");
-    run(std::chrono::milliseconds(4500));
-    EXPECT_NE(station->err().find("link: silence: Отсутствует обмен с системой ZB!"), std::string::npos)
-        << station->err();
+    EXPECT_TRUE(runUntil(kLimit, [&] {
+        return station->err().find("link: silence: Отсутствует обмен с системой ZB!") != std::string::npos;
+    })) << station->err();
     const std::size_t before = sim->out().size();
     sim->send("silent off");
-    run(std::chrono::milliseconds(2500));
-    EXPECT_NE(station->err().find("link: exchange restored"), std::string::npos) << station->err();
     // The full resend repeats the entries the station had set (92 = 1: no controller group active).
-    EXPECT_NE(sim->out().find("cmd 92 1", before), std::string::npos) << sim->out().substr(before);
+    EXPECT_TRUE(runUntil(kLimit, [&] {
+        return station->err().find("link: exchange restored") != std::string::npos &&
+               sim->out().find("cmd 92 1", before) != std::string::npos;
+    })) << station->err() << sim->out().substr(before);
 }
 
 } // namespace

@@ -420,13 +420,15 @@ TEST(KernelNameOrder, DigitRunsCompareByValue)
         EXPECT_EQ(kernelNameLess(c.a, c.b), c.less) << c.a << " < " << c.b;
 }
 
-TEST(KernelNameOrder, SortsATypicalListing)
+TEST(AdapterOrder, UsbSerialConvertersFirstThenAcmDevicesThenOthers)
 {
-    std::vector<std::string> names{"ttyUSB10", "ttyUSB1", "ttyACM0", "ttyUSB2", "ttyUSB0", "ttyUSB11"};
+    std::vector<std::string> names{"ttyACM1", "ttyUSB10", "ttyGS0", "ttyUSB1", "ttyACM0", "ttyUSB2", "ttyUSB0",
+                                   "ttyUSB11"};
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return kernelNameLess(a, b);
+        return adapterOrderLess(a, b);
     });
-    EXPECT_EQ(names, (std::vector<std::string>{"ttyACM0", "ttyUSB0", "ttyUSB1", "ttyUSB2", "ttyUSB10", "ttyUSB11"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"ttyUSB0", "ttyUSB1", "ttyUSB2", "ttyUSB10", "ttyUSB11", "ttyACM0",
+                                               "ttyACM1", "ttyGS0"}));
 }
 
 class ListedAdaptersTest : public ::testing::Test {
@@ -471,6 +473,22 @@ TEST_F(ListedAdaptersTest, ListedByKernelNameDescribedByProductOrKernelName)
         EXPECT_EQ(driver.devicePath(handle), m_pty[0].path());
         ASSERT_EQ(driver.close(handle), adapter_status::kOk);
     }
+}
+
+// A CDC board or modem whose kernel name sorts first must not take the controller line.
+TEST_F(ListedAdaptersTest, AcmDeviceComesAfterTheUsbSerialConverters)
+{
+    TtyAdapterDriver driver([&] {
+        return std::vector<TtyAdapterEntry>{
+            {"ttyUSB1", m_pty[2].path(), "ModBus cable"},
+            {"ttyACM0", m_pty[0].path(), "CDC board"},
+            {"ttyUSB0", m_pty[1].path(), "KC cable"},
+        };
+    });
+    EXPECT_EQ(descriptions(driver), (std::vector<std::string>{"KC cable", "ModBus cable", "CDC board"}));
+    AdapterHandle first = 0;
+    ASSERT_EQ(driver.openByDescription("KC cable", first), adapter_status::kOk);
+    EXPECT_EQ(driver.devicePath(first), m_pty[1].path());
 }
 
 TEST_F(ListedAdaptersTest, TwoCablesOfOneMakeOpenAsTwoAdapters)

@@ -4,9 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#ifndef DARVENT_HELP_INSTALLED
-#define DARVENT_HELP_INSTALLED ""
-#endif
+#include "core/common/build_info.h"
 
 namespace darvent {
 
@@ -54,7 +52,7 @@ std::optional<std::string> HelpLocator::locate() const
 
 std::string HelpLocator::defaultInstalledPath()
 {
-    return DARVENT_HELP_INSTALLED;
+    return build_info::kInstalledHelp;
 }
 
 bool HelpLocator::regularFileExists(const std::string& path)

@@ -14,6 +14,8 @@
 #include <iterator>
 #include <mutex>
 
+#include "platform/text/iconv_convert.h"
+
 namespace darvent {
 
 namespace {
@@ -117,32 +119,12 @@ std::string validUtf8(std::string_view bytes)
 // Converts through iconv, replacing every byte iconv cannot take with U+FFFD.
 std::string convertWith(iconv_t cd, std::string_view bytes)
 {
-    std::string out;
-    out.reserve(bytes.size() * 2 + 16);
-    char buffer[4096];
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-        if (result != static_cast<std::size_t>(-1))
-            continue;
-        if (errno == E2BIG)
-            continue;
-        // EILSEQ or EINVAL (a sequence cut short at the end): skip one byte.
-        out.append("\xEF\xBF\xBD");
-        ++in;
-        --inLeft;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    char* outPtr = buffer;
-    std::size_t outLeft = sizeof buffer;
-    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-    out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+    const auto out = convertWithIconv(cd, bytes, [](std::string_view, std::string& converted, bool) -> std::size_t {
+        converted.append("\xEF\xBF\xBD");
+        return 1;
+    });
     // A converter may still pass through bytes it did not understand; never hand those on.
-    return validUtf8(out);
+    return validUtf8(out.value_or(std::string()));
 }
 
 std::string bytesOf(GMimePart* part)

@@ -102,6 +102,28 @@ bool kernelNameLess(std::string_view a, std::string_view b)
     return a < b;
 }
 
+namespace {
+
+int adapterKind(std::string_view kernelName)
+{
+    if (kernelName.starts_with("ttyUSB"))
+        return 0;
+    if (kernelName.starts_with("ttyACM"))
+        return 1;
+    return 2;
+}
+
+} // namespace
+
+bool adapterOrderLess(std::string_view a, std::string_view b)
+{
+    const int kindA = adapterKind(a);
+    const int kindB = adapterKind(b);
+    if (kindA != kindB)
+        return kindA < kindB;
+    return kernelNameLess(a, b);
+}
+
 std::vector<TtyAdapterEntry> listUsbTtyAdapters()
 {
     std::vector<TtyAdapterEntry> entries;
@@ -156,10 +178,10 @@ std::vector<TtyAdapterDriver::ListedAdapter> TtyAdapterDriver::listAdapters() co
         return adapters;
     }
     std::vector<TtyAdapterEntry> entries = m_lister ? m_lister() : std::vector<TtyAdapterEntry>{};
-    // The system lists devices in no fixed order; the kernel name gives the station a stable
-    // "first" and "second" adapter across runs and replugs.
+    // The system lists devices in no fixed order; the kind and kernel name give the station a
+    // stable "first" and "second" adapter across runs and replugs.
     std::stable_sort(entries.begin(), entries.end(), [](const TtyAdapterEntry& a, const TtyAdapterEntry& b) {
-        return kernelNameLess(a.kernelName, b.kernelName);
+        return adapterOrderLess(a.kernelName, b.kernelName);
     });
     for (TtyAdapterEntry& entry : entries) {
         std::string description = entry.description.empty() ? entry.kernelName : std::move(entry.description);

@@ -23,11 +23,17 @@ struct TtyAdapterEntry {
 
 using TtyAdapterLister = std::function<std::vector<TtyAdapterEntry>()>;
 
-// Every tty with a USB device among its parents, in no particular order.
+// Every tty with a USB device among its parents, in no particular order (the driver sorts
+// them with adapterOrderLess).
 std::vector<TtyAdapterEntry> listUsbTtyAdapters();
 
 // Kernel names in natural order: digit runs compare by value, so ttyUSB2 < ttyUSB10.
 bool kernelNameLess(std::string_view a, std::string_view b);
+
+// Order of the listed adapters: USB serial converters (ttyUSB*) first, then USB modems and
+// CDC boards (ttyACM*), then any other tty with a USB parent; kernel order within each. A
+// modem or a development board plugged in beside the adapters never becomes adapter 0.
+bool adapterOrderLess(std::string_view a, std::string_view b);
 
 // The adapters' baud clock; a divisor d gives 3 000 000 / d baud.
 inline constexpr std::uint32_t kAdapterBaudClock = 3'000'000;

@@ -9,13 +9,15 @@
 #include <gmime/gmime.h>
 #include <iconv.h>
 
+#include "platform/text/iconv_convert.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -86,31 +88,16 @@ std::optional<std::string> toWindows1251(const std::string& utf8)
     iconv_t cd = iconv_open("WINDOWS-1251", "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
-    std::string out;
-    char buffer[4096];
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t inLeft = utf8.size();
-    bool ok = true;
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-        if (result != static_cast<std::size_t>(-1) || errno == E2BIG)
-            continue;
-        char32_t codePoint = 0;
-        const std::size_t length = decodeUtf8(reinterpret_cast<const unsigned char*>(in), inLeft, codePoint);
-        if (errno != EILSEQ || length == 0) {
-            ok = false;
-            break;
-        }
-        out += "&#" + std::to_string(static_cast<unsigned long>(codePoint)) + ";";
-        in += length;
-        inLeft -= length;
-    }
+    const auto out =
+        darvent::convertWithIconv(cd, utf8, [](std::string_view rest, std::string& converted, bool cutShort) -> std::size_t {
+            char32_t codePoint = 0;
+            const std::size_t length =
+                cutShort ? 0 : decodeUtf8(reinterpret_cast<const unsigned char*>(rest.data()), rest.size(), codePoint);
+            if (length != 0)
+                converted += "&#" + std::to_string(static_cast<unsigned long>(codePoint)) + ";";
+            return length;
+        });
     iconv_close(cd);
-    if (!ok)
-        return std::nullopt;
     return out;
 }
 
