@@ -221,8 +221,8 @@ TEST_F(ExchangeTick, Entry92FromTheContactGroups)
     };
     for (const auto& c : cases) {
         StatusBlock block{};
-        block[status_layout::kKcGroups1to8] = c.groups1to8;
-        block[status_layout::kKcGroups9to16] = c.groups9to16;
+        block[status_offset::kKcGroups1to8] = c.groups1to8;
+        block[status_offset::kKcGroups9to16] = c.groups9to16;
         rig.link->clearNewStatus();
         rig.driver.queue(rig.controller(), makeStatusFrame(block));
         rig.scheduler.advance(10);

@@ -5,7 +5,7 @@
 #include "core/link/command_image.h"
 #include "core/link/frames.h"
 #include "core/state/zone_console.h"
-#include "fake_adapter_driver.h"
+#include "support/link_rig.h"
 #include "state_fakes.h"
 
 namespace darvent {

@@ -120,7 +120,7 @@ void ExchangeCycle::updateContactGroups(const HousekeepingInputs& inputs)
 {
     const StatusBlock& status = m_receiver.statusBlock();
     // Bit k-1 of the low byte is group k, of the high byte group 8 + k.
-    const unsigned groups = status[status_layout::kKcGroups1to8] | (static_cast<unsigned>(status[status_layout::kKcGroups9to16]) << 8);
+    const unsigned groups = status[status_offset::kKcGroups1to8] | (static_cast<unsigned>(status[status_offset::kKcGroups9to16]) << 8);
     if (groups == 0) {
         m_image.write(image_index::kContactGroups, kNoGroupActive);
         return;

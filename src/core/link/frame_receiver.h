@@ -52,9 +52,6 @@ public:
     std::uint64_t acceptedFrames() const { return m_accepted; }
     // Bytes kept for a frame not yet complete.
     std::size_t pendingBytes() const { return m_buffer.size() - m_start; }
-    // False from a reception that could not be framed until the next pause: bytes that
-    // arrive meanwhile are dropped.
-    bool atFrameBoundary() const { return m_anchored; }
 
 private:
     void receive(const std::uint8_t* data, std::size_t size);
@@ -82,8 +79,9 @@ private:
     std::size_t m_start = 0;
     // Offsets in m_buffer where the line paused while a frame was coming in, ascending.
     std::vector<std::size_t> m_pauses;
-    // The next byte to arrive starts at a frame boundary. The first byte after opening
-    // counts as one: nothing has been received that it could continue.
+    // The next byte to arrive starts at a frame boundary. False from a reception that could
+    // not be framed until the next pause: bytes that arrive meanwhile are dropped. The first
+    // byte after opening counts as a boundary: nothing has been received that it could continue.
     bool m_anchored = true;
 
     StatusBlock m_status{};

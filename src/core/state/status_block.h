@@ -8,16 +8,9 @@
 #include <string>
 
 #include "core/link/frames.h"
+#include "core/link/status_layout.h"
 
 namespace darvent {
-
-namespace status_offset {
-inline constexpr std::size_t kBlockRecordSize = 5;
-inline constexpr std::size_t kKcGroups9to16 = 322;
-inline constexpr std::size_t kKcGroups1to8 = 323;
-inline constexpr std::size_t kPagingConsole = 325;
-inline constexpr std::size_t kFirstConsole = 326; // VL/DK1; VL/DK9 at 334
-} // namespace status_offset
 
 inline constexpr int kBlockCount = 64;
 inline constexpr int kConsoleCount = 9;

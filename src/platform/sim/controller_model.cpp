@@ -185,19 +185,19 @@ std::array<std::uint8_t, ControllerModel::kStatusBlockSize> ControllerModel::sta
         const SimBlockState& b = m_blocks[i];
         if (!b.present)
             continue; // a block that does not answer leaves its record empty
-        std::uint8_t* record = &block[status_layout::kBlockRecordSize * i];
+        std::uint8_t* record = &block[status_offset::kBlockRecordSize * i];
         record[0] = static_cast<std::uint8_t>(i + 1);
         record[1] = static_cast<std::uint8_t>((b.group & 0x0F) | (b.batteryFault ? 0x10 : 0x00));
         record[2] = b.displayCode;
         record[3] = b.zoneState;
         record[4] = b.lineFault;
     }
-    block[status_layout::kKcGroups9to16] = static_cast<std::uint8_t>(m_contactGroups >> 8);
-    block[status_layout::kKcGroups1to8] = static_cast<std::uint8_t>(m_contactGroups & 0xFF);
-    block[status_layout::kDkContacts] = dkContacts(selectedConsole());
+    block[status_offset::kKcGroups9to16] = static_cast<std::uint8_t>(m_contactGroups >> 8);
+    block[status_offset::kKcGroups1to8] = static_cast<std::uint8_t>(m_contactGroups & 0xFF);
+    block[status_offset::kPagingConsole] = dkContacts(selectedConsole());
     for (std::size_t k = 0; k < m_consoles.size(); ++k) {
         const SimConsoleState& c = m_consoles[k];
-        block[status_layout::kConsoles + k] = !c.present ? 0 : (c.fault ? 2 : 1);
+        block[status_offset::kFirstConsole + k] = !c.present ? 0 : (c.fault ? 2 : 1);
     }
     return block;
 }
