@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "../tests/core/fake_audio_backend.h"
-#include "../tests/core/station_fakes.h"
+#include "support/station_fakes.h"
 #include "core/audio/level_meter.h"
 #include "core/audio/message_player.h"
 #include "core/timing/timer_table.h"

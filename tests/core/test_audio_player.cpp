@@ -8,7 +8,7 @@
 #include "core/audio/message_player.h"
 #include "core/timing/timer_table.h"
 #include "fake_audio_backend.h"
-#include "station_fakes.h"
+#include "support/station_fakes.h"
 
 namespace darvent {
 namespace {
