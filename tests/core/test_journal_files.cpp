@@ -16,7 +16,7 @@
 #include "core/journal/event_journal.h"
 #include "core/journal/scenario_journal.h"
 #include "fake_journal_file_system.h"
-#include "station_fakes.h"
+#include "support/station_fakes.h"
 
 namespace darvent {
 namespace {

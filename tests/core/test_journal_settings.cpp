@@ -9,7 +9,7 @@
 #include "core/journal/journal_settings.h"
 #include "core/timing/timer_table.h"
 #include "fake_journal_file_system.h"
-#include "station_fakes.h"
+#include "support/station_fakes.h"
 
 namespace darvent {
 namespace {

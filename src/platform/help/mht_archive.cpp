@@ -14,7 +14,7 @@
 #include <iterator>
 #include <mutex>
 
-#include "platform/text/iconv_convert.h"
+#include "core/common/iconv_convert.h"
 
 namespace darvent {
 
