@@ -11,7 +11,7 @@
 #include "core/modbus/adapter_modbus_line.h"
 #include "core/modbus/crc16.h"
 #include "core/modbus/modbus_link.h"
-#include "fake_adapter_driver.h"
+#include "support/link_rig.h"
 
 namespace darvent {
 

@@ -7,16 +7,20 @@
 #include <memory>
 #include <thread>
 
-#include "core/fake_adapter_driver.h"
+#include "core/link/controller_link.h"
 #include "core/modbus/adapter_modbus_line.h"
 #include "core/modbus/modbus_link.h"
+#include "core/timing/scheduler.h"
+#include "core/timing/timer_table.h"
+#include "support/fake_adapter_driver.h"
+#include "support/station_fakes.h"
 
 namespace darvent {
 
 struct ModbusStationRig {
     ManualScheduler scheduler;
     FakeSerialPorts ports;
-    LinkTestDialogs dialogs;
+    ScriptedDialogs dialogs;
     std::unique_ptr<ControllerLink> link;
     std::unique_ptr<AdapterModbusLine> line;
     std::unique_ptr<ModbusLink> mb;
