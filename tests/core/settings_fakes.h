@@ -16,7 +16,7 @@
 #include "core/config/ini_storage.h"
 #include "core/config/settings_layout.h"
 #include "core/config/settings_registry.h"
-#include "station_fakes.h"
+#include "support/station_fakes.h"
 
 namespace darvent {
 
