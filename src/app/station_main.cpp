@@ -11,10 +11,15 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/station_run.h"
+#include "core/audio/pending_player.h"
+#include "core/config/pending_settings_file.h"
+#include "core/journal/pending_journal.h"
 #include "core/common/build_info.h"
 #include "core/shell/help_locator.h"
 #include "core/station/station.h"
 #include "core/timing/timer_table.h"
+#include "platform/clock/system_clock.h"
 #include "platform/null_serial_ports.h"
 #include "platform/serial/tty_adapter_driver.h"
 #include "platform/serial/tty_serial_ports.h"
@@ -56,7 +61,7 @@ int main(int argc, char** argv)
 
     QtScheduler scheduler;
     createStationTimers(scheduler);
-    QtClock clock;
+    SystemClock clock;
     QtDialogs dialogs;
     QtKeyState keys;
     DeferredHelp help;
@@ -111,8 +116,11 @@ int main(int argc, char** argv)
     const bool realPorts = !demoMode && !parser.isSet(controllerPort);
 
     bool quitRequested = false;
+    PendingPlayer player;
+    PendingJournal journal;
+    PendingSettingsFile settings;
     Station station(StationEnvironment{
-        scheduler, clock, dialogs, keys, *driver, *ports, rearm, help,
+        scheduler, clock, dialogs, keys, *driver, *ports, rearm, help, player, journal, settings,
         [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); },
         [realPorts](int ms) {
             // Only the on-board port probe pauses, and only when it really probes.
@@ -126,38 +134,33 @@ int main(int argc, char** argv)
         dir.toStdString(), build_info::kVersion, localeDecimalSeparator()});
     devicesChanged = [&station] { station.link().onDevicesChanged(); };
 
+    std::vector<Subscription> traces;
     if (parser.isSet(traceLink)) {
-        LinkView& view = station.link().view();
-        view.indKont3.subscribe([](const Rgb& c) {
+        const LinkView& view = station.link().view();
+        traces.push_back(view.indKont3.subscribe([](const Rgb& c) {
             if (c == colors::kLime)
                 std::fprintf(stderr, "link: status frame accepted\n");
-        });
-        view.label590.subscribe([](const Caption& c) {
+        }));
+        traces.push_back(view.label590.subscribe([](const Caption& c) {
             std::fprintf(stderr, c.text.empty() ? "link: exchange restored\n" : "link: silence: %s\n", c.text.c_str());
-        });
-        view.label586.subscribe([](const Caption& c) { std::fprintf(stderr, "link: %s\n", c.text.c_str()); });
+        }));
+        traces.push_back(
+            view.label586.subscribe([](const Caption& c) { std::fprintf(stderr, "link: %s\n", c.text.c_str()); }));
     }
-
-    if (!station.create())
-        return 1;
-
-    MainWindow window(station);
-    dialogs.setParent(&window);
-    const HelpLocator locator(HelpLocations{dir.toStdString(), QCoreApplication::applicationDirPath().toStdString(),
-                                            HelpLocator::defaultInstalledPath()});
-    help.setTarget([&window, &locator] { window.showHelp(locator); });
 
     // The simulator window stands beside the station's windows, not inside them.
     std::unique_ptr<SimWindow> simWindow;
-    if (sim) {
-        simWindow = std::make_unique<SimWindow>(*sim, *model);
-        simWindow->show();
-    }
-    window.show();
-    QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit);
-    if (quitRequested)
-        return 1;
-    const int rc = app.exec();
+    const int rc = runStation(StationRun{
+        station, dialogs, help,
+        HelpLocator(HelpLocations{dir.toStdString(), QCoreApplication::applicationDirPath().toStdString(),
+                                  HelpLocator::defaultInstalledPath()}),
+        [&quitRequested] { return quitRequested; },
+        [&] {
+            if (sim) {
+                simWindow = std::make_unique<SimWindow>(*sim, *model);
+                simWindow->show();
+            }
+        }});
     devicesChanged = nullptr;
     return rc;
 }

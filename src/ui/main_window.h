@@ -1,15 +1,17 @@
-// The main window "Контроль и управление системой DARVENT 5000": eight tab pages and the
-// status strip, drawn from the station's typed state; activation and close run the
-// station's life cycle.
+// The main window "Контроль и управление системой DARVENT 5000": assembles the eight tab
+// pages and the status strip, shows the tab images and the window geometry, and runs the
+// station's life cycle on activation and close.
 #pragma once
 
 #include <QMainWindow>
 
+#include <functional>
+
 #include "core/shell/help_locator.h"
-#include "core/station/station.h"
+#include "core/shell/shell_services.h"
+#include "core/station/station_views.h"
 
 class QTabWidget;
-class QComboBox;
 
 namespace darvent {
 
@@ -18,7 +20,7 @@ class HelpView;
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(Station& station, QWidget* parent = nullptr);
+    explicit MainWindow(const StationViews& views, QWidget* parent = nullptr);
 
     HelpView* helpView() const { return m_help; }
     // Shows the manual from the first candidate path that exists.
@@ -33,16 +35,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QWidget* buildControlTab();
-    QWidget* buildSettingsTab();
-    QWidget* buildPlainTab(const QString& name);
-    QWidget* buildStatusStrip();
-    void bindTabImage(Property<int>& image, QWidget* page);
+    void bindTabImage(const Property<int>& image, QWidget* page);
 
-    Station& m_station;
+    WindowLifeCycle& m_lifeCycle;
     QTabWidget* m_pages = nullptr;
     HelpView* m_help = nullptr;
     bool m_closed = false;
+    // An activation is this window becoming the program's active window: the first time,
+    // or when another window of the program hands activation back. Coming back from
+    // another application is none.
+    bool m_activatedOnce = false;
+    bool m_handedToOwnWindow = false;
 };
 
 // The help presenter the station calls; it forwards to the window once there is one.

@@ -1,35 +1,16 @@
 #include "ui/qt_services.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
-
-#include <sys/timex.h>
 
 namespace darvent {
 
 std::string localeDecimalSeparator()
 {
     return QLocale().decimalPoint().toStdString();
-}
-
-LocalDateTime QtClock::now() const
-{
-    const QDateTime t = QDateTime::currentDateTime();
-    return LocalDateTime{t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
-                         t.time().minute(), t.time().second(), t.time().msec()};
-}
-
-std::optional<std::int64_t> QtClock::clockIncrement100ns() const
-{
-    struct timex tx {};
-    if (adjtimex(&tx) < 0)
-        return std::nullopt;
-    // tx.tick: microseconds between clock ticks.
-    return static_cast<std::int64_t>(tx.tick) * 10;
 }
 
 namespace {
@@ -62,22 +43,22 @@ QMessageBox* makeBox(QWidget* parent, const std::string& text, DialogIcon icon, 
 void QtDialogs::inform(const std::string& text, DialogIcon icon)
 {
     // Never a nested event loop here: this may be called from a timer handler.
-    QMessageBox* box = makeBox(m_parent, text, icon, QMessageBox::Ok);
+    QMessageBox* box = makeBox(m_owner, text, icon, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(m_parent ? Qt::WindowModal : Qt::NonModal);
+    box->setWindowModality(m_owner ? Qt::WindowModal : Qt::NonModal);
     box->show();
 }
 
 void QtDialogs::informAndWait(const std::string& text, DialogIcon icon)
 {
-    QMessageBox* box = makeBox(m_parent, text, icon, QMessageBox::Ok);
+    QMessageBox* box = makeBox(m_owner, text, icon, QMessageBox::Ok);
     box->exec();
     delete box;
 }
 
 Answer QtDialogs::askYesNo(const std::string& text, DialogIcon icon)
 {
-    QMessageBox* box = makeBox(m_parent, text, icon, QMessageBox::Yes | QMessageBox::No);
+    QMessageBox* box = makeBox(m_owner, text, icon, QMessageBox::Yes | QMessageBox::No);
     const int result = box->exec();
     delete box;
     return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
@@ -85,7 +66,7 @@ Answer QtDialogs::askYesNo(const std::string& text, DialogIcon icon)
 
 std::optional<std::string> QtDialogs::chooseOpenFile(const std::string& title, const std::string& filter)
 {
-    const QString path = QFileDialog::getOpenFileName(m_parent, QString::fromStdString(title), QString(),
+    const QString path = QFileDialog::getOpenFileName(m_owner, QString::fromStdString(title), QString(),
                                                       QString::fromStdString(filter));
     if (path.isEmpty())
         return std::nullopt;
@@ -95,7 +76,7 @@ std::optional<std::string> QtDialogs::chooseOpenFile(const std::string& title, c
 std::optional<std::string> QtDialogs::chooseSaveFile(const std::string& title, const std::string& filter,
                                                      const std::string& defaultSuffix)
 {
-    QFileDialog dialog(m_parent, QString::fromStdString(title), QString(), QString::fromStdString(filter));
+    QFileDialog dialog(m_owner, QString::fromStdString(title), QString(), QString::fromStdString(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QString::fromStdString(defaultSuffix));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

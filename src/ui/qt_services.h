@@ -1,4 +1,4 @@
-// Qt implementations of the station's clock, dialogs and key state.
+// Qt implementations of the station's dialogs and key state, and the locale's decimal separator.
 #pragma once
 
 #include <QObject>
@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "core/shell/clock.h"
 #include "core/shell/dialogs.h"
 #include "core/shell/key_state.h"
 
@@ -17,17 +16,10 @@ namespace darvent {
 // The decimal separator of the operator's locale (a comma in Russian).
 std::string localeDecimalSeparator();
 
-class QtClock final : public Clock {
-public:
-    LocalDateTime now() const override;
-    // The kernel clock tick that adjtimex reports, in 100 ns units.
-    std::optional<std::int64_t> clockIncrement100ns() const override;
-};
-
 class QtDialogs final : public Dialogs {
 public:
-    // Boxes are window-modal to the parent, which may be set after construction.
-    void setParent(QWidget* parent) { m_parent = parent; }
+    // Boxes are window-modal to this window, which may be set after construction.
+    void setOwnerWindow(QWidget* owner) { m_owner = owner; }
     void inform(const std::string& text, DialogIcon icon) override;
     void informAndWait(const std::string& text, DialogIcon icon) override;
     Answer askYesNo(const std::string& text, DialogIcon icon) override;
@@ -36,7 +28,7 @@ public:
                                               const std::string& defaultSuffix) override;
 
 private:
-    QPointer<QWidget> m_parent;
+    QPointer<QWidget> m_owner;
 };
 
 // Tracks the keys of interest through an application-wide event filter.

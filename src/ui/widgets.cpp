@@ -2,7 +2,9 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
+#include <QPalette>
+
+#include "ui/subscriptions.h"
 
 namespace darvent {
 
@@ -68,6 +70,21 @@ void PanelButton::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
+QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+void darkBackground(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, QColor(79, 79, 79));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
 namespace {
 
 void applyCaption(const Caption& c, QLabel* label)
@@ -79,23 +96,14 @@ void applyCaption(const Caption& c, QLabel* label)
 
 } // namespace
 
-void bindCaption(Property<Caption>& caption, QLabel* label)
+void bindCaption(const Property<Caption>& caption, QLabel* label)
 {
-    applyCaption(caption.get(), label);
-    // The station may outlive its window: a destroyed label is simply skipped.
-    caption.subscribe([target = QPointer<QLabel>(label)](const Caption& c) {
-        if (target)
-            applyCaption(c, target);
-    });
+    follow(label, caption, [label](const Caption& c) { applyCaption(c, label); });
 }
 
-void bindLamp(Property<Rgb>& color, Lamp* lamp)
+void bindLamp(const Property<Rgb>& color, Lamp* lamp)
 {
-    lamp->setColor(toQColor(color.get()));
-    color.subscribe([target = QPointer<Lamp>(lamp)](const Rgb& c) {
-        if (target)
-            target->setColor(toQColor(c));
-    });
+    follow(lamp, color, [lamp](const Rgb& c) { lamp->setColor(toQColor(c)); });
 }
 
 } // namespace darvent

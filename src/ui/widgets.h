@@ -55,9 +55,13 @@ private:
     QColor m_face;
 };
 
-// Keeps a label's text, colour and visibility equal to a caption.
-void bindCaption(Property<Caption>& caption, QLabel* label);
-// Keeps a lamp's colour equal to a colour property.
-void bindLamp(Property<Rgb>& color, Lamp* lamp);
+// Keeps a label's text, colour and visibility equal to a caption while the label lives.
+void bindCaption(const Property<Caption>& caption, QLabel* label);
+// Keeps a lamp's colour equal to a colour property while the lamp lives.
+void bindLamp(const Property<Rgb>& color, Lamp* lamp);
+// A label with its objectName.
+QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent);
+// Pages that draw nothing themselves get the panel background.
+void darkBackground(QWidget* widget);
 
 } // namespace darvent

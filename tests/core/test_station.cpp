@@ -45,31 +45,17 @@ protected:
 
     Station& make(std::string version = "1.0.0.12")
     {
-        station = std::make_unique<Station>(StationEnvironment{
-            scheduler, clock, dialogs, keys, driver, ports, rearm, help,
-            [this](const std::string& path) { return existing.count(path) != 0; }, [](int) {}, [] {}, "/station",
-            std::move(version), ","});
+        station.reset();
+        station = std::make_unique<Station>(fakes.environment(scheduler, driver, ports, std::move(version)));
         return *station;
     }
 
-    std::vector<std::string> texts(const std::string& kind) const
-    {
-        std::vector<std::string> out;
-        for (const auto& s : dialogs.shown)
-            if (s.kind == kind)
-                out.push_back(s.text);
-        return out;
-    }
+    std::vector<std::string> texts(const std::string& kind) const { return fakes.dialogs.texts(kind); }
 
     ManualScheduler scheduler;
-    FakeClock clock;
-    ScriptedDialogs dialogs;
-    NoKeys keys;
+    StationFakes fakes;
     FakeAdapterDriver driver;
     FakeSerialPorts ports;
-    CountingRearm rearm;
-    CountingHelp help;
-    std::set<std::string> existing;
     std::unique_ptr<Station> station;
 };
 
@@ -79,7 +65,8 @@ TEST_F(StationTest, CreationSetsCaptionPrecisionAndCurrentSettingsFile)
     ASSERT_TRUE(s.create());
     EXPECT_EQ(s.shell().caption.get(), "Контроль и управление системой DARVENT 5000 [Версия ПО: 1.0.0.12]");
     EXPECT_EQ(s.shell().label589.get(), "Точность системного таймера = 15,625ms");
-    EXPECT_EQ(s.settings().current(), "/station/Config.ini");
+    EXPECT_EQ(fakes.settings.current(), "/station/Config.ini");
+    EXPECT_EQ(fakes.journal.calls, std::vector<std::string>{"create"});
     // No adapter and no fallback port: both line texts turn yellow.
     EXPECT_EQ(s.link().view().label586.get().text, "Соединение с KC-5120 не установлено!");
     EXPECT_EQ(s.link().view().label938.get().text, "Соединение с RS-485 не установлено!");
@@ -94,19 +81,20 @@ TEST_F(StationTest, OneTimeBlockRunsOnceHowEverOftenTheWindowIsActivated)
     Station& s = make();
     ASSERT_TRUE(s.create());
     int maximizeChanges = 0;
-    s.shell().maximized.subscribe([&](bool) { ++maximizeChanges; });
+    const Subscription counting = s.shell().maximized.subscribe([&](bool) { ++maximizeChanges; });
     for (int i = 0; i < 25; ++i)
         s.activate(1920);
-    EXPECT_EQ(rearm.starts, 1);
+    EXPECT_EQ(fakes.rearm.starts, 1);
     EXPECT_EQ(maximizeChanges, 1);
     EXPECT_EQ(texts("inform"), std::vector<std::string>{kNoConfigMessage});
-    EXPECT_EQ(s.settings().loads(), 0);
+    EXPECT_EQ(fakes.settings.loads, 0);
     // The help view returns to the start of the manual at every activation.
-    EXPECT_EQ(help.shows, 25);
-    // Journal retention counts from the latest activation.
-    clock.time.minute = 42;
+    EXPECT_EQ(fakes.help.shows, 25);
+    // Journal retention counts from the latest activation, and old files go every time.
+    fakes.clock.time.minute = 42;
     s.activate(1920);
-    EXPECT_EQ(s.journal().retentionReference(), clock.time);
+    EXPECT_EQ(fakes.journal.retentionReference, fakes.clock.time);
+    EXPECT_EQ(fakes.journal.count("removeOld"), 26);
     EXPECT_TRUE(scheduler.timer(timers::Timer_animation).enabled());
     EXPECT_TRUE(scheduler.timer(timers::Timer_tmp).enabled());
     EXPECT_FALSE(scheduler.timer(timers::Timer_txd_MB).enabled()); // no ModBus adapter
@@ -114,12 +102,12 @@ TEST_F(StationTest, OneTimeBlockRunsOnceHowEverOftenTheWindowIsActivated)
 
 TEST_F(StationTest, ExistingConfigIsLoadedAtTheFirstActivationOnly)
 {
-    existing.insert("/station/Config.ini");
+    fakes.existingFiles.insert("/station/Config.ini");
     Station& s = make();
     ASSERT_TRUE(s.create());
     s.activate(1280);
     s.activate(1280);
-    EXPECT_EQ(s.settings().loads(), 1);
+    EXPECT_EQ(fakes.settings.loads, 1);
     EXPECT_TRUE(texts("inform").empty());
 }
 
@@ -130,13 +118,12 @@ TEST_F(StationTest, ScreenExactly1024WideScalesBeforeMaximising)
         station.reset();
         ManualScheduler fresh;
         createStationTimers(fresh);
-        Station s(StationEnvironment{fresh, clock, dialogs, keys, driver, ports, rearm, help,
-                                     [](const std::string&) { return false; }, [](int) {}, [] {}, "/station",
-                                     "", ","});
+        Station s(fakes.environment(fresh, driver, ports, ""));
         ASSERT_TRUE(s.create());
         std::vector<std::string> order;
-        s.shell().windowScale.subscribe([&](double v) { order.push_back("scale " + std::to_string(v)); });
-        s.shell().maximized.subscribe([&](bool) { order.push_back("maximize"); });
+        const Subscription scale =
+            s.shell().windowScale.subscribe([&](double v) { order.push_back("scale " + std::to_string(v)); });
+        const Subscription maximize = s.shell().maximized.subscribe([&](bool) { order.push_back("maximize"); });
         s.activate(width);
         s.activate(width);
         if (width == 1024)
@@ -151,7 +138,7 @@ TEST_F(StationTest, ModbusPollingStartsAtActivationWhenTheModbusAdapterIsOpen)
     driver.adapters = {{"KC adapter"}, {"RS-485 adapter"}};
     Station& s = make();
     ASSERT_TRUE(s.create());
-    ASSERT_TRUE(s.link().adapters().modbusOpen());
+    ASSERT_TRUE(s.link().modbusOpen());
     s.activate(1280);
     EXPECT_TRUE(scheduler.timer(timers::Timer_txd_MB).enabled());
 }
@@ -159,17 +146,59 @@ TEST_F(StationTest, ModbusPollingStartsAtActivationWhenTheModbusAdapterIsOpen)
 TEST_F(StationTest, CloseAsksToSaveWithoutIconAndSavesOnlyOnYes)
 {
     for (Answer answer : {Answer::Yes, Answer::No}) {
-        dialogs = ScriptedDialogs{};
-        dialogs.answer = answer;
+        fakes.dialogs = ScriptedDialogs{};
+        fakes.dialogs.answer = answer;
+        fakes.settings.saves = 0;
+        fakes.player.releases = 0;
+        fakes.journal.calls.clear();
         Station& s = make();
         ASSERT_TRUE(s.create());
         s.activate(1280);
         s.close();
         ASSERT_EQ(texts("ask"), std::vector<std::string>{"Сохранить настройки?"});
-        EXPECT_EQ(dialogs.shown.back().icon, DialogIcon::None);
-        EXPECT_EQ(s.settings().saves(), answer == Answer::Yes ? 1 : 0);
-        EXPECT_FALSE(s.journal().isOpen());
+        EXPECT_EQ(fakes.dialogs.shown.back().icon, DialogIcon::None);
+        EXPECT_EQ(fakes.settings.saves, answer == Answer::Yes ? 1 : 0);
+        EXPECT_EQ(fakes.player.releases, 1);
+        EXPECT_EQ(fakes.journal.calls.back(), "close");
     }
+}
+
+TEST_F(StationTest, AudioOutputFailingShowsTheErrorAndWaitsThenCreationFails)
+{
+    driver.adapters = {{"KC adapter"}, {"RS-485 adapter"}};
+    fakes.player.failure = "Ошибка инициализации звукового устройства";
+    Station& s = make();
+    EXPECT_FALSE(s.create());
+    // The box waits for the operator: the program ends only after it is confirmed.
+    ASSERT_EQ(fakes.dialogs.shown.size(), 1u);
+    EXPECT_EQ(fakes.dialogs.shown[0].kind, "wait");
+    EXPECT_EQ(fakes.dialogs.shown[0].text, "Ошибка инициализации звукового устройства");
+    EXPECT_EQ(fakes.dialogs.shown[0].icon, DialogIcon::Error);
+    // Nothing after the audio check ran: no settings file made current, no adapter opened.
+    EXPECT_EQ(fakes.settings.current(), "");
+    EXPECT_TRUE(driver.opened.empty());
+    EXPECT_FALSE(s.link().controllerOpen());
+}
+
+TEST(Housekeeping, RunsEntriesThenJournalThenLaterStepsEveryTick)
+{
+    LinkRig rig;
+    FakeJournal journal;
+    std::vector<std::string> order;
+    Housekeeping housekeeping(rig.scheduler, *rig.link, journal);
+    housekeeping.setInputSource([&] {
+        order.push_back("inputs");
+        HousekeepingInputs inputs;
+        inputs.kcIndicatorLime[0] = true;
+        return inputs;
+    });
+    housekeeping.addStep([&] { order.push_back("captions " + std::to_string(journal.calls.size())); });
+    housekeeping.addStep([&] { order.push_back("indicator"); });
+    rig.scheduler.timer(timers::Timer_tmp).start();
+    rig.scheduler.advance(200);
+    EXPECT_EQ(order, (std::vector<std::string>{"inputs", "captions 1", "indicator", "inputs", "captions 2",
+                                               "indicator"}));
+    EXPECT_EQ(journal.calls, (std::vector<std::string>{"housekeeping", "housekeeping"}));
 }
 
 TEST_F(StationTest, LevelMeterTimerRunsOncePerRearm)
@@ -194,6 +223,21 @@ std::vector<std::uint8_t> statusFrame(std::uint8_t fill)
     frame[0] = 0x91;
     frame[336] = crc8(frame.data(), 336);
     return frame;
+}
+
+TEST(AnimationTick, DrawerGetsEachFreshStatusBlockOnce)
+{
+    LinkRig rig;
+    AnimationTick tick(rig.scheduler, *rig.link);
+    std::vector<std::uint8_t> drawn;
+    tick.setDrawer([&](const StatusBlock& block) { drawn.push_back(block[0]); });
+    rig.startWith({"KC adapter"});
+    rig.scheduler.timer(timers::Timer_animation).start();
+    rig.driver.queue(rig.controller(), statusFrame(5));
+    rig.scheduler.advance(300); // receive poll, then the tick draws the fresh block
+    rig.scheduler.advance(600); // nothing fresh: nothing drawn
+    EXPECT_EQ(drawn, std::vector<std::uint8_t>{5});
+    EXPECT_FALSE(rig.link->newStatus());
 }
 
 TEST_F(StationTest, ExchangeTickTakesFreshStatusSoTheNextFrameIsChecked)

@@ -1,14 +1,20 @@
-// Test stand-ins for the services the shell gives the station.
+// Test stand-ins for the services the shell gives the station and for the subsystems the
+// station is handed (player, journal, settings file). Each records what it was asked.
 #pragma once
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/audio/player.h"
+#include "core/config/settings_file.h"
+#include "core/journal/journal.h"
 #include "core/shell/clock.h"
-#include "core/shell/dialogs.h"
 #include "core/shell/key_state.h"
 #include "core/shell/shell_services.h"
+#include "core/station/station.h"
+#include "support/scripted_dialogs.h"
 
 namespace darvent {
 
@@ -18,31 +24,6 @@ public:
     std::optional<std::int64_t> increment = 156250;
     LocalDateTime now() const override { return time; }
     std::optional<std::int64_t> clockIncrement100ns() const override { return increment; }
-};
-
-// Scripted answers; records every box in order.
-class ScriptedDialogs : public Dialogs {
-public:
-    struct Shown {
-        std::string kind; // "inform", "wait" or "ask"
-        std::string text;
-        DialogIcon icon;
-    };
-    std::vector<Shown> shown;
-    Answer answer = Answer::No;
-
-    void inform(const std::string& text, DialogIcon icon) override { shown.push_back({"inform", text, icon}); }
-    void informAndWait(const std::string& text, DialogIcon icon) override { shown.push_back({"wait", text, icon}); }
-    Answer askYesNo(const std::string& text, DialogIcon icon) override
-    {
-        shown.push_back({"ask", text, icon});
-        return answer;
-    }
-    std::optional<std::string> chooseOpenFile(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> chooseSaveFile(const std::string&, const std::string&, const std::string&) override
-    {
-        return {};
-    }
 };
 
 class NoKeys : public KeyState {
@@ -60,6 +41,81 @@ class CountingHelp : public HelpPresenter {
 public:
     int shows = 0;
     void showHelp() override { ++shows; }
+};
+
+// Audio output that starts or fails as the test says.
+class FakePlayer : public Player {
+public:
+    std::string failure; // non-empty: initOutput fails with this text
+    int inits = 0;
+    int releases = 0;
+    bool initOutput(std::string& error) override
+    {
+        ++inits;
+        error = failure;
+        return failure.empty();
+    }
+    void release() override { ++releases; }
+};
+
+// Records the journal calls in order ("create", "retention", "removeOld", "housekeeping", "close").
+class FakeJournal : public Journal {
+public:
+    std::vector<std::string> calls;
+    LocalDateTime retentionReference;
+    void createForStart() override { calls.push_back("create"); }
+    void setRetentionReference(const LocalDateTime& at) override
+    {
+        retentionReference = at;
+        calls.push_back("retention");
+    }
+    void removeOld() override { calls.push_back("removeOld"); }
+    void housekeeping() override { calls.push_back("housekeeping"); }
+    void close() override { calls.push_back("close"); }
+    int count(const std::string& call) const
+    {
+        int n = 0;
+        for (const auto& c : calls)
+            n += c == call;
+        return n;
+    }
+};
+
+class FakeSettingsFile : public SettingsFile {
+public:
+    std::string path;
+    int loads = 0;
+    int saves = 0;
+    void setCurrent(const std::string& p) override { path = p; }
+    std::string current() const override { return path; }
+    void load() override { ++loads; }
+    void save() override { ++saves; }
+};
+
+// Every service and subsystem of a station as a fake; the test supplies the scheduler and
+// the adapters, and may replace the dialogs and the re-arm thread.
+struct StationFakes {
+    FakeClock clock;
+    ScriptedDialogs dialogs;
+    NoKeys keys;
+    CountingRearm rearm;
+    CountingHelp help;
+    FakePlayer player;
+    FakeJournal journal;
+    FakeSettingsFile settings;
+    std::set<std::string> existingFiles;
+    // A test may put real ones in their place.
+    Dialogs* dialogsInUse = &dialogs;
+    RearmThread* rearmInUse = &rearm;
+
+    StationEnvironment environment(Scheduler& scheduler, AdapterDriver& adapters, SerialPorts& ports,
+                                   std::string version = "1.0.0.12")
+    {
+        return StationEnvironment{scheduler, clock, *dialogsInUse, keys, adapters, ports, *rearmInUse,
+                                  help, player, journal, settings,
+                                  [this](const std::string& path) { return existingFiles.count(path) != 0; },
+                                  [](int) {}, [] {}, "/station", std::move(version), ","};
+    }
 };
 
 } // namespace darvent

@@ -1,18 +1,16 @@
-// Demo mode in one process: the station on the simulated installation in real time, with
+// Demo mode in one process: the station on the simulated installation in virtual time, with
 // the simulator window switching the installation and unplugging the adapters.
 #include <QPushButton>
 #include <QTest>
 
-#include <chrono>
 #include <memory>
 
-#include "support/station_fakes.h"
 #include "core/station/station.h"
 #include "core/timing/timer_table.h"
 #include "platform/null_serial_ports.h"
 #include "platform/sim/controller_model.h"
 #include "platform/sim/sim_adapter_driver.h"
-#include "ui/qt_scheduler.h"
+#include "support/station_fakes.h"
 #include "ui/sim/sim_window.h"
 
 using namespace darvent;
@@ -22,23 +20,14 @@ class DemoModeTest : public QObject {
 private slots:
     void stationRunsOnTheSimulatorAndReconnectsAfterUnplugging()
     {
-        const auto start = std::chrono::steady_clock::now();
-        ControllerModel model;
-        SimAdapterDriver driver(model, [start] {
-            return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                .count();
-        });
-        QtScheduler scheduler;
+        // The simulated lines and the station's timers share one virtual clock.
+        ManualScheduler scheduler;
         createStationTimers(scheduler);
-        FakeClock clock;
-        ScriptedDialogs dialogs;
-        NoKeys keys;
+        ControllerModel model;
+        SimAdapterDriver driver(model, [&scheduler] { return scheduler.now(); });
+        StationFakes fakes;
         NullSerialPorts ports;
-        CountingRearm rearm;
-        CountingHelp help;
-        Station station(StationEnvironment{scheduler, clock, dialogs, keys, driver, ports, rearm, help,
-                                           [](const std::string&) { return false; }, [](int) {}, [] {}, "/station",
-                                           "1.0.0.12", ","});
+        Station station(fakes.environment(scheduler, driver, ports));
         driver.setDevicesChangedCallback([&station] { station.link().onDevicesChanged(); });
         QVERIFY(station.create());
         station.activate(1280);
@@ -47,8 +36,13 @@ private slots:
         QCOMPARE(QString::fromStdString(view.label938.get().text), QString("Соединение с RS-485 установлено."));
 
         // Status frames trickle in and are accepted; the heartbeat reaches the controller.
-        QTRY_VERIFY_WITH_TIMEOUT(station.link().receiver().acceptedFrames() >= 3, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(model.heartbeatCount() >= 1, 5000);
+        const auto runUntil = [&scheduler](const std::function<bool()>& done, std::int64_t limitMs) {
+            for (std::int64_t t = 0; t < limitMs && !done(); t += 10)
+                scheduler.advance(10);
+            return done();
+        };
+        QVERIFY(runUntil([&] { return station.link().receiver().acceptedFrames() >= 3; }, 5000));
+        QVERIFY(runUntil([&] { return model.heartbeatCount() >= 1; }, 5000));
         QCOMPARE(station.link().statusBlock()[0], std::uint8_t{1}); // ZB1 present: address echo
 
         SimWindow window(driver, model);
@@ -60,13 +54,15 @@ private slots:
         QVERIFY(!station.link().controllerOpen());
 
         const auto before = station.link().receiver().acceptedFrames();
+        const std::int64_t plugged = scheduler.now();
         unplug->click();
         // 300 ms pause, the probe and the wait for the adapters, then both open again.
-        QTRY_VERIFY_WITH_TIMEOUT(station.link().controllerOpen(), 3000);
+        QVERIFY(runUntil([&] { return station.link().controllerOpen(); }, 3000));
+        QVERIFY(scheduler.now() - plugged >= 300);
         QCOMPARE(view.label586.get().color, colors::kWhite);
         QVERIFY(station.link().modbusOpen());
         QVERIFY(scheduler.timer(timers::Timer_txd_MB).enabled());
-        QTRY_VERIFY_WITH_TIMEOUT(station.link().receiver().acceptedFrames() > before + 1, 5000);
+        QVERIFY(runUntil([&] { return station.link().receiver().acceptedFrames() > before + 1; }, 5000));
     }
 };
 

@@ -74,7 +74,6 @@ private slots:
     void controlsAreLaidOutAsThePanel()
     {
         QCOMPARE(m_view->objectName(), QStringLiteral("TabSheet5"));
-        QCOMPARE(QString::fromUtf8(HelpView::kTabCaption), QStringLiteral("Помощь       "));
         QCOMPARE(m_back->text(), QStringLiteral("Назад"));
         QCOMPARE(m_forward->text(), QStringLiteral("Вперед"));
         // Buttons in one row at the top, Back first; the browser below fills the rest.

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -28,11 +29,10 @@ struct Rig {
     Rig()
     {
         createStationTimers(scheduler);
-        station = std::make_unique<Station>(StationEnvironment{
-            scheduler, clock, dialogs, keys, driver, ports, rearm, help, [](const std::string&) { return false; },
-            [](int) {}, [] {}, "/station", "1.0.0.12", ","});
+        fakes.rearmInUse = &rearm;
+        station = std::make_unique<Station>(fakes.environment(scheduler, driver, ports));
         station->create();
-        window = std::make_unique<MainWindow>(*station);
+        window = std::make_unique<MainWindow>(station->views());
     }
     ~Rig()
     {
@@ -40,13 +40,10 @@ struct Rig {
     }
 
     QtScheduler scheduler;
-    FakeClock clock;
-    ScriptedDialogs dialogs;
-    NoKeys keys;
+    StationFakes fakes;
     FakeAdapterDriver driver;
     FakeSerialPorts ports;
     QtRearmThread rearm{&scheduler, [this] { scheduler.timer(timers::Timer_MusicVisualiz).start(); }};
-    CountingHelp help;
     std::unique_ptr<Station> station;
     std::unique_ptr<MainWindow> window;
 };
@@ -157,7 +154,7 @@ private slots:
         QCOMPARE(rig.station->firstActivationDone(), true);
         // The no-config message came once, not once per activation.
         int informs = 0;
-        for (const auto& s : rig.dialogs.shown)
+        for (const auto& s : rig.fakes.dialogs.shown)
             informs += s.kind == "inform";
         QCOMPARE(informs, 1);
         QTRY_VERIFY_WITH_TIMEOUT(fired >= 4, 3000);
@@ -165,18 +162,95 @@ private slots:
         QCOMPARE(AnimationThread::instances(), 1);
     }
 
+    void windowGoesWhileTheStationChangesWhatItDrew()
+    {
+        // Every kind of binding the window holds: captions, lamps, the reset button, the
+        // address choice, tab images, geometry. The station goes on after the window.
+        Rig rig;
+        rig.window->show();
+        rig.window.reset();
+        LinkView& link = rig.station->link().view();
+        ShellView& shell = rig.station->shell();
+        for (int i = 0; i < 3; ++i) {
+            const bool odd = i % 2 != 0;
+            link.label586.set(Caption{odd ? "a" : "b", colors::kWhite, true});
+            link.label590.set(Caption{odd ? "c" : "", colors::kWhite, odd});
+            link.indRxD.set(odd ? colors::kRed : colors::kGrey);
+            link.indKont3.set(odd ? colors::kLime : colors::kGrey);
+            link.panel771.set(odd ? colors::kRed : colors::kButton);
+            link.setAddressKC5120.set(i);
+            shell.caption.set(odd ? "x" : "y");
+            shell.label589.set(odd ? "p" : "q");
+            shell.gauge1Visible.set(odd);
+            shell.tabSheet1Image.set(i);
+            shell.tabSheet4Image.set(i);
+            shell.windowScale.set(odd ? 0.8 : 1.0);
+            shell.maximized.set(odd);
+        }
+        // Nothing of the window is still listening.
+        QCOMPARE(link.label586.listenerCount(), std::size_t{0});
+        QCOMPARE(link.setAddressKC5120.listenerCount(), std::size_t{0});
+        QCOMPARE(shell.maximized.listenerCount(), std::size_t{0});
+        QCOMPARE(shell.tabSheet4Image.listenerCount(), std::size_t{0});
+        // The station itself runs on: activation and the exchange tick with no window.
+        rig.station->activate(1280);
+        rig.scheduler.timer(timers::Timer_animation).fire();
+    }
+
+    void activationIsTheWindowBecomingActiveWithinTheProgram()
+    {
+        // Qt's own activation path: the program's active window changes as the window
+        // system tells it (another window of ours, or none when another program took over).
+        Rig rig;
+        rig.window->show();
+        QApplication::setActiveWindow(rig.window.get());
+        QVERIFY(rig.window->isActiveWindow());
+        // The first show is an activation.
+        QCOMPARE(rig.fakes.help.shows, 1);
+
+        // A box of the program takes the activation and hands it back when it closes.
+        QMessageBox box(QMessageBox::NoIcon, "DARVENT 5000", "?", QMessageBox::Ok, rig.window.get());
+        box.show();
+        QApplication::setActiveWindow(&box);
+        QVERIFY(!rig.window->isActiveWindow());
+        box.close();
+        QApplication::setActiveWindow(rig.window.get());
+        QCOMPARE(rig.fakes.help.shows, 2);
+
+        // The whole program loses the activation to another application and gets it back
+        // (Alt+Tab): no activation, however often.
+        for (int i = 0; i < 3; ++i) {
+            QApplication::setActiveWindow(nullptr);
+            QVERIFY(!rig.window->isActiveWindow());
+            QApplication::setActiveWindow(rig.window.get());
+            QVERIFY(rig.window->isActiveWindow());
+        }
+        QCOMPARE(rig.fakes.help.shows, 2);
+
+        // Away to another application while a window of ours was active, back to it, and
+        // then it hands the activation back: that is an activation again.
+        QMessageBox again(QMessageBox::NoIcon, "DARVENT 5000", "?", QMessageBox::Ok, rig.window.get());
+        again.show();
+        QApplication::setActiveWindow(&again);
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(&again);
+        again.close();
+        QApplication::setActiveWindow(rig.window.get());
+        QCOMPARE(rig.fakes.help.shows, 3);
+    }
+
     void closeAsksAndSavesOnlyOnYes()
     {
         for (Answer answer : {Answer::Yes, Answer::No}) {
             Rig rig;
-            rig.dialogs.answer = answer;
+            rig.fakes.dialogs.answer = answer;
             QSignalSpy closed(rig.window.get(), &MainWindow::closed);
             rig.window->show();
             QVERIFY(rig.window->close());
             QCOMPARE(closed.count(), 1);
-            QCOMPARE(QString::fromStdString(rig.dialogs.shown.back().text), QString("Сохранить настройки?"));
-            QCOMPARE(rig.dialogs.shown.back().icon, DialogIcon::None);
-            QCOMPARE(rig.station->settings().saves(), answer == Answer::Yes ? 1 : 0);
+            QCOMPARE(QString::fromStdString(rig.fakes.dialogs.shown.back().text), QString("Сохранить настройки?"));
+            QCOMPARE(rig.fakes.dialogs.shown.back().icon, DialogIcon::None);
+            QCOMPARE(rig.fakes.settings.saves, answer == Answer::Yes ? 1 : 0);
         }
     }
 };

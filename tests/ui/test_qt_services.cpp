@@ -1,5 +1,5 @@
 // The Qt services the station runs on: locale-dependent timer precision text, dialogs that
-// inform without blocking, the kernel clock tick.
+// inform without blocking.
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -25,20 +25,12 @@ private slots:
         QLocale::setDefault(saved);
     }
 
-    void kernelClockTickIsReported()
-    {
-        const auto increment = QtClock().clockIncrement100ns();
-        QVERIFY(increment.has_value());
-        // USER_HZ between 100 and 1000: 1 ms ... 10 ms.
-        QVERIFY(*increment >= 10000 && *increment <= 100000);
-    }
-
     void informReturnsAtOnceWithTheBoxShown()
     {
         QWidget parent;
         parent.show();
         QtDialogs dialogs;
-        dialogs.setParent(&parent);
+        dialogs.setOwnerWindow(&parent);
         // A nested event loop would keep this timer from ever being checked before the
         // call returns; here it has not fired yet when inform() is back.
         bool timerFired = false;

@@ -1,5 +1,5 @@
-// Message playback: audio output, playlist and player. Output initialisation and release
-// are called from the station's life cycle; playback itself is still to come.
+// Message playback as the station's life cycle sees it: audio output is checked at window
+// creation (a failure ends the program) and released at close.
 #pragma once
 
 #include <string>
@@ -8,13 +8,11 @@ namespace darvent {
 
 class Player {
 public:
+    virtual ~Player() = default;
     // Checks and initialises audio output; false with the operator's error text on failure.
-    bool initOutput(std::string& error)
-    {
-        error.clear();
-        return true;
-    }
-    void release() {}
+    virtual bool initOutput(std::string& error) = 0;
+    // Stops playback and frees the audio output.
+    virtual void release() = 0;
 };
 
 } // namespace darvent

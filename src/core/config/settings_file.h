@@ -1,6 +1,6 @@
-// The current settings file and the settings load and save operations. The INI reading
-// and writing are still to come; the station already makes "Config.ini" current at start
-// and asks to save on close.
+// The current settings file and the settings load and save operations, as the station's
+// life cycle calls them: "Config.ini" becomes current at start, loaded at the first
+// activation when it exists, saved on close when the operator agrees.
 #pragma once
 
 #include <string>
@@ -9,19 +9,13 @@ namespace darvent {
 
 class SettingsFile {
 public:
-    void setCurrent(const std::string& path) { m_current = path; }
-    const std::string& current() const { return m_current; }
+    virtual ~SettingsFile() = default;
+    virtual void setCurrent(const std::string& path) = 0;
+    virtual std::string current() const = 0;
     // Loads every setting from the current file.
-    void load() { ++m_loads; }
+    virtual void load() = 0;
     // Saves every setting into the current file.
-    void save() { ++m_saves; }
-    int loads() const { return m_loads; }
-    int saves() const { return m_saves; }
-
-private:
-    std::string m_current;
-    int m_loads = 0;
-    int m_saves = 0;
+    virtual void save() = 0;
 };
 
 } // namespace darvent

@@ -1,6 +1,5 @@
-// The event journal: one file per start and per daily re-creation under "Logs Recording",
-// retention of old files, and the housekeeping work of the journal. The file handling is
-// still to come; the station already calls it at the right points of its life cycle.
+// The event journal as the station's life cycle and housekeeping tick see it: one file per
+// start and per daily re-creation, retention of old files, trimming of the journal view.
 #pragma once
 
 #include "core/shell/clock.h"
@@ -9,21 +8,17 @@ namespace darvent {
 
 class Journal {
 public:
+    virtual ~Journal() = default;
     // Creates the journal folder and the file of this start.
-    void createForStart() {}
+    virtual void createForStart() = 0;
     // The moment retention is measured from; set at every activation of the main window.
-    void setRetentionReference(const LocalDateTime& at) { m_retentionReference = at; }
-    const LocalDateTime& retentionReference() const { return m_retentionReference; }
+    virtual void setRetentionReference(const LocalDateTime& at) = 0;
     // Removes journal files older than the retention period.
-    void removeOld() {}
-    // Daily re-creation and trimming of the journal view (housekeeping tick).
-    void housekeeping() {}
-    void close() { m_open = false; }
-    bool isOpen() const { return m_open; }
-
-private:
-    LocalDateTime m_retentionReference;
-    bool m_open = false;
+    virtual void removeOld() = 0;
+    // The journal's part of the housekeeping tick: view trimming, then the daily re-creation.
+    virtual void housekeeping() = 0;
+    // Closes the journal file if one is open.
+    virtual void close() = 0;
 };
 
 } // namespace darvent

@@ -1,14 +1,31 @@
 #include "core/station/station.h"
 
 #include "core/shell/shell_text.h"
+#include "core/timing/timer_table.h"
 
 namespace darvent {
 
-Station::Station(StationEnvironment env) : m_env(std::move(env))
+// The settings tab's controls forwarded to the link.
+class Station::LinkControlsOfLink final : public LinkControls {
+public:
+    explicit LinkControlsOfLink(ControllerLink& link) : m_link(link) {}
+    void selectControllerAddress(int itemIndex) override { m_link.selectControllerAddress(itemIndex); }
+    void resetPressed() override { m_link.resetPressed(); }
+    void resetReleased() override { m_link.resetReleased(); }
+
+private:
+    ControllerLink& m_link;
+};
+
+Station::Station(StationEnvironment env)
+    : m_env(std::move(env)),
+      m_link(std::make_unique<ControllerLink>(m_env.scheduler, m_env.adapters, m_env.ports, m_env.dialogs,
+                                              m_env.pause, m_env.requestQuit)),
+      m_linkControls(std::make_unique<LinkControlsOfLink>(*m_link)),
+      m_animation(m_env.scheduler, *m_link),
+      m_housekeeping(m_env.scheduler, *m_link, m_env.journal),
+      m_levelMeter(m_env.scheduler)
 {
-    m_link = std::make_unique<ControllerLink>(m_env.scheduler, m_env.adapters, m_env.ports, m_env.dialogs,
-                                              m_env.pause, m_env.requestQuit);
-    attachTimers();
 }
 
 Station::~Station() = default;
@@ -18,46 +35,25 @@ std::string Station::configPath() const
     return m_env.workDir + "/Config.ini";
 }
 
-void Station::attachTimers()
+StationViews Station::views()
 {
-    Scheduler& s = m_env.scheduler;
-    s.timer(timers::Timer_animation).setHandler([this] { exchangeTick(); });
-    s.timer(timers::Timer_tmp).setHandler([this] { housekeepingTick(); });
-    // The level meter runs once per re-arm of the background thread.
-    s.timer(timers::Timer_MusicVisualiz).setHandler([&s] { s.timer(timers::Timer_MusicVisualiz).stop(); });
-}
-
-void Station::exchangeTick()
-{
-    m_link->exchangeTick();
-    // Drawing half: fresh status is taken once per tick. The overview itself is drawn
-    // here too once it exists; consuming the flag keeps the receive throttle honest.
-    if (m_link->newStatus())
-        m_link->clearNewStatus();
-}
-
-void Station::housekeepingTick()
-{
-    m_journal.housekeeping();
-    // The ModBus inputs and the scenario indicators of the controller groups are not
-    // wired yet: no input enabled, not answering, no indicator lit.
-    m_link->housekeepingTick(HousekeepingInputs{});
+    return StationViews{m_shell, m_link->view(), *m_linkControls, *this};
 }
 
 bool Station::create()
 {
     // Run-time state is fresh: every subsystem object starts cleared.
-    m_journal.createForStart();
+    m_env.journal.createForStart();
     m_shell.caption.set(mainWindowCaption(m_env.version));
     if (const auto increment = m_env.clock.clockIncrement100ns())
         m_shell.label589.set(timerPrecisionCaption(*increment, m_env.decimalSeparator));
 
     std::string audioError;
-    if (!m_player.initOutput(audioError)) {
+    if (!m_env.player.initOutput(audioError)) {
         m_env.dialogs.informAndWait(audioError, DialogIcon::Error);
         return false;
     }
-    m_settings.setCurrent(configPath());
+    m_env.settings.setCurrent(configPath());
     m_link->openAtStartup();
     return true;
 }
@@ -65,7 +61,7 @@ bool Station::create()
 void Station::activate(int screenWidth)
 {
     m_link->onActivated();
-    m_journal.setRetentionReference(m_env.clock.now());
+    m_env.journal.setRetentionReference(m_env.clock.now());
     if (!m_firstActivationDone)
         m_env.rearm.start();
 
@@ -74,7 +70,7 @@ void Station::activate(int screenWidth)
             m_shell.windowScale.set(0.8);
         m_shell.maximized.set(true);
         if (m_env.fileExists(configPath())) {
-            m_settings.load();
+            m_env.settings.load();
         } else {
             m_env.dialogs.inform(kNoConfigMessage, DialogIcon::None);
         }
@@ -82,10 +78,10 @@ void Station::activate(int screenWidth)
     }
 
     m_shell.tabSheet4Image.set(4);
-    m_journal.removeOld();
+    m_env.journal.removeOld();
     m_env.scheduler.timer(timers::Timer_animation).start();
     m_env.help.showHelp();
-    if (m_link->adapters().modbusOpen())
+    if (m_link->modbusOpen())
         m_env.scheduler.timer(timers::Timer_txd_MB).start();
     m_env.scheduler.timer(timers::Timer_tmp).start();
 }
@@ -93,10 +89,9 @@ void Station::activate(int screenWidth)
 void Station::close()
 {
     if (m_env.dialogs.askYesNo(kSaveQuestion, DialogIcon::None) == Answer::Yes)
-        m_settings.save();
-    m_player.release();
-    if (m_journal.isOpen())
-        m_journal.close();
+        m_env.settings.save();
+    m_env.player.release();
+    m_env.journal.close();
 }
 
 } // namespace darvent

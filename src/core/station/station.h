@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/audio/level_meter_tick.h"
 #include "core/audio/player.h"
 #include "core/config/settings_file.h"
 #include "core/journal/journal.h"
@@ -15,6 +16,9 @@
 #include "core/shell/key_state.h"
 #include "core/shell/shell_services.h"
 #include "core/shell/shell_view.h"
+#include "core/station/animation_tick.h"
+#include "core/station/housekeeping.h"
+#include "core/station/station_views.h"
 #include "core/timing/scheduler.h"
 
 namespace darvent {
@@ -31,6 +35,9 @@ struct StationEnvironment {
     SerialPorts& ports;
     RearmThread& rearm;
     HelpPresenter& help;
+    Player& player;
+    Journal& journal;
+    SettingsFile& settings;
     std::function<bool(const std::string&)> fileExists;
     std::function<void(int ms)> pause;
     std::function<void()> requestQuit;
@@ -43,41 +50,43 @@ inline constexpr const char* kNoConfigMessage =
     "Файл конфигурации не найден!\nНастройка программы будет выполнена по умолчанию.";
 inline constexpr const char* kSaveQuestion = "Сохранить настройки?";
 
-class Station {
+class Station final : public WindowLifeCycle {
 public:
     explicit Station(StationEnvironment env);
-    ~Station();
+    ~Station() override;
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
 
-    // Window creation. False when audio output cannot start: the program must end.
+    // Window creation. False when audio output cannot start: the error has been shown
+    // (the box waits for the operator) and the program must end.
     bool create();
     // Every activation of the main window; the one-time block runs at the first only.
-    void activate(int screenWidth);
+    void activate(int screenWidth) override;
     // Window close: the save question, then releasing audio and the journal.
-    void close();
+    void close() override;
 
     bool firstActivationDone() const { return m_firstActivationDone; }
     std::string configPath() const;
 
+    // What the windows may see and do.
+    StationViews views();
+    const ShellView& shell() const { return m_shell; }
     ShellView& shell() { return m_shell; }
+
+    // For the entry point (device changes, link tracing) and for tests; windows get views().
     ControllerLink& link() { return *m_link; }
-    Journal& journal() { return m_journal; }
-    Player& player() { return m_player; }
-    SettingsFile& settings() { return m_settings; }
-    Scheduler& scheduler() { return m_env.scheduler; }
 
 private:
-    void attachTimers();
-    void exchangeTick();
-    void housekeepingTick();
+    class LinkControlsOfLink;
 
     StationEnvironment m_env;
     ShellView m_shell;
-    Journal m_journal;
-    Player m_player;
-    SettingsFile m_settings;
     std::unique_ptr<ControllerLink> m_link;
+    std::unique_ptr<LinkControls> m_linkControls;
+    // Each attaches its own timer handler.
+    AnimationTick m_animation;
+    Housekeeping m_housekeeping;
+    LevelMeterTick m_levelMeter;
     bool m_firstActivationDone = false;
 };
 

@@ -43,8 +43,6 @@ private:
 class HelpView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char* kTabCaption = "Помощь       ";
-
     // The widget is the tab page itself (objectName `TabSheet5`).
     explicit HelpView(QWidget* parent = nullptr);
 

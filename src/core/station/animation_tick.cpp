@@ -1,0 +1,26 @@
+#include "core/station/animation_tick.h"
+
+#include "core/link/controller_link.h"
+#include "core/timing/scheduler.h"
+#include "core/timing/timer_table.h"
+
+namespace darvent {
+
+AnimationTick::AnimationTick(Scheduler& scheduler, ControllerLink& link) : m_link(link)
+{
+    scheduler.timer(timers::Timer_animation).setHandler([this] { tick(); });
+}
+
+void AnimationTick::tick()
+{
+    m_link.exchangeTick();
+    // Consuming the flag even with nothing drawing keeps the receive throttle honest: the
+    // next complete frame is checked, not skipped as undrawn.
+    if (m_link.newStatus()) {
+        if (m_drawer)
+            m_drawer(m_link.statusBlock());
+        m_link.clearNewStatus();
+    }
+}
+
+} // namespace darvent

@@ -1,0 +1,41 @@
+// What the windows get of the station: read-only views of the state they draw and small
+// interfaces of the operations they may call. No window holds a subsystem.
+#pragma once
+
+#include "core/link/link_view.h"
+#include "core/shell/shell_view.h"
+
+namespace darvent {
+
+// The operator's controls of the controller link (settings tab).
+class LinkControls {
+public:
+    virtual ~LinkControls() = default;
+    // SetAddressKC5120 chosen: item 0 ... 8.
+    virtual void selectControllerAddress(int itemIndex) = 0;
+    // Panel771 "Перезагрузка управления" pressed and released.
+    virtual void resetPressed() = 0;
+    virtual void resetReleased() = 0;
+};
+
+// The main window's life cycle as the station runs it.
+class WindowLifeCycle {
+public:
+    virtual ~WindowLifeCycle() = default;
+    // The main window became the active window of the program.
+    virtual void activate(int screenWidth) = 0;
+    // The main window closes: save question, release of audio and journal.
+    virtual void close() = 0;
+};
+
+// Handed to the main window, which hands each tab only its part. The overview, the zone
+// console, the player, the scenario tabs and the settings frames add their view and their
+// operations here as they arrive.
+struct StationViews {
+    const ShellView& shell;
+    const LinkView& link;
+    LinkControls& linkControls;
+    WindowLifeCycle& lifeCycle;
+};
+
+} // namespace darvent

@@ -1,0 +1,16 @@
+// The station's clock on the running system: local date and time, and the kernel's clock
+// tick as adjtimex reports it.
+#pragma once
+
+#include "core/shell/clock.h"
+
+namespace darvent {
+
+class SystemClock final : public Clock {
+public:
+    LocalDateTime now() const override;
+    // The kernel clock tick in 100 ns units.
+    std::optional<std::int64_t> clockIncrement100ns() const override;
+};
+
+} // namespace darvent

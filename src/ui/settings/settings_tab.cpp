@@ -1,0 +1,66 @@
+#include "ui/settings/settings_tab.h"
+
+#include <functional>
+
+#include <QLabel>
+
+#include "ui/settings/controller_frame.h"
+#include "ui/settings/journal_frame.h"
+#include "ui/settings/journal_view_frame.h"
+#include "ui/settings/modbus_frame.h"
+#include "ui/settings/player_timing_frame.h"
+#include "ui/settings/precision_frame.h"
+#include "ui/settings/source_frame.h"
+#include "ui/settings/transparency_frame.h"
+#include "ui/widgets.h"
+
+namespace darvent {
+
+SettingsTab::SettingsTab(const StationViews& views, QWidget* parent) : QScrollArea(parent)
+{
+    setObjectName("TabSheet4");
+    auto* page = new QWidget;
+    page->setObjectName("Image1");
+    page->setFixedSize(1270, 650);
+    darkBackground(page);
+    darkBackground(viewport());
+
+    // Top row of commands.
+    auto* startStop = new PanelButton("StartStopScen", "Запустить сценарий", page);
+    startStop->setGeometry(345, 4, 170, 30);
+    auto* pause = new PanelButton("PauseScen", "Приостановить сценарий", page);
+    pause->setGeometry(520, 4, 170, 30);
+    pause->hide();
+    auto* load = new PanelButton("Panel773", "Загрузить настройки", page);
+    load->setGeometry(940, 4, 150, 30);
+    auto* save = new PanelButton("Panel774", "Сохранить настройки", page);
+    save->setGeometry(1095, 4, 150, 30);
+
+    // The frames from top to bottom of the left column, then the journal view.
+    struct Placement {
+        QRect geometry;
+        std::function<QWidget*(QWidget*)> make;
+    };
+    const Placement frames[] = {
+        {QRect(4, 1, 330, 86), [&](QWidget* p) { return new SourceFrame(views.link, views.linkControls, p); }},
+        {QRect(4, 87, 330, 150), [&](QWidget* p) { return new ControllerFrame(views.link, views.linkControls, p); }},
+        {QRect(4, 238, 330, 80), [](QWidget* p) { return new ModbusFrame(p); }},
+        {QRect(4, 320, 330, 55), [](QWidget* p) { return new TransparencyFrame(p); }},
+        {QRect(4, 376, 330, 108), [](QWidget* p) { return new PlayerTimingFrame(p); }},
+        {QRect(4, 485, 330, 101), [](QWidget* p) { return new JournalFrame(p); }},
+        {QRect(4, 587, 330, 26), [&](QWidget* p) { return new PrecisionFrame(views.shell, p); }},
+        {QRect(340, 40, 920, 573), [](QWidget* p) { return new JournalViewFrame(p); }},
+    };
+    for (const auto& frame : frames)
+        frame.make(page)->setGeometry(frame.geometry);
+
+    auto* fileName = makeLabel("NameFileScript", "Имя файла настроек: ...", page);
+    fileName->setGeometry(4, 620, 1260, 22);
+    fileName->setStyleSheet("color: lime;");
+    auto* alphabet = makeLabel("Label671", "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", page);
+    alphabet->hide();
+
+    setWidget(page);
+}
+
+} // namespace darvent

@@ -1,0 +1,51 @@
+#include "ui/settings/source_frame.h"
+
+#include <QComboBox>
+
+#include "core/station/station_views.h"
+#include "ui/subscriptions.h"
+#include "ui/widgets.h"
+
+namespace darvent {
+
+SourceFrame::SourceFrame(const LinkView& link, LinkControls& controls, QWidget* parent)
+    : SettingsFrame("GroupTop", QString(), parent)
+{
+    auto* source = new QComboBox(this);
+    source->setObjectName("SourceOpov");
+    source->addItem("откл");
+    for (int i = 1; i <= 9; ++i)
+        source->addItem(QString("DK-5230 адр. %1").arg(i));
+    source->setCurrentIndex(-1);
+    source->setStyleSheet("color: red;");
+    source->setGeometry(8, 10, 150, 22);
+    makeLabel("LabelSourceOpov", "-- Блок активации", this)->setGeometry(165, 10, 160, 22);
+
+    auto* address = new QComboBox(this);
+    address->setObjectName("SetAddressKC5120");
+    for (int i = 1; i <= 9; ++i)
+        address->addItem(QString("Адрес KC-5120 = %1").arg(i));
+    address->setStyleSheet("color: lime;");
+    address->setGeometry(8, 34, 150, 22);
+    makeLabel("LabelAddressKC5120", "-- Адрес управления", this)->setGeometry(165, 34, 160, 22);
+
+    auto* priority = new QComboBox(this);
+    priority->setObjectName("SetPriorityScenaryi");
+    for (const char* item : {"DK->KC->MB", "DK->MB->KC", "KC->DK->MB", "KC->MB->DK", "MB->DK->KC", "MB->KC->DK"})
+        priority->addItem(item);
+    priority->setStyleSheet("color: lime;");
+    priority->setGeometry(8, 58, 150, 22);
+    makeLabel("LabelPriority", "-- Приоритет управл. сценар.", this)->setGeometry(162, 58, 166, 22);
+
+    follow(address, link.setAddressKC5120, [address](int index) {
+        if (address->currentIndex() != index)
+            address->setCurrentIndex(index);
+    });
+    connect(address, &QComboBox::activated, this, [&controls, address](int index) {
+        // The choice takes the keyboard focus away: no control keeps it.
+        address->clearFocus();
+        controls.selectControllerAddress(index);
+    });
+}
+
+} // namespace darvent

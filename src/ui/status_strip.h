@@ -1,0 +1,18 @@
+// The status strip at the bottom of the main window: the controller and ModBus line texts,
+// the silence message, the fault and loading captions with the gauge, the TxD / RxD lamps.
+#pragma once
+
+#include <QWidget>
+
+namespace darvent {
+
+struct LinkView;
+struct ShellView;
+
+class StatusStrip final : public QWidget {
+    Q_OBJECT
+public:
+    StatusStrip(const LinkView& link, const ShellView& shell, QWidget* parent = nullptr);
+};
+
+} // namespace darvent
