@@ -14,7 +14,7 @@
 #include "core/shell/key_state.h"
 #include "core/shell/shell_services.h"
 #include "core/station/station.h"
-#include "support/scripted_dialogs.h"
+#include "scripted_dialogs.h"
 
 namespace darvent {
 
