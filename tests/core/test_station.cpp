@@ -180,25 +180,23 @@ TEST_F(StationTest, AudioOutputFailingShowsTheErrorAndWaitsThenCreationFails)
     EXPECT_FALSE(s.link().controllerOpen());
 }
 
-TEST(Housekeeping, RunsEntriesThenJournalThenLaterStepsEveryTick)
+TEST_F(StationTest, HousekeepingTickComputesEntry92ThenRunsTheJournalsPart)
 {
-    LinkRig rig;
-    FakeJournal journal;
-    std::vector<std::string> order;
-    Housekeeping housekeeping(rig.scheduler, *rig.link, journal);
-    housekeeping.setInputSource([&] {
-        order.push_back("inputs");
-        HousekeepingInputs inputs;
-        inputs.kcIndicatorLime[0] = true;
-        return inputs;
-    });
-    housekeeping.addStep([&] { order.push_back("captions " + std::to_string(journal.calls.size())); });
-    housekeeping.addStep([&] { order.push_back("indicator"); });
-    rig.scheduler.timer(timers::Timer_tmp).start();
-    rig.scheduler.advance(200);
-    EXPECT_EQ(order, (std::vector<std::string>{"inputs", "captions 1", "indicator", "inputs", "captions 2",
-                                               "indicator"}));
-    EXPECT_EQ(journal.calls, (std::vector<std::string>{"housekeeping", "housekeeping"}));
+    driver.adapters = {{"KC adapter"}};
+    Station& s = make();
+    ASSERT_TRUE(s.create());
+    s.activate(1280);
+    fakes.journal.calls.clear();
+    // Entries 92 and 91 are the housekeeping's: with no contact group closed and no ModBus
+    // input, whatever they held is recomputed at the next tick.
+    s.link().image().write(92, 0x55);
+    s.link().image().write(91, 0x55);
+    scheduler.advance(100);
+    EXPECT_NE(int(s.link().image().value(92)), 0x55);
+    EXPECT_NE(int(s.link().image().value(91)), 0x55);
+    EXPECT_EQ(fakes.journal.calls, std::vector<std::string>{"housekeeping"});
+    scheduler.advance(200);
+    EXPECT_EQ(fakes.journal.count("housekeeping"), 3);
 }
 
 TEST_F(StationTest, LevelMeterTimerRunsOncePerRearm)

@@ -17,7 +17,7 @@
 #include "core/shell/shell_services.h"
 #include "core/shell/shell_view.h"
 #include "core/station/animation_tick.h"
-#include "core/station/housekeeping.h"
+#include "core/station/pending_housekeeping.h"
 #include "core/station/station_views.h"
 #include "core/timing/scheduler.h"
 
@@ -85,7 +85,7 @@ private:
     std::unique_ptr<LinkControls> m_linkControls;
     // Each attaches its own timer handler.
     AnimationTick m_animation;
-    Housekeeping m_housekeeping;
+    PendingHousekeeping m_housekeeping;
     LevelMeterTick m_levelMeter;
     bool m_firstActivationDone = false;
 };

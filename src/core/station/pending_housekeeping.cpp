@@ -1,4 +1,4 @@
-#include "core/station/housekeeping.h"
+#include "core/station/pending_housekeeping.h"
 
 #include "core/journal/journal.h"
 #include "core/link/controller_link.h"
@@ -7,18 +7,16 @@
 
 namespace darvent {
 
-Housekeeping::Housekeeping(Scheduler& scheduler, ControllerLink& link, Journal& journal)
+PendingHousekeeping::PendingHousekeeping(Scheduler& scheduler, ControllerLink& link, Journal& journal)
     : m_link(link), m_journal(journal)
 {
     scheduler.timer(timers::Timer_tmp).setHandler([this] { tick(); });
 }
 
-void Housekeeping::tick()
+void PendingHousekeeping::tick()
 {
-    m_link.housekeepingTick(m_inputs ? m_inputs() : HousekeepingInputs{});
+    m_link.housekeepingTick(HousekeepingInputs{});
     m_journal.housekeeping();
-    for (const auto& step : m_steps)
-        step();
 }
 
 } // namespace darvent
