@@ -449,7 +449,7 @@ TEST_F(SettingsJobTest, PacedLoadLetsTimersRunAndHoldsTheLock)
     scheduler.timer(timers::Timer_tmp).setHandler([&] { ++housekeeping; });
     scheduler.timer(timers::Timer_tmp).start();
     std::vector<int> gauge;
-    job().progress().gauge1.subscribe([&](const int& v) { gauge.push_back(v); });
+    const Subscription watching = job().progress().gauge1.subscribe([&](const int& v) { gauge.push_back(v); });
 
     bool ended = false;
     ASSERT_TRUE(job().start(SettingsJob::Kind::Load, kFile, [&](bool) { ended = true; }));
@@ -477,7 +477,8 @@ TEST_F(SettingsJobTest, SaveProgressFollowsTheSections)
     model.fillVaried(8);
     model.playlist = {"/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3"};
     std::vector<std::pair<std::string, int>> seen;
-    job().progress().gauge1.subscribe([&](const int& v) { seen.emplace_back(job().progress().label591.get(), v); });
+    const Subscription watching =
+        job().progress().gauge1.subscribe([&](const int& v) { seen.emplace_back(job().progress().label591.get(), v); });
     bool ended = false;
     job().start(SettingsJob::Kind::Save, kFile, [&](bool) { ended = true; });
     scheduler.advance(1010 + 4 * 30 - 10);

@@ -164,7 +164,7 @@ TEST_F(SettingsTabTest, CancelledDialogsChangeNothing)
     tab->onActivated();
     const std::string label = tab->nameFileScript.get();
     std::vector<Rgb> colours;
-    tab->panel773Color.subscribe([&](const Rgb& c) { colours.push_back(c); });
+    const Subscription watching = tab->panel773Color.subscribe([&](const Rgb& c) { colours.push_back(c); });
     tab->panel773Down();
     tab->panel774Down();
     EXPECT_EQ(dialogs.opens, 1);
