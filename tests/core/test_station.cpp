@@ -9,6 +9,7 @@
 #include "core/station/station.h"
 #include "core/timing/timer_table.h"
 #include "support/fake_adapter_driver.h"
+#include "support/link_rig.h"
 #include "support/station_fakes.h"
 
 namespace darvent {
