@@ -11,16 +11,16 @@
 #include "core/audio/level_meter.h"
 #include "core/audio/message_player.h"
 #include "core/timing/timer_table.h"
-#include "platform/audio/spectrum_analyser.h"
+#include "platform/audio/fft_analyser.h"
 
 namespace {
 
 using namespace darvent;
 
-std::array<float, SpectrumAnalyser::kSize> speechLikeSamples(int phase)
+std::array<float, FftAnalyser::kSize> speechLikeSamples(int phase)
 {
-    std::array<float, SpectrumAnalyser::kSize> samples{};
-    for (int n = 0; n < SpectrumAnalyser::kSize; ++n) {
+    std::array<float, FftAnalyser::kSize> samples{};
+    for (int n = 0; n < FftAnalyser::kSize; ++n) {
         const double t = (n + phase) / 44100.0;
         samples[static_cast<std::size_t>(n)] = static_cast<float>(
             0.4 * std::sin(2 * std::numbers::pi * 220 * t) + 0.2 * std::sin(2 * std::numbers::pi * 1870 * t) +
@@ -32,7 +32,7 @@ std::array<float, SpectrumAnalyser::kSize> speechLikeSamples(int phase)
 // Spectrum, next frame and its shapes: the work of one tick apart from the player.
 void BM_SpectrumAndFrame(benchmark::State& state)
 {
-    SpectrumAnalyser analyser;
+    FftAnalyser analyser;
     const auto a = speechLikeSamples(0);
     const auto b = speechLikeSamples(977);
     MeterFrame frame;

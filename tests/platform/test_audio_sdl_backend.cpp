@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/audio/sdl_audio_backend.h"
-#include "platform/audio/spectrum_analyser.h"
+#include "platform/audio/fft_analyser.h"
 
 namespace darvent {
 namespace {
@@ -344,14 +344,14 @@ TEST_F(SdlBackendTest, EndsReachTheQtThreadThroughItsEventQueue)
     EXPECT_EQ(threads[0], std::this_thread::get_id());
 }
 
-TEST(SpectrumAnalyser, FullScaleSineGivesAboutOneInItsBin)
+TEST(FftAnalyser, FullScaleSineGivesAboutOneInItsBin)
 {
-    SpectrumAnalyser analyser;
+    FftAnalyser analyser;
     for (const int bin : {3, 8, 40, 100}) {
-        std::array<float, SpectrumAnalyser::kSize> samples{};
-        for (int n = 0; n < SpectrumAnalyser::kSize; ++n)
+        std::array<float, FftAnalyser::kSize> samples{};
+        for (int n = 0; n < FftAnalyser::kSize; ++n)
             samples[static_cast<std::size_t>(n)] =
-                static_cast<float>(std::sin(2.0 * std::numbers::pi * bin * n / SpectrumAnalyser::kSize + 0.3));
+                static_cast<float>(std::sin(2.0 * std::numbers::pi * bin * n / FftAnalyser::kSize + 0.3));
         const Spectrum s = analyser.analyse(samples);
         const auto k = static_cast<std::size_t>(bin);
         EXPECT_NEAR(s[k], 1.0f, 0.01f) << bin;
@@ -359,7 +359,7 @@ TEST(SpectrumAnalyser, FullScaleSineGivesAboutOneInItsBin)
         EXPECT_NEAR(s[k + 1], 0.5f, 0.01f) << bin;
         EXPECT_LT(s[k + 3], 0.001f) << bin;
     }
-    std::array<float, SpectrumAnalyser::kSize> silence{};
+    std::array<float, FftAnalyser::kSize> silence{};
     EXPECT_EQ(analyser.analyse(silence), Spectrum{});
 }
 

@@ -7,7 +7,7 @@
 namespace darvent {
 namespace {
 
-const SettingKey& spec(const std::string& key)
+const SettingKey& settingKey(const std::string& key)
 {
     return *findSettingKey(key);
 }
@@ -280,14 +280,14 @@ void SettingsJob::addDeviceKeys(Steps& steps, const char* section, bool load)
 {
     const bool names = std::string_view(section) == sections::kNameDevice;
     for (int i = 1; i <= keys::kDevicesZB; ++i) {
-        const SettingKey& k = spec(names ? keys::nameZB(i) : keys::controlZB(i));
+        const SettingKey& k = settingKey(names ? keys::nameZB(i) : keys::controlZB(i));
         steps.push_back(load ? loadKey(k) : saveKey(k));
         if (i % 10 == 0 && i <= 60)
             steps.push_back(gauge(10 + i));
     }
     steps.push_back(gauge(80));
     for (int i = 1; i <= keys::kDevicesVL; ++i) {
-        const SettingKey& k = spec(names ? keys::nameVL(i) : keys::controlVL(i));
+        const SettingKey& k = settingKey(names ? keys::nameVL(i) : keys::controlVL(i));
         steps.push_back(load ? loadKey(k) : saveKey(k));
     }
     steps.push_back(gauge(100));
@@ -344,7 +344,7 @@ SettingsJob::Steps SettingsJob::savePlan()
     s.push_back(erase(kDriveZB));
     for (int i = 1; i <= keys::kImageEntries; ++i) {
         s.push_back(pacedGauge(i - 1, 10));
-        s.push_back(saveKey(spec(keys::driveZB(i))));
+        s.push_back(saveKey(settingKey(keys::driveZB(i))));
     }
     s.push_back(caption("Сохранение сценария групп"));
     s.push_back(gauge(0));
@@ -365,7 +365,7 @@ SettingsJob::Steps SettingsJob::savePlan()
             for (AlertSource src : kAlertSources)
                 if (g <= groupCount(src))
                     for (int st = 1; st <= keys::kSteps; ++st)
-                        s.push_back(saveKey(spec(keyOf(src, g, st))));
+                        s.push_back(saveKey(settingKey(keyOf(src, g, st))));
             if (g <= 7)
                 s.push_back(gauge(gaugeAfter(g)));
         }
@@ -381,7 +381,7 @@ SettingsJob::Steps SettingsJob::savePlan()
             for (AlertSource src : kAlertSources)
                 if (g <= groupCount(src))
                     for (int o = 1; o <= keys::kAlertGroups; ++o)
-                        s.push_back(saveKey(spec(keys::outGroup(src, g, st, o))));
+                        s.push_back(saveKey(settingKey(keys::outGroup(src, g, st, o))));
             if (g <= 8)
                 s.push_back(gauge(outGroupGauge((g - 1) * keys::kSteps + st)));
         }
@@ -447,9 +447,9 @@ SettingsJob::Steps SettingsJob::loadPlan()
     using namespace sections;
     Steps s;
     s.push_back(show("Загрузка PlayList"));
-    s.push_back(loadKey(spec("SetTimeDelLogs")));
-    s.push_back(loadKey(spec("SetTimeReCreateLogs_ch")));
-    s.push_back(loadKey(spec("SetTimeReCreateLogs_min")));
+    s.push_back(loadKey(settingKey("SetTimeDelLogs")));
+    s.push_back(loadKey(settingKey("SetTimeReCreateLogs_ch")));
+    s.push_back(loadKey(settingKey("SetTimeReCreateLogs_min")));
     s.push_back({[this] {
                      if (!m_registry.reCreateText() || !m_registry.reCreateApply())
                          return true;
@@ -462,7 +462,7 @@ SettingsJob::Steps SettingsJob::loadPlan()
                      return true;
                  },
                  -1});
-    s.push_back(loadKey(spec("trackbar1.position")));
+    s.push_back(loadKey(settingKey("trackbar1.position")));
     s.push_back(hook(LoadHook::SavedVolume));
     addKeys(s, kRelays, true);
     s.push_back(caption("Чтение имен устройств"));
@@ -480,20 +480,20 @@ SettingsJob::Steps SettingsJob::loadPlan()
     s.push_back(caption("Загрузка сценария групп"));
     for (int v = 1; v <= 100; ++v)
         s.push_back(pacedGauge(v, 20));
-    s.push_back(loadKey(spec("SetPauseMessage")));
-    s.push_back(loadKey(spec("SetDelayPlay")));
-    s.push_back(loadKey(spec("ScriptSetBaudeRate")));
-    s.push_back(loadKey(spec("ScriptEdit_adr_ModBus")));
-    s.push_back(loadKey(spec("ScriptSourceOpov")));
-    s.push_back(loadKey(spec("ScriptSetPriorityScenaryi")));
+    s.push_back(loadKey(settingKey("SetPauseMessage")));
+    s.push_back(loadKey(settingKey("SetDelayPlay")));
+    s.push_back(loadKey(settingKey("ScriptSetBaudeRate")));
+    s.push_back(loadKey(settingKey("ScriptEdit_adr_ModBus")));
+    s.push_back(loadKey(settingKey("ScriptSourceOpov")));
+    s.push_back(loadKey(settingKey("ScriptSetPriorityScenaryi")));
     s.push_back(hook(LoadHook::PriorityChosen));
     for (const char* section : {kMessage, kInGroup, kStep, kRepeats, kOutGroup})
         for (const auto& key : scenarioLoadOrder(section))
-            s.push_back(loadKey(spec(key)));
+            s.push_back(loadKey(settingKey(key)));
     s.push_back(caption("Загрузка управления"));
     for (int i = 1; i <= keys::kImageEntries; ++i) {
         s.push_back(pacedGauge(i - 1, 10));
-        s.push_back(loadKey(spec(keys::driveZB(i))));
+        s.push_back(loadKey(settingKey(keys::driveZB(i))));
     }
     s.push_back(hook(LoadHook::ControllerAddress));
     s.push_back(hook(LoadHook::PagingConsole));
@@ -508,7 +508,7 @@ SettingsJob::Steps SettingsJob::loadPlan()
                      -1});
         s.push_back(gauge(refreshGauge(b)));
     }
-    s.push_back(loadKey(spec("TransparentForm2")));
+    s.push_back(loadKey(settingKey("TransparentForm2")));
     s.push_back({[this] {
                      m_progress.visible.set(false);
                      return true;

@@ -6,10 +6,10 @@ namespace darvent {
 
 SettingsRegistry::Binding& SettingsRegistry::bind(std::string_view key, SettingKind kind)
 {
-    const SettingKey* spec = findSettingKey(key);
-    if (!spec)
+    const SettingKey* known = findSettingKey(key);
+    if (!known)
         throw std::logic_error("no settings key named " + std::string(key));
-    if (spec->kind != kind)
+    if (known->kind != kind)
         throw std::logic_error("settings key bound as the wrong kind: " + std::string(key));
     Binding& b = m_bindings[std::string(key)];
     b = Binding{};

@@ -239,7 +239,7 @@ Spectrum SdlAudioBackend::spectrum(StreamHandle handle)
 {
     if (activity(handle) != StreamActivity::Playing)
         return Spectrum{};
-    std::array<float, SpectrumAnalyser::kSize> samples{};
+    std::array<float, FftAnalyser::kSize> samples{};
     const unsigned next = m_recentNext.load(std::memory_order_acquire);
     for (unsigned i = 0; i < samples.size(); ++i)
         samples[i] = m_recent[(next + i) % m_recent.size()].load(std::memory_order_relaxed);

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/audio/audio_backend.h"
-#include "platform/audio/spectrum_analyser.h"
+#include "platform/audio/fft_analyser.h"
 
 class QObject;
 
@@ -80,10 +80,10 @@ private:
     // Shared with the audio thread.
     std::atomic<StreamHandle> m_current{0}; // the stream the mixer plays (or has just finished)
     std::atomic<bool> m_halting{false};
-    std::array<std::atomic<float>, SpectrumAnalyser::kSize> m_recent{}; // ring of mono samples
+    std::array<std::atomic<float>, FftAnalyser::kSize> m_recent{}; // ring of mono samples
     std::atomic<unsigned> m_recentNext{0};
 
-    SpectrumAnalyser m_analyser;
+    FftAnalyser m_analyser;
 };
 
 } // namespace darvent

@@ -10,14 +10,14 @@ struct kiss_fftr_state;
 
 namespace darvent {
 
-class SpectrumAnalyser {
+class FftAnalyser {
 public:
     static constexpr int kSize = 256;
 
-    SpectrumAnalyser();
-    ~SpectrumAnalyser();
-    SpectrumAnalyser(const SpectrumAnalyser&) = delete;
-    SpectrumAnalyser& operator=(const SpectrumAnalyser&) = delete;
+    FftAnalyser();
+    ~FftAnalyser();
+    FftAnalyser(const FftAnalyser&) = delete;
+    FftAnalyser& operator=(const FftAnalyser&) = delete;
 
     // Magnitudes of bins 0 ... 127 of the samples (-1 ... 1), oldest first.
     Spectrum analyse(const std::array<float, kSize>& samples);

@@ -1,4 +1,4 @@
-#include "platform/audio/spectrum_analyser.h"
+#include "platform/audio/fft_analyser.h"
 
 #include <kiss_fftr.h>
 
@@ -7,7 +7,7 @@
 
 namespace darvent {
 
-SpectrumAnalyser::SpectrumAnalyser() : m_config(kiss_fftr_alloc(kSize, 0, nullptr, nullptr))
+FftAnalyser::FftAnalyser() : m_config(kiss_fftr_alloc(kSize, 0, nullptr, nullptr))
 {
     // Periodic Hann window: its mean is exactly 1/2, which the scaling below relies on.
     for (int n = 0; n < kSize; ++n)
@@ -15,12 +15,12 @@ SpectrumAnalyser::SpectrumAnalyser() : m_config(kiss_fftr_alloc(kSize, 0, nullpt
             static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * n / kSize));
 }
 
-SpectrumAnalyser::~SpectrumAnalyser()
+FftAnalyser::~FftAnalyser()
 {
     kiss_fftr_free(m_config);
 }
 
-Spectrum SpectrumAnalyser::analyse(const std::array<float, kSize>& samples)
+Spectrum FftAnalyser::analyse(const std::array<float, kSize>& samples)
 {
     std::array<kiss_fft_scalar, kSize> windowed{};
     for (std::size_t n = 0; n < windowed.size(); ++n)
