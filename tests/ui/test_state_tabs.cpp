@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "core/fake_adapter_driver.h"
+#include "support/fake_adapter_driver.h"
 #include "core/link/frames.h"
 #include "core/timing/timer_table.h"
 #include "support/station_fakes.h"
