@@ -30,6 +30,7 @@
 #include "ui/main_window.h"
 #include "ui/qt_scheduler.h"
 #include "ui/qt_services.h"
+#include "ui/sim/demo_installation.h"
 #include "ui/sim/sim_window.h"
 
 using namespace darvent;
@@ -133,6 +134,8 @@ int main(int argc, char** argv)
         },
         dir.toStdString(), build_info::kVersion, localeDecimalSeparator()});
     devicesChanged = [&station] { station.link().onDevicesChanged(); };
+    if (model)
+        prepareDemoInstallation(*model, station.state());
 
     std::vector<Subscription> traces;
     if (parser.isSet(traceLink)) {

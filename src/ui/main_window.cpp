@@ -6,6 +6,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/state/image_list.h"
+#include "ui/block_status/block_status_window.h"
+#include "ui/console/console_tab.h"
 #include "ui/control/control_tab.h"
 #include "ui/help/help_view.h"
 #include "ui/settings/settings_tab.h"
@@ -18,28 +21,15 @@ namespace darvent {
 
 namespace {
 
-QIcon squareIcon(const QColor& color)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(color);
-    return QIcon(pixmap);
-}
-
-// ImageList1: green, red, dark blue, yellow squares; any other index shows no image.
+// ImageList1: one coloured square per index; an index without a colour shows no image.
 QIcon tabImage(int index)
 {
-    switch (index) {
-    case 0:
-        return squareIcon(QColor(0, 128, 0));
-    case 1:
-        return squareIcon(QColor(255, 0, 0));
-    case 2:
-        return squareIcon(QColor(0, 0, 128));
-    case 3:
-        return squareIcon(QColor(255, 255, 0));
-    default:
+    const auto color = imageListColor(index);
+    if (!color)
         return QIcon();
-    }
+    QPixmap pixmap(image_list::kIconSize, image_list::kIconSize);
+    pixmap.fill(toQColor(*color));
+    return QIcon(pixmap);
 }
 
 // A tab page whose content is still to come: the panel background only.
@@ -72,10 +62,12 @@ MainWindow::MainWindow(const StationViews& views, QWidget* parent)
     m_help = new HelpView(m_pages);
     m_help->setObjectName("TabSheet5");
 
-    auto* control = new ControlTab;
+    // TForm2, hidden until a block panel is double-clicked.
+    m_blockStatus = new BlockStatusWindow(views.state.blockStatus, views.state.controls, this);
+    auto* control = new ControlTab(views.state, *m_blockStatus);
     auto* settings = new SettingsTab(views);
     m_pages->addTab(control, "Контроль");
-    m_pages->addTab(plainPage("TabSheet2"), "Управление");
+    m_pages->addTab(new ConsoleTab(views.state), "Управление");
     m_pages->addTab(plainPage("TabSheet3"), "Сценарии от DK");
     m_pages->addTab(plainPage("TabSheet6"), "Сценарии от KC (гр. 1-8)");
     m_pages->addTab(plainPage("TabSheet7"), "Сценарии от KC (гр. 9-16)");

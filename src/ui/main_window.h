@@ -15,6 +15,7 @@ class QTabWidget;
 
 namespace darvent {
 
+class BlockStatusWindow;
 class HelpView;
 
 class MainWindow final : public QMainWindow {
@@ -22,6 +23,7 @@ class MainWindow final : public QMainWindow {
 public:
     explicit MainWindow(const StationViews& views, QWidget* parent = nullptr);
 
+    BlockStatusWindow* blockStatusWindow() const { return m_blockStatus; }
     HelpView* helpView() const { return m_help; }
     // Shows the manual from the first candidate path that exists.
     void showHelp(const HelpLocator& locator);
@@ -40,6 +42,7 @@ private:
     WindowLifeCycle& m_lifeCycle;
     QTabWidget* m_pages = nullptr;
     HelpView* m_help = nullptr;
+    BlockStatusWindow* m_blockStatus = nullptr;
     bool m_closed = false;
     // An activation is this window becoming the program's active window: the first time,
     // or when another window of the program hands activation back. Coming back from

@@ -224,18 +224,25 @@ std::vector<std::uint8_t> statusFrame(std::uint8_t fill)
     return frame;
 }
 
-TEST(AnimationTick, DrawerGetsEachFreshStatusBlockOnce)
+TEST(AnimationTick, DrawingHalfRunsAfterEverySendingHalf)
 {
     LinkRig rig;
     AnimationTick tick(rig.scheduler, *rig.link);
     std::vector<std::uint8_t> drawn;
-    tick.setDrawer([&](const StatusBlock& block) { drawn.push_back(block[0]); });
+    int ticks = 0;
+    tick.setDrawer([&] {
+        ++ticks;
+        if (rig.link->newStatus())
+            drawn.push_back(rig.link->statusBlock()[0]);
+        rig.link->clearNewStatus();
+    });
     rig.startWith({"KC adapter"});
     rig.scheduler.timer(timers::Timer_animation).start();
     rig.driver.queue(rig.controller(), statusFrame(5));
     rig.scheduler.advance(300); // receive poll, then the tick draws the fresh block
     rig.scheduler.advance(600); // nothing fresh: nothing drawn
     EXPECT_EQ(drawn, std::vector<std::uint8_t>{5});
+    EXPECT_EQ(ticks, 3);
     EXPECT_FALSE(rig.link->newStatus());
 }
 

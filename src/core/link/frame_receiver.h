@@ -43,6 +43,13 @@ public:
     void rxdLampOff();
 
     const StatusBlock& statusBlock() const { return m_status; }
+    // The input simulation writes its contacts into the block itself, so every reader sees
+    // them until the next accepted frame; offsets past the block are ignored.
+    void substituteStatusByte(std::size_t offset, std::uint8_t value)
+    {
+        if (offset < m_status.size())
+            m_status[offset] = value;
+    }
     // Fresh status data not yet drawn; the overview redraw clears it.
     bool newStatus() const { return m_newStatus; }
     void setNewStatus(bool value) { m_newStatus = value; }

@@ -42,6 +42,8 @@ struct LinkView {
 
     // Item index of SetAddressKC5120: 0 = "Адрес KC-5120 = 1" ... 8 = "Адрес KC-5120 = 9".
     Property<int> setAddressKC5120{8};
+    // A broadcast and a running scenario lock the address choice.
+    Property<bool> setAddressKC5120Enabled{true};
 
     // Debug caption on the hidden panel.
     Property<std::string> label948{std::string(link_texts::kDebugChangeFlag)};

@@ -14,13 +14,14 @@ AnimationTick::AnimationTick(Scheduler& scheduler, ControllerLink& link) : m_lin
 void AnimationTick::tick()
 {
     m_link.exchangeTick();
+    if (m_drawer) {
+        m_drawer();
+        return;
+    }
     // Consuming the flag even with nothing drawing keeps the receive throttle honest: the
     // next complete frame is checked, not skipped as undrawn.
-    if (m_link.newStatus()) {
-        if (m_drawer)
-            m_drawer(m_link.statusBlock());
+    if (m_link.newStatus())
         m_link.clearNewStatus();
-    }
 }
 
 } // namespace darvent

@@ -1,5 +1,5 @@
 // The exchange tick (Timer_animation): the link sends at most one changed command entry,
-// then the drawing half takes the fresh status block, once per tick.
+// then the drawing half redraws the overview from fresh status and takes it.
 #pragma once
 
 #include <functional>
@@ -13,15 +13,15 @@ class Scheduler;
 
 class AnimationTick {
 public:
-    using Drawer = std::function<void(const StatusBlock&)>;
+    using Drawer = std::function<void()>;
 
     // Attaches the handler of Timer_animation.
     AnimationTick(Scheduler& scheduler, ControllerLink& link);
     AnimationTick(const AnimationTick&) = delete;
     AnimationTick& operator=(const AnimationTick&) = delete;
 
-    // The overview's status decoding and redraw attach here; it runs only when a fresh
-    // status block arrived since the last tick.
+    // The drawing half runs at every tick after the sending half; it decides from the
+    // new-status flag what to draw and clears the flag. Without one, the tick clears it.
     void setDrawer(Drawer drawer) { m_drawer = std::move(drawer); }
 
 private:

@@ -21,11 +21,24 @@ Station::Station(StationEnvironment env)
     : m_env(std::move(env)),
       m_link(std::make_unique<ControllerLink>(m_env.scheduler, m_env.adapters, m_env.ports, m_env.dialogs,
                                               m_env.pause, m_env.requestQuit)),
-      m_linkControls(std::make_unique<LinkControlsOfLink>(*m_link)),
+      m_linkControls(std::make_unique<LinkControlsOfLink>(*m_link)), m_statusSource(*m_link),
+      m_state(std::make_unique<SystemState>(
+          m_env.scheduler, m_link->image(), m_statusSource,
+          StateInputs{m_alertSource, m_simulation, m_modbusInput, m_dkPass},
+          StateOutputs{FaultSummaryView{m_shell.messageErrorZB, m_shell.tabSheet1Image},
+                       m_link->view().setAddressKC5120Enabled})),
       m_animation(m_env.scheduler, *m_link),
       m_housekeeping(m_env.scheduler, *m_link, m_env.journal),
       m_levelMeter(m_env.scheduler)
 {
+    m_animation.setDrawer([this] { m_state->drawingHalf(); });
+    // One release of any console button restores every button face, whoever owns it.
+    Timer& release = m_env.scheduler.timer(timers::Timer_clear_color_bt);
+    release.setHandler([this, &release] {
+        release.stop();
+        m_link->restoreButtonColour();
+        m_state->console().restoreButtonColours();
+    });
 }
 
 Station::~Station() = default;
@@ -37,7 +50,7 @@ std::string Station::configPath() const
 
 StationViews Station::views()
 {
-    return StationViews{m_shell, m_link->view(), *m_linkControls, *this};
+    return StationViews{m_shell, m_link->view(), *m_linkControls, *this, m_state->views()};
 }
 
 bool Station::create()

@@ -18,6 +18,9 @@
 #include "core/shell/shell_view.h"
 #include "core/station/animation_tick.h"
 #include "core/station/pending_housekeeping.h"
+#include "core/state/link_status_source.h"
+#include "core/state/overview_inputs.h"
+#include "core/state/system_state.h"
 #include "core/station/station_views.h"
 #include "core/timing/scheduler.h"
 
@@ -75,6 +78,7 @@ public:
 
     // For the entry point (device changes, link tracing) and for tests; windows get views().
     ControllerLink& link() { return *m_link; }
+    SystemState& state() { return *m_state; }
 
 private:
     class LinkControlsOfLink;
@@ -83,6 +87,15 @@ private:
     ShellView m_shell;
     std::unique_ptr<ControllerLink> m_link;
     std::unique_ptr<LinkControls> m_linkControls;
+    // The system state reads the status block through the link. The paging console
+    // choice, the simulation panels, the ModBus input byte and the scenario pass flag are
+    // held by stand-ins until their subsystems are composed here.
+    LinkStatusSource m_statusSource;
+    FixedAlertSource m_alertSource;
+    NoContactSimulation m_simulation;
+    HeldModbusInput m_modbusInput;
+    NoDkPass m_dkPass;
+    std::unique_ptr<SystemState> m_state;
     // Each attaches its own timer handler.
     AnimationTick m_animation;
     PendingHousekeeping m_housekeeping;

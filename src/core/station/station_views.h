@@ -4,6 +4,7 @@
 
 #include "core/link/link_view.h"
 #include "core/shell/shell_view.h"
+#include "core/state/state_controls.h"
 
 namespace darvent {
 
@@ -36,6 +37,8 @@ struct StationViews {
     const LinkView& link;
     LinkControls& linkControls;
     WindowLifeCycle& lifeCycle;
+    // The overview, the zone console, the name editor and the block status window.
+    StateViews state;
 };
 
 } // namespace darvent

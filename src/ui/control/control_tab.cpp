@@ -1,44 +1,89 @@
 #include "ui/control/control_tab.h"
 
-#include <QCheckBox>
-#include <QLabel>
+#include <QKeyEvent>
+#include <QLineEdit>
 
+#include "ui/block_status/block_status_window.h"
+#include "ui/control/device_panel.h"
 #include "ui/control/wiring_canvas.h"
+#include "ui/subscriptions.h"
 
 namespace darvent {
 
-ControlTab::ControlTab(QWidget* parent) : QScrollArea(parent)
+namespace {
+
+// The editor reports Enter to the station before the edit acts on it; every other key is
+// the edit's own (Escape does not close it).
+class NameEdit final : public QLineEdit {
+public:
+    NameEdit(StateControls& controls, QWidget* parent) : QLineEdit(parent), m_controls(controls) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            m_controls.editorKeyDown(kEnterKey);
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+private:
+    StateControls& m_controls;
+};
+
+} // namespace
+
+ControlTab::ControlTab(const StateViews& state, BlockStatusWindow& blockStatus, QWidget* parent)
+    : QScrollArea(parent), m_controls(state.controls), m_blockStatus(blockStatus)
 {
     setObjectName("TabSheet1");
     setWidgetResizable(false);
     auto* canvas = new WiringCanvas(this);
     canvas->setObjectName("ControlCanvas");
-    // Blocks ZB1 ... ZB64 in eight rows of eight; consoles VL/DK1 ... 9 in a column.
-    for (int n = 1; n <= 64; ++n) {
-        const int r = (n - 1) / 8;
-        const int c = (n - 1) % 8;
-        addDevice(canvas, QString("Panel%1").arg(n), QString("ZB%1").arg(n), QString("CheckBox%1").arg(n),
-                  QPoint(334 + 115 * c, 20 + 80 * r));
+    for (int d = 1; d <= kDeviceCount; ++d) {
+        auto* panel = new DevicePanelWidget(deviceLayout(d), state.panels.device(d), m_controls, canvas);
+        connect(panel, &DevicePanelWidget::blockDoubleClicked, this, &ControlTab::openBlockStatus);
+        m_panels.push_back(panel);
     }
-    for (int m = 1; m <= 9; ++m)
-        addDevice(canvas, QString("Panel%1").arg(143 + m), QString("VL/DK%1").arg(m),
-                  QString("CheckBox%1").arg(64 + m), QPoint(80, 21 + 70 * (m - 1)));
+    buildNameEditor(canvas, state.nameEditor);
     setWidget(canvas);
 }
 
-void ControlTab::addDevice(QWidget* canvas, const QString& panelName, const QString& caption,
-                           const QString& checkName, QPoint at)
+DevicePanelWidget* ControlTab::panel(int device) const
 {
-    auto* panel = new QLabel(caption, canvas);
-    panel->setObjectName(panelName);
-    panel->setAlignment(Qt::AlignCenter);
-    panel->setGeometry(at.x(), at.y(), 110, 40);
-    panel->setStyleSheet(QString("QLabel#%1 { background-color: #808080; color: white; font-weight: bold;"
-                                 " border: 1px solid #202020; }")
-                             .arg(panelName));
-    auto* check = new QCheckBox(panel);
-    check->setObjectName(checkName);
-    check->move(2, 2);
+    return validDevice(device) ? m_panels[static_cast<std::size_t>(device - 1)] : nullptr;
+}
+
+void ControlTab::buildNameEditor(QWidget* canvas, const NameEditorView& view)
+{
+    m_nameEditor = new NameEdit(m_controls, canvas);
+    m_nameEditor->setObjectName("NameDevice");
+    m_nameEditor->resize(NameEditor::kWidth, NameEditor::kHeight);
+    m_nameEditor->hide();
+    connect(m_nameEditor, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_controls.editorTextChanged(text.toStdString()); });
+    follow(m_nameEditor, view.text, [this](const std::string& text) {
+        const QString t = QString::fromStdString(text);
+        if (m_nameEditor->text() != t)
+            m_nameEditor->setText(t);
+    });
+    follow(m_nameEditor, view.position, [this](const Point& at) { m_nameEditor->move(at.x, at.y); });
+    follow(m_nameEditor, view.visible, [this](bool visible) {
+        m_nameEditor->setVisible(visible);
+        if (visible) {
+            m_nameEditor->raise();
+            m_nameEditor->setFocus(Qt::MouseFocusReason);
+        }
+    });
+}
+
+void ControlTab::openBlockStatus(int block)
+{
+    // While the window is open the station refuses a second opening.
+    if (m_controls.openBlockStatus(block))
+        m_blockStatus.runModal();
 }
 
 } // namespace darvent

@@ -41,6 +41,7 @@ SourceFrame::SourceFrame(const LinkView& link, LinkControls& controls, QWidget* 
         if (address->currentIndex() != index)
             address->setCurrentIndex(index);
     });
+    follow(address, link.setAddressKC5120Enabled, [address](bool enabled) { address->setEnabled(enabled); });
     connect(address, &QComboBox::activated, this, [&controls, address](int index) {
         // The choice takes the keyboard focus away: no control keeps it.
         address->clearFocus();

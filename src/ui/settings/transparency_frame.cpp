@@ -1,10 +1,28 @@
 #include "ui/settings/transparency_frame.h"
 
+#include <QLabel>
+#include <QSlider>
+
+#include "ui/subscriptions.h"
+
 namespace darvent {
 
-TransparencyFrame::TransparencyFrame(QWidget* parent) : SettingsFrame("GroupTransparency", QString(), parent)
+TransparencyFrame::TransparencyFrame(const BlockStatusView& view, StateControls& controls, QWidget* parent)
+    : SettingsFrame("GroupTransparency", QString(), parent)
 {
-    addTrackRow(this, {"Label641", "Прозрачность окна состояния блока ZB", "Transparent_form2", 0, 100, 0});
+    QSlider* track = addTrackRow(this, {"Label641", QString::fromUtf8(block_status_text::kTransparencyLabel),
+                                        "Transparent_form2", 0, 100, 0});
+    auto* label = findChild<QLabel*>("Label641");
+    follow(label, view.label641, [label](const std::string& t) { label->setText(QString::fromStdString(t)); });
+    follow(track, view.transparentForm2, [track](int position) {
+        if (track->value() != position)
+            track->setValue(position);
+    });
+    connect(track, &QSlider::valueChanged, this, [&controls, track](int position) {
+        // The slider gives the keyboard focus away: no control keeps it.
+        track->clearFocus();
+        controls.setTransparency(position);
+    });
 }
 
 } // namespace darvent

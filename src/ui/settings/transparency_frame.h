@@ -1,6 +1,7 @@
 // The frame `GroupTransparency`: transparency of the block status window.
 #pragma once
 
+#include "core/state/state_controls.h"
 #include "ui/settings/settings_frame.h"
 
 namespace darvent {
@@ -8,7 +9,7 @@ namespace darvent {
 class TransparencyFrame final : public SettingsFrame {
     Q_OBJECT
 public:
-    explicit TransparencyFrame(QWidget* parent);
+    TransparencyFrame(const BlockStatusView& view, StateControls& controls, QWidget* parent);
 };
 
 } // namespace darvent

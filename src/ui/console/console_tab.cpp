@@ -1,0 +1,79 @@
+#include "ui/console/console_tab.h"
+
+#include <QLabel>
+#include <QScrollArea>
+
+#include "ui/console/block_strip.h"
+#include "ui/subscriptions.h"
+#include "ui/widgets.h"
+
+namespace darvent {
+
+namespace {
+constexpr int kRowStep = 104;
+constexpr int kColumnGap = 8;
+constexpr int kButtonsLeft = 990;
+} // namespace
+
+ConsoleTab::ConsoleTab(const StateViews& state, QWidget* parent) : QWidget(parent)
+{
+    setObjectName("TabSheet2");
+    darkBackground(this);
+    StateControls& controls = state.controls;
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName("ScrollBox1");
+    m_scroll->setGeometry(6, 6, 970, 625);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* strips = new QWidget;
+    strips->setObjectName("ScrollBox1Contents");
+    darkBackground(strips);
+    // Odd blocks in the left column, even blocks in the right one.
+    strips->setFixedSize(2 * BlockStrip::kWidth + kColumnGap + 4, 32 * kRowStep + 2);
+    for (int n = 1; n <= kBlockCount; ++n) {
+        auto* strip = new BlockStrip(n, state.console, controls, strips);
+        const int column = (n - 1) % 2;
+        const int row = (n - 1) / 2;
+        strip->move(2 + column * (BlockStrip::kWidth + kColumnGap), 2 + row * kRowStep);
+        m_strips[static_cast<std::size_t>(n - 1)] = strip;
+    }
+    m_scroll->setWidget(strips);
+
+    struct Switch {
+        const char* caption;
+        const char* lampName;
+        const char* buttonName;
+        const Property<Rgb>* lamp;
+        const Property<Rgb>* face;
+        void (StateControls::*press)();
+        int left;
+    };
+    const Switch switches[] = {
+        {"ALL", "Shape9", "Panel87", &state.console.shape9, &state.console.panel87, &StateControls::pressAll,
+         kButtonsLeft},
+        {"BROADCAST", "Shape514", "Panel69", &state.console.shape514, &state.console.panel69,
+         &StateControls::pressBroadcast, kButtonsLeft + 110},
+    };
+    for (const Switch& s : switches) {
+        auto* label = makeLabel(QString("Label%1").arg(s.caption), s.caption, this);
+        label->setAlignment(Qt::AlignCenter);
+        label->setGeometry(s.left - 25, 10, 80, 18);
+        label->setStyleSheet("font-weight: bold;");
+        auto* lamp = new Lamp(s.lampName, this);
+        lamp->setFixedSize(10, 10);
+        lamp->move(s.left + 10, 32);
+        bindLamp(*s.lamp, lamp);
+        auto* button = new PanelButton(s.buttonName, QString(), this);
+        button->setGeometry(s.left, 48, 30, 30);
+        follow(button, *s.face, [button](const Rgb& c) { button->setFace(toQColor(c)); });
+        connect(button, &PanelButton::pressed, this, [&controls, press = s.press] { (controls.*press)(); });
+        connect(button, &PanelButton::released, this, [&controls] { controls.consoleButtonReleased(); });
+    }
+
+    m_playerArea = new QWidget(this);
+    m_playerArea->setObjectName("PlayerArea");
+    m_playerArea->setGeometry(kButtonsLeft - 6, 96, 280, 535);
+}
+
+} // namespace darvent

@@ -1,0 +1,43 @@
+// One device panel of the tab "Контроль": a block ZBn or a console VL/DKm drawn in its
+// health colour with its name in white and its monitor check box in the top left corner.
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+
+#include "core/state/device_panels.h"
+#include "core/state/state_controls.h"
+
+class QCheckBox;
+
+namespace darvent {
+
+class DevicePanelWidget final : public QLabel {
+    Q_OBJECT
+public:
+    DevicePanelWidget(const DeviceLayout& layout, const DevicePanel& panel, StateControls& controls,
+                      QWidget* parent);
+
+    int device() const { return m_device; }
+    QColor color() const { return m_color; }
+    QCheckBox* checkBox() const { return m_check; }
+
+signals:
+    // A double click on a block panel: block number 1 ... 64.
+    void blockDoubleClicked(int block);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    StateControls& m_controls;
+    int m_device;
+    int m_block; // 0 for a console
+    QColor m_color;
+    QCheckBox* m_check;
+};
+
+} // namespace darvent
