@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "ui/audio/player_panel.h"
 #include "ui/control/control_tab.h"
 #include "ui/help/help_view.h"
 #include "ui/settings/settings_tab.h"
@@ -75,7 +76,10 @@ MainWindow::MainWindow(const StationViews& views, QWidget* parent)
     auto* control = new ControlTab;
     auto* settings = new SettingsTab(views);
     m_pages->addTab(control, "Контроль");
-    m_pages->addTab(plainPage("TabSheet2"), "Управление");
+    QWidget* console = plainPage("TabSheet2");
+    if (views.player && views.playerControls)
+        new PlayerPanel(*views.player, *views.playerControls, console);
+    m_pages->addTab(console, "Управление");
     m_pages->addTab(plainPage("TabSheet3"), "Сценарии от DK");
     m_pages->addTab(plainPage("TabSheet6"), "Сценарии от KC (гр. 1-8)");
     m_pages->addTab(plainPage("TabSheet7"), "Сценарии от KC (гр. 9-16)");

@@ -13,6 +13,7 @@
 #include "core/audio/message_selector.h"
 #include "core/audio/player_controls.h"
 #include "core/audio/player_view.h"
+#include "core/audio/player.h"
 #include "core/audio/playlist.h"
 #include "core/audio/scenario_playback.h"
 #include "core/shell/dialogs.h"
@@ -31,7 +32,7 @@ struct PlayerEnvironment {
     std::function<void(const std::string&)> setWindowTitle; // the main window's title
 };
 
-class MessagePlayer final : public ScenarioPlayback, public PlayerControls {
+class MessagePlayer final : public Player, public ScenarioPlayback, public PlayerControls {
 public:
     explicit MessagePlayer(PlayerEnvironment env);
     ~MessagePlayer() override;
@@ -39,9 +40,9 @@ public:
     MessagePlayer& operator=(const MessagePlayer&) = delete;
 
     // Start-up: version check and output. False with the operator's error text.
-    bool initOutput(std::string& error);
+    bool initOutput(std::string& error) override;
     // Program end: stop, free the stream, release the output.
-    void release();
+    void release() override;
 
     // Wiring to the scenario engine and its message selectors (both optional).
     void setRunFlagsSource(std::function<ScenarioRunFlags()> source) { m_runFlags = std::move(source); }

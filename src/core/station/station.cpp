@@ -23,8 +23,7 @@ Station::Station(StationEnvironment env)
                                               m_env.pause, m_env.requestQuit)),
       m_linkControls(std::make_unique<LinkControlsOfLink>(*m_link)),
       m_animation(m_env.scheduler, *m_link),
-      m_housekeeping(m_env.scheduler, *m_link, m_env.journal),
-      m_levelMeter(m_env.scheduler)
+      m_housekeeping(m_env.scheduler, *m_link, m_env.journal)
 {
 }
 
@@ -37,7 +36,7 @@ std::string Station::configPath() const
 
 StationViews Station::views()
 {
-    return StationViews{m_shell, m_link->view(), *m_linkControls, *this};
+    return StationViews{m_shell, m_link->view(), *m_linkControls, *this, m_env.playerView, m_env.playerControls};
 }
 
 bool Station::create()

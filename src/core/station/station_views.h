@@ -2,6 +2,8 @@
 // interfaces of the operations they may call. No window holds a subsystem.
 #pragma once
 
+#include "core/audio/player_controls.h"
+#include "core/audio/player_view.h"
 #include "core/link/link_view.h"
 #include "core/shell/shell_view.h"
 
@@ -36,6 +38,9 @@ struct StationViews {
     const LinkView& link;
     LinkControls& linkControls;
     WindowLifeCycle& lifeCycle;
+    // The player on "Управление" and its timing frame on the settings tab (when wired).
+    const PlayerView* player = nullptr;
+    PlayerControls* playerControls = nullptr;
 };
 
 } // namespace darvent
