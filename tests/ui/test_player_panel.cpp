@@ -20,6 +20,7 @@
 #include "ui/audio/level_meter_widget.h"
 #include "ui/audio/player_panel.h"
 #include "ui/qt_scheduler.h"
+#include "ui/settings/player_timing_frame.h"
 
 using namespace darvent;
 
@@ -156,6 +157,27 @@ private slots:
         QCOMPARE(list->currentRow(), -1);
         menu->actions().at(4)->trigger();
         QCOMPARE(list->count(), 0);
+    }
+
+    void timingFrameSetsTheTimersAndShowsItsCaptions()
+    {
+        Rig rig;
+        PlayerTimingFrame frame(&rig.player->view(), rig.player.get(), nullptr);
+        auto* pause = frame.findChild<QSlider*>("SetPauseMessage");
+        auto* delay = frame.findChild<QSlider*>("SetDelayPlay");
+        QVERIFY(pause && delay);
+        QCOMPARE(pause->value(), 1);
+        QCOMPARE(delay->value(), 2);
+        QCOMPARE(frame.findChild<QLabel*>("Label653")->text(), QString("Задержка воспроизведения сообщ. = 2 с."));
+        pause->setValue(4);
+        delay->setValue(7);
+        QCOMPARE(rig.scheduler.timer(timers::Timer_PauseMessage).interval(), 4000);
+        QCOMPARE(rig.scheduler.timer(timers::Timer_DelayPlay).interval(), 7000);
+        QCOMPARE(frame.findChild<QLabel*>("Label652")->text(), QString("Пауза между повторами сообщ. = 4 с."));
+        // A settings load moves the track bars from the player's side.
+        rig.player->setDelayPlayPosition(9);
+        QCOMPARE(delay->value(), 9);
+        QCOMPARE(frame.findChild<QLabel*>("Label653")->text(), QString("Задержка воспроизведения сообщ. = 9 с."));
     }
 
     void levelMeterPaintsBarsAndPeakMarks()

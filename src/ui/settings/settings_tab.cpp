@@ -46,7 +46,7 @@ SettingsTab::SettingsTab(const StationViews& views, QWidget* parent) : QScrollAr
         {QRect(4, 87, 330, 150), [&](QWidget* p) { return new ControllerFrame(views.link, views.linkControls, p); }},
         {QRect(4, 238, 330, 80), [](QWidget* p) { return new ModbusFrame(p); }},
         {QRect(4, 320, 330, 55), [](QWidget* p) { return new TransparencyFrame(p); }},
-        {QRect(4, 376, 330, 108), [](QWidget* p) { return new PlayerTimingFrame(p); }},
+        {QRect(4, 376, 330, 108), [&](QWidget* p) { return new PlayerTimingFrame(views.player, views.playerControls, p); }},
         {QRect(4, 485, 330, 101), [](QWidget* p) { return new JournalFrame(p); }},
         {QRect(4, 587, 330, 26), [&](QWidget* p) { return new PrecisionFrame(views.shell, p); }},
         {QRect(340, 40, 920, 573), [](QWidget* p) { return new JournalViewFrame(p); }},
