@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/station_run.h"
-#include "core/audio/pending_player.h"
+#include "core/audio/message_player.h"
 #include "core/config/pending_settings_file.h"
 #include "core/journal/pending_journal.h"
 #include "core/common/build_info.h"
@@ -26,7 +26,9 @@
 #include "platform/serial/udev_monitor.h"
 #include "platform/sim/controller_model.h"
 #include "platform/sim/sim_adapter_driver.h"
+#include "platform/audio/sdl_audio_backend.h"
 #include "ui/animation_thread.h"
+#include "ui/audio/qt_message_file_dialog.h"
 #include "ui/main_window.h"
 #include "ui/qt_scheduler.h"
 #include "ui/qt_services.h"
@@ -117,7 +119,16 @@ int main(int argc, char** argv)
     const bool realPorts = !demoMode && !parser.isSet(controllerPort);
 
     bool quitRequested = false;
-    PendingPlayer player;
+    // Audio: SDL2_mixer; its end-of-stream notifications reach this thread through Qt.
+    SdlAudioBackend audio(postThroughQt(&scheduler));
+    QtMessageFileDialog messageFiles;
+    std::function<void(const std::string&)> showTitle; // set once the station exists
+    MessagePlayer player(PlayerEnvironment{scheduler, audio, dialogs, messageFiles,
+                                           [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); },
+                                           [&showTitle](const std::string& title) {
+                                               if (showTitle)
+                                                   showTitle(title);
+                                           }});
     PendingJournal journal;
     PendingSettingsFile settings;
     Station station(StationEnvironment{
@@ -132,7 +143,8 @@ int main(int argc, char** argv)
             quitRequested = true;
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         },
-        dir.toStdString(), build_info::kVersion, localeDecimalSeparator()});
+        dir.toStdString(), build_info::kVersion, localeDecimalSeparator(), &player.view(), &player});
+    showTitle = [&station](const std::string& title) { station.shell().caption.set(title); };
     devicesChanged = [&station] { station.link().onDevicesChanged(); };
     if (model)
         prepareDemoInstallation(*model, station.state());

@@ -9,6 +9,7 @@
 #include "core/state/image_list.h"
 #include "ui/block_status/block_status_window.h"
 #include "ui/console/console_tab.h"
+#include "ui/audio/player_panel.h"
 #include "ui/control/control_tab.h"
 #include "ui/help/help_view.h"
 #include "ui/settings/settings_tab.h"
@@ -67,7 +68,10 @@ MainWindow::MainWindow(const StationViews& views, QWidget* parent)
     auto* control = new ControlTab(views.state, *m_blockStatus);
     auto* settings = new SettingsTab(views);
     m_pages->addTab(control, "Контроль");
-    m_pages->addTab(new ConsoleTab(views.state), "Управление");
+    auto* console = new ConsoleTab(views.state);
+    if (views.player && views.playerControls)
+        new PlayerPanel(*views.player, *views.playerControls, console);
+    m_pages->addTab(console, "Управление");
     m_pages->addTab(plainPage("TabSheet3"), "Сценарии от DK");
     m_pages->addTab(plainPage("TabSheet6"), "Сценарии от KC (гр. 1-8)");
     m_pages->addTab(plainPage("TabSheet7"), "Сценарии от KC (гр. 9-16)");

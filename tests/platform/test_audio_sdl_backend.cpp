@@ -77,6 +77,8 @@ protected:
     }
     // Audio time runs about 20 times faster than real time (one 23 ms buffer per ms).
     void fast() { ::setenv("SDL_DISKAUDIODELAY", "1", 1); }
+    // Audio time runs about 4 times faster than real time: room for a loaded machine.
+    void moderate() { ::setenv("SDL_DISKAUDIODELAY", "5", 1); }
     // Audio time runs at real time.
     void realTime() { ::unsetenv("SDL_DISKAUDIODELAY"); }
 
@@ -242,10 +244,11 @@ TEST_F(SdlBackendTest, NaturalEndIsReportedOnceOnTheOwningThreadAfterPausesAndRe
 
 TEST_F(SdlBackendTest, StoppingOrFreeingIsNotAnEnd)
 {
+    moderate();
     open();
     const StreamHandle a = backend->createStream(kShortMessage);
-    const StreamHandle b = backend->createStream(kShortMessage);
-    const StreamHandle c = backend->createStream(kShortMessage);
+    const StreamHandle b = backend->createStream(kLongMessage);
+    const StreamHandle c = backend->createStream(kLongMessage);
     ASSERT_NE(a, 0u);
     ASSERT_TRUE(backend->play(a, false));
     ASSERT_TRUE(waitFor([&] { return backend->positionSeconds(a) >= 0.3; }));

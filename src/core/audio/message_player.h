@@ -11,7 +11,9 @@
 #include "core/audio/audio_backend.h"
 #include "core/audio/message_file_dialog.h"
 #include "core/audio/message_selector.h"
+#include "core/audio/player_controls.h"
 #include "core/audio/player_view.h"
+#include "core/audio/player.h"
 #include "core/audio/playlist.h"
 #include "core/audio/scenario_playback.h"
 #include "core/shell/dialogs.h"
@@ -30,7 +32,7 @@ struct PlayerEnvironment {
     std::function<void(const std::string&)> setWindowTitle; // the main window's title
 };
 
-class MessagePlayer final : public ScenarioPlayback {
+class MessagePlayer final : public Player, public ScenarioPlayback, public PlayerControls {
 public:
     explicit MessagePlayer(PlayerEnvironment env);
     ~MessagePlayer() override;
@@ -38,20 +40,20 @@ public:
     MessagePlayer& operator=(const MessagePlayer&) = delete;
 
     // Start-up: version check and output. False with the operator's error text.
-    bool initOutput(std::string& error);
+    bool initOutput(std::string& error) override;
     // Program end: stop, free the stream, release the output.
-    void release();
+    void release() override;
 
     // Wiring to the scenario engine and its message selectors (both optional).
     void setRunFlagsSource(std::function<ScenarioRunFlags()> source) { m_runFlags = std::move(source); }
     void setMessageSelectors(MessageSelectors* selectors) { m_selectors = selectors; }
 
     // Operator: the three buttons (with the scenario guard), the playlist and its menu.
-    void pressPlay();
-    void pressPauseResume();
-    void pressStop();
-    void selectEntry(int index);
-    void menu(PlaylistMenuItem item);
+    void pressPlay() override;
+    void pressPauseResume() override;
+    void pressStop() override;
+    void selectEntry(int index) override;
+    void menu(PlaylistMenuItem item) override;
     void menuPlayFile();
     void menuStopPlayback();
     void menuAddFiles();
@@ -60,9 +62,9 @@ public:
 
     // Track bars: `volume` (0 ... 20), `SetPauseMessage` and `SetDelayPlay` (1 ... 10).
     // Positions outside the range are clamped as a track bar does.
-    void setVolumePosition(int position);
-    void setPauseMessagePosition(int seconds);
-    void setDelayPlayPosition(int seconds);
+    void setVolumePosition(int position) override;
+    void setPauseMessagePosition(int seconds) override;
+    void setDelayPlayPosition(int seconds) override;
     // Saved volume := the track bar position (window activation, settings load).
     void rememberVolume() { m_savedVolume = m_view.volume(); }
 

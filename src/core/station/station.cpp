@@ -28,8 +28,7 @@ Station::Station(StationEnvironment env)
           StateOutputs{FaultSummaryView{m_shell.messageErrorZB, m_shell.tabSheet1Image},
                        m_link->view().setAddressKC5120Enabled})),
       m_animation(m_env.scheduler, *m_link),
-      m_housekeeping(m_env.scheduler, *m_link, m_env.journal),
-      m_levelMeter(m_env.scheduler)
+      m_housekeeping(m_env.scheduler, *m_link, m_env.journal)
 {
     m_animation.setDrawer([this] { m_state->drawingHalf(); });
     // One release of any console button restores every button face, whoever owns it.
@@ -50,7 +49,8 @@ std::string Station::configPath() const
 
 StationViews Station::views()
 {
-    return StationViews{m_shell, m_link->view(), *m_linkControls, *this, m_state->views()};
+    return StationViews{m_shell, m_link->view(), *m_linkControls, *this, m_state->views(), m_env.playerView,
+                        m_env.playerControls};
 }
 
 bool Station::create()

@@ -6,8 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "core/audio/level_meter_tick.h"
 #include "core/audio/player.h"
+#include "core/audio/player_controls.h"
+#include "core/audio/player_view.h"
 #include "core/config/settings_file.h"
 #include "core/journal/journal.h"
 #include "core/link/controller_link.h"
@@ -47,6 +48,9 @@ struct StationEnvironment {
     std::string workDir;          // the station folder: Config.ini, journals, pictures, help
     std::string version;          // major.minor.release.build, may be empty
     std::string decimalSeparator; // of the operator's locale
+    // The player's view and controls for the windows; none while no player is wired.
+    const PlayerView* playerView = nullptr;
+    PlayerControls* playerControls = nullptr;
 };
 
 inline constexpr const char* kNoConfigMessage =
@@ -99,7 +103,6 @@ private:
     // Each attaches its own timer handler.
     AnimationTick m_animation;
     PendingHousekeeping m_housekeeping;
-    LevelMeterTick m_levelMeter;
     bool m_firstActivationDone = false;
 };
 

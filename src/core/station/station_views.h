@@ -2,6 +2,8 @@
 // interfaces of the operations they may call. No window holds a subsystem.
 #pragma once
 
+#include "core/audio/player_controls.h"
+#include "core/audio/player_view.h"
 #include "core/link/link_view.h"
 #include "core/shell/shell_view.h"
 #include "core/state/state_controls.h"
@@ -39,6 +41,9 @@ struct StationViews {
     WindowLifeCycle& lifeCycle;
     // The overview, the zone console, the name editor and the block status window.
     StateViews state;
+    // The player on "Управление" and its timing frame on the settings tab (when wired).
+    const PlayerView* player = nullptr;
+    PlayerControls* playerControls = nullptr;
 };
 
 } // namespace darvent

@@ -70,10 +70,6 @@ ConsoleTab::ConsoleTab(const StateViews& state, QWidget* parent) : QWidget(paren
         connect(button, &PanelButton::pressed, this, [&controls, press = s.press] { (controls.*press)(); });
         connect(button, &PanelButton::released, this, [&controls] { controls.consoleButtonReleased(); });
     }
-
-    m_playerArea = new QWidget(this);
-    m_playerArea->setObjectName("PlayerArea");
-    m_playerArea->setGeometry(kButtonsLeft - 6, 96, 280, 535);
 }
 
 } // namespace darvent

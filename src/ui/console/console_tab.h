@@ -1,6 +1,6 @@
 // The tab "Управление" (`TabSheet2`): the scrolling area `ScrollBox1` with the 64 block
 // strips of the zone console, and beside it ALL and BROADCAST with their lamps. The player
-// of the alert messages takes the place below them.
+// panel (`ui/audio/PlayerPanel`) places itself below them on this page.
 #pragma once
 
 #include <QWidget>
@@ -21,12 +21,9 @@ public:
 
     BlockStrip* strip(int block) const { return m_strips.at(static_cast<std::size_t>(block - 1)); }
     QScrollArea* scrollBox() const { return m_scroll; }
-    // The space under ALL and BROADCAST for the playlist and the player.
-    QWidget* playerArea() const { return m_playerArea; }
 
 private:
     QScrollArea* m_scroll = nullptr;
-    QWidget* m_playerArea = nullptr;
     std::array<BlockStrip*, kBlockCount> m_strips{};
 };
 

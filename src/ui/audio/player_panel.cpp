@@ -1,0 +1,170 @@
+#include "ui/audio/player_panel.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+
+#include "ui/widgets.h"
+#include "ui/audio/level_meter_widget.h"
+
+namespace darvent {
+
+namespace {
+
+struct ButtonSpec {
+    const char* name;
+    const char* text;
+    const char* tip;
+    int x;
+    void (PlayerControls::*press)();
+};
+
+const ButtonSpec kButtons[] = {
+    {"SpeedButton1", "\u25B6", "Воспроизвести", 975, &PlayerControls::pressPlay},
+    {"SpeedButton3", "\u275A\u275A", "Пауза", 1010, &PlayerControls::pressPauseResume},
+    {"SpeedButton2", "\u25A0", "Остановить", 1045, &PlayerControls::pressStop},
+};
+
+struct LabelSpec {
+    const char* name;
+    const char* text;
+    int x;
+    int y;
+    bool time;
+};
+
+const LabelSpec kLabels[] = {
+    {"Label583", player_text::kElapsedCaption, 974, 479, false},
+    {"Label584", player_text::kTotalCaption, 1168, 479, false},
+    {"Label581", player_text::kZeroTime, 979, 500, true},
+    {"Label582", player_text::kZeroTime, 1169, 500, true},
+};
+
+QLabel* label(const char* name, const QString& text, QWidget* page)
+{
+    auto* l = new QLabel(text, page);
+    l->setObjectName(name);
+    return l;
+}
+
+} // namespace
+
+PlayerPanel::PlayerPanel(const PlayerView& view, PlayerControls& controls, QWidget* page)
+    : QObject(page), m_view(view), m_controls(controls)
+{
+    setObjectName("PlayerPanel");
+
+    // Playlist panel.
+    auto* panel = new QFrame(page);
+    panel->setObjectName("Panel749");
+    panel->setGeometry(975, 150, 295, 240);
+    panel->setStyleSheet("QFrame#Panel749 { background-color: rgb(79,79,79); border: 1px solid black; }");
+    auto* caption = label("Label580", player_text::kPlaylistCaption, panel);
+    caption->setGeometry(0, 2, 295, 18);
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setStyleSheet("color: white; font-family: Arial; font-weight: bold;");
+    m_list = new QListWidget(panel);
+    m_list->setObjectName("ListBox1");
+    m_list->setGeometry(4, 22, 287, 214);
+    m_list->setStyleSheet("QListWidget { background-color: rgb(77,77,77); color: lime; font-family: Arial; }"
+                          "QListWidget::item:selected { background-color: rgb(0,90,0); color: white; }");
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_menu = new QMenu(m_list);
+    m_menu->setObjectName("PopupMenu1");
+    for (int i = 0; i < 5; ++i) {
+        QAction* action = m_menu->addAction(QString::fromUtf8(kPlaylistMenuTexts[i]));
+        action->setObjectName(QString("PopupMenu1Item%1").arg(i + 1));
+        connect(action, &QAction::triggered, this,
+                [this, i] { m_controls.menu(static_cast<PlaylistMenuItem>(i)); });
+    }
+    // A disabled list (during a scenario step) gets no menu request at all.
+    connect(m_list, &QListWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_menu->popup(m_list->viewport()->mapToGlobal(at)); });
+    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) { m_controls.selectEntry(row); });
+
+    // Transport buttons and the volume.
+    for (const ButtonSpec& spec : kButtons) {
+        auto* button = new QToolButton(page);
+        button->setObjectName(spec.name);
+        button->setText(QString::fromUtf8(spec.text));
+        button->setToolTip(QString::fromUtf8(spec.tip));
+        button->setGeometry(spec.x, 400, 30, 30);
+        connect(button, &QToolButton::clicked, this, [this, press = spec.press] { (m_controls.*press)(); });
+    }
+    auto* volumeCaption = label("Label46", player_text::kVolumeCaption, page);
+    volumeCaption->setGeometry(1090, 398, 180, 14);
+    volumeCaption->setStyleSheet("color: white; font-family: Arial; background-color: rgb(79,79,79);");
+    m_volume = new QSlider(Qt::Horizontal, page);
+    m_volume->setObjectName("volume");
+    m_volume->setRange(0, kVolumeMax);
+    m_volume->setGeometry(1090, 412, 180, 20);
+    m_volume->setStyleSheet("QSlider#volume { background-color: rgb(79,79,79); }");
+    connect(m_volume, &QSlider::valueChanged, this, [this](int value) { m_controls.setVolumePosition(value); });
+
+    // Times and the level meter.
+    for (const LabelSpec& spec : kLabels) {
+        QLabel* l = label(spec.name, QString::fromUtf8(spec.text), page);
+        l->move(spec.x, spec.y);
+        if (spec.time) {
+            QFont font("AdverGothic");
+            font.setPixelSize(19);
+            l->setFont(font);
+            l->setStyleSheet("color: white; background-color: rgb(79,79,79);");
+            l->resize(120, 24);
+        } else {
+            l->setStyleSheet("color: white; font-family: Arial; background-color: rgb(79,79,79);");
+            l->resize(100, 18);
+        }
+    }
+    auto* meter = new LevelMeterWidget(m_view.pb1, page);
+    meter->move(975, 528);
+
+    auto* elapsed = page->findChild<QLabel*>("Label581");
+    auto* total = page->findChild<QLabel*>("Label582");
+    m_subscriptions.push_back(
+        m_view.label581.subscribe([elapsed](const std::string& t) { elapsed->setText(QString::fromStdString(t)); }));
+    m_subscriptions.push_back(
+        m_view.label582.subscribe([total](const std::string& t) { total->setText(QString::fromStdString(t)); }));
+    elapsed->setText(QString::fromStdString(m_view.label581()));
+    total->setText(QString::fromStdString(m_view.label582()));
+
+    m_subscriptions.push_back(m_view.listBox1.subscribe([this](const auto& lines) { showLines(lines); }));
+    m_subscriptions.push_back(m_view.listBox1Index.subscribe([this](int index) { showSelection(index); }));
+    m_subscriptions.push_back(m_view.listBox1Enabled.subscribe([this](bool on) { m_list->setEnabled(on); }));
+    m_subscriptions.push_back(m_view.volume.subscribe([this](int value) {
+        const QSignalBlocker quiet(m_volume);
+        m_volume->setValue(value);
+    }));
+    m_subscriptions.push_back(m_view.volumeEnabled.subscribe([this](bool on) { m_volume->setEnabled(on); }));
+    showLines(m_view.listBox1());
+    m_list->setEnabled(m_view.listBox1Enabled());
+    {
+        const QSignalBlocker quiet(m_volume);
+        m_volume->setValue(m_view.volume());
+    }
+    m_volume->setEnabled(m_view.volumeEnabled());
+}
+
+void PlayerPanel::showLines(const std::vector<std::string>& lines)
+{
+    const QSignalBlocker quiet(m_list);
+    m_list->clear();
+    for (const std::string& line : lines)
+        m_list->addItem(QString::fromStdString(line));
+    showSelection(m_view.listBox1Index());
+}
+
+void PlayerPanel::showSelection(int index)
+{
+    const QSignalBlocker quiet(m_list);
+    m_list->setCurrentRow(index < m_list->count() ? index : -1);
+    if (index < 0)
+        m_list->clearSelection();
+}
+
+} // namespace darvent
