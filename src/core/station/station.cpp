@@ -17,15 +17,31 @@ private:
     ControllerLink& m_link;
 };
 
+class Station::HousekeepingStandIns final : public HousekeepingInputSource, public SettingsChangedIndicator {
+public:
+    HousekeepingInputs housekeepingInputs() const override { return HousekeepingInputs{}; }
+    void updateSettingsIndicator() override {}
+};
+
 Station::Station(StationEnvironment env)
     : m_env(std::move(env)),
       m_link(std::make_unique<ControllerLink>(m_env.scheduler, m_env.adapters, m_env.ports, m_env.dialogs,
                                               m_env.pause, m_env.requestQuit)),
       m_linkControls(std::make_unique<LinkControlsOfLink>(*m_link)),
       m_animation(m_env.scheduler, *m_link),
-      m_housekeeping(m_env.scheduler, *m_link, m_env.journal),
+      m_standIns(std::make_unique<HousekeepingStandIns>()),
+      m_housekeeping(m_env.scheduler, m_link->exchange(), m_link->image(), m_env.journal, *m_standIns, *m_standIns),
+      m_journalSettings(m_env.journal, m_env.scheduler.timer(timers::Timer_clear_color_bt)),
+      m_scenarioJournal(m_env.journal),
       m_levelMeter(m_env.scheduler)
 {
+    // One release restores every button of the tabs that has a release colour.
+    Timer& release = m_env.scheduler.timer(timers::Timer_clear_color_bt);
+    release.setHandler([this, &release] {
+        release.stop();
+        m_link->restoreButtonColour();
+        m_journalSettings.restoreButtonColour();
+    });
 }
 
 Station::~Station() = default;
@@ -37,7 +53,14 @@ std::string Station::configPath() const
 
 StationViews Station::views()
 {
-    return StationViews{m_shell, m_link->view(), *m_linkControls, *this};
+    return StationViews{m_shell,
+                        m_link->view(),
+                        *m_linkControls,
+                        *this,
+                        m_env.journal.view(),
+                        m_journalSettings.view(),
+                        m_journalSettings,
+                        m_housekeeping.captions()};
 }
 
 bool Station::create()

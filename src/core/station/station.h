@@ -9,7 +9,10 @@
 #include "core/audio/level_meter_tick.h"
 #include "core/audio/player.h"
 #include "core/config/settings_file.h"
+#include "core/journal/housekeeping_tick.h"
 #include "core/journal/journal.h"
+#include "core/journal/journal_settings.h"
+#include "core/journal/scenario_journal.h"
 #include "core/link/controller_link.h"
 #include "core/shell/clock.h"
 #include "core/shell/dialogs.h"
@@ -17,7 +20,6 @@
 #include "core/shell/shell_services.h"
 #include "core/shell/shell_view.h"
 #include "core/station/animation_tick.h"
-#include "core/station/pending_housekeeping.h"
 #include "core/station/station_views.h"
 #include "core/timing/scheduler.h"
 
@@ -75,9 +77,14 @@ public:
 
     // For the entry point (device changes, link tracing) and for tests; windows get views().
     ControllerLink& link() { return *m_link; }
+    // The scenario engine's journal port: the journal's vocabulary.
+    ScenarioJournal& scenarioJournal() { return m_scenarioJournal; }
+    JournalSettings& journalSettings() { return m_journalSettings; }
+    const DiagnosticCaptions& diagnosticCaptions() const { return m_housekeeping.captions(); }
 
 private:
     class LinkControlsOfLink;
+    class HousekeepingStandIns;
 
     StationEnvironment m_env;
     ShellView m_shell;
@@ -85,7 +92,12 @@ private:
     std::unique_ptr<LinkControls> m_linkControls;
     // Each attaches its own timer handler.
     AnimationTick m_animation;
-    PendingHousekeeping m_housekeeping;
+    // Until the ModBus line, the scenario indicators and the settings tab are wired, the
+    // housekeeping tick sees no input enabled or lit and has no indicator to update.
+    std::unique_ptr<HousekeepingStandIns> m_standIns;
+    HousekeepingTick m_housekeeping;
+    JournalSettings m_journalSettings;
+    ScenarioJournal m_scenarioJournal;
     LevelMeterTick m_levelMeter;
     bool m_firstActivationDone = false;
 };

@@ -2,6 +2,9 @@
 // interfaces of the operations they may call. No window holds a subsystem.
 #pragma once
 
+#include "core/journal/housekeeping_tick.h"
+#include "core/journal/journal_settings.h"
+#include "core/journal/journal_view.h"
 #include "core/link/link_view.h"
 #include "core/shell/shell_view.h"
 
@@ -36,6 +39,11 @@ struct StationViews {
     const LinkView& link;
     LinkControls& linkControls;
     WindowLifeCycle& lifeCycle;
+    // The journal view, the journal frame of the settings tab and the diagnostic captions.
+    const JournalView& journalView;
+    const JournalSettingsView& journalFrame;
+    JournalFrameControls& journalControls;
+    const DiagnosticCaptions& diagnostics;
 };
 
 } // namespace darvent

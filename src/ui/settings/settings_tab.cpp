@@ -47,9 +47,10 @@ SettingsTab::SettingsTab(const StationViews& views, QWidget* parent) : QScrollAr
         {QRect(4, 238, 330, 80), [](QWidget* p) { return new ModbusFrame(p); }},
         {QRect(4, 320, 330, 55), [](QWidget* p) { return new TransparencyFrame(p); }},
         {QRect(4, 376, 330, 108), [](QWidget* p) { return new PlayerTimingFrame(p); }},
-        {QRect(4, 485, 330, 101), [](QWidget* p) { return new JournalFrame(p); }},
+        {QRect(4, 485, 330, 101),
+         [&](QWidget* p) { return new JournalFrame(views.journalFrame, views.journalControls, p); }},
         {QRect(4, 587, 330, 26), [&](QWidget* p) { return new PrecisionFrame(views.shell, p); }},
-        {QRect(340, 40, 920, 573), [](QWidget* p) { return new JournalViewFrame(p); }},
+        {QRect(340, 40, 920, 573), [&](QWidget* p) { return new JournalViewFrame(views.journalView, p); }},
     };
     for (const auto& frame : frames)
         frame.make(page)->setGeometry(frame.geometry);
