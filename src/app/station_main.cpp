@@ -14,12 +14,13 @@
 #include "app/station_run.h"
 #include "core/audio/message_player.h"
 #include "core/config/pending_settings_file.h"
-#include "core/journal/pending_journal.h"
 #include "core/common/build_info.h"
+#include "core/journal/event_journal.h"
 #include "core/shell/help_locator.h"
 #include "core/station/station.h"
 #include "core/timing/timer_table.h"
 #include "platform/clock/system_clock.h"
+#include "platform/locale/locale_formats.h"
 #include "platform/null_serial_ports.h"
 #include "platform/serial/tty_adapter_driver.h"
 #include "platform/serial/tty_serial_ports.h"
@@ -129,7 +130,10 @@ int main(int argc, char** argv)
                                                if (showTitle)
                                                    showTitle(title);
                                            }});
-    PendingJournal journal;
+    // Journal files in "Logs Recording" of the station folder, dated the operator's way.
+    auto journalFiles = makePosixJournalFileSystem();
+    EventJournal journal(*journalFiles, clock, dialogs, dir.toStdString());
+    journal.setRegionalFormats(regionalFormatsOf(QLocale::system()));
     PendingSettingsFile settings;
     Station station(StationEnvironment{
         scheduler, clock, dialogs, keys, *driver, *ports, rearm, help, player, journal, settings,

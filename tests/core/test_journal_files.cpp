@@ -114,7 +114,7 @@ TEST_F(JournalOnDisk, LineIsWindows1251WithCrLfAndOnDiskWhenAppendReturns)
     EXPECT_EQ(journal->view().lines().back(), "[11.12.2023/9:05:07] [Запуск выполнения сценария группы]");
 
     clock.time.second = 9;
-    words.contactActivated(JournalSource::Kc, 12);
+    words.sourceContact(Source::KC, 12, "");
     EXPECT_EQ(readFile(folder() / kStartName),
               expected + "[11.12.2023/9:05:09] [\xC8\xF1\xF2\xEE\xF7\xED\xE8\xEA:KC5120-05/\xEA\xEE\xED\xF2\xE0\xEA\xF2 12]\r\n");
     EXPECT_TRUE(journal->isOpen());
@@ -257,7 +257,7 @@ TEST_F(JournalOnDisk, HundredFiftyLinesKeepTheLatestInTheViewAndAllInTheFile)
     journal->open();
     ScenarioJournal words(*journal);
     for (int i = 1; i <= 150; ++i) {
-        words.contactActivated(JournalSource::Dk, 1, "line " + std::to_string(i));
+        words.sourceContact(Source::DK, 1, "line " + std::to_string(i));
         journal->trimView();
         clock.time = calendar::addMilliseconds(clock.time, 100);
     }

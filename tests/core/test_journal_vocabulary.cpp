@@ -30,14 +30,14 @@ TEST(JournalVocabulary, SourceLinesOfTheThreeSources)
         const char* expected;
     };
     const Case cases[] = {
-        {sourceLine(JournalSource::Dk, 1, "DK-5230 адр. 1"), "Источник:DK-5230 адр. 1/контакт 1"},
-        {sourceLine(JournalSource::Dk, 5, "DK-5230 адр. 2"), "Источник:DK-5230 адр. 2/контакт 5"},
-        {sourceLine(JournalSource::Dk, 8, ""), "Источник:/контакт 8"}, // no console chosen yet
-        {sourceLine(JournalSource::Kc, 1), "Источник:KC5120-05/контакт 1"},
-        {sourceLine(JournalSource::Kc, 16), "Источник:KC5120-05/контакт 16"},
-        {sourceLine(JournalSource::Mb, 1), "Источник: ModBus/контакт 1"},
-        {sourceLine(JournalSource::Mb, 2), "Источник: ModBus/контакт 2 от ModBus"},
-        {sourceLine(JournalSource::Mb, 8), "Источник: ModBus/контакт 8 от ModBus"},
+        {sourceLine(Source::DK, 1, "DK-5230 адр. 1"), "Источник:DK-5230 адр. 1/контакт 1"},
+        {sourceLine(Source::DK, 5, "DK-5230 адр. 2"), "Источник:DK-5230 адр. 2/контакт 5"},
+        {sourceLine(Source::DK, 8, ""), "Источник:/контакт 8"}, // no console chosen yet
+        {sourceLine(Source::KC, 1), "Источник:KC5120-05/контакт 1"},
+        {sourceLine(Source::KC, 16), "Источник:KC5120-05/контакт 16"},
+        {sourceLine(Source::MB, 1), "Источник: ModBus/контакт 1"},
+        {sourceLine(Source::MB, 2), "Источник: ModBus/контакт 2 от ModBus"},
+        {sourceLine(Source::MB, 8), "Источник: ModBus/контакт 8 от ModBus"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.text, c.expected);
@@ -50,14 +50,14 @@ TEST(JournalVocabulary, StepLinesOfTheThreeTables)
         const char* expected;
     };
     const Case cases[] = {
-        {stepLine(JournalSource::Dk, 1, 1), "Активация шага 1_1 алгоритма оповещения групп"},
-        {stepLine(JournalSource::Dk, 2, 4), "Активация шага 2_4 алгоритма оповещения"},
-        {stepLine(JournalSource::Dk, 8, 3), "Активация шага 8_3 алгоритма оповещения"},
-        {stepLine(JournalSource::Mb, 1, 2), "Активация шага 1_2 алгоритма оповещения групп от ModBus"},
-        {stepLine(JournalSource::Mb, 7, 1), "Активация шага 7_1 алгоритма оповещения от ModBus"},
-        {stepLine(JournalSource::Kc, 1, 1), "Активация шага 1_1 алгоритма оповещения групп от KC5120-05"},
-        {stepLine(JournalSource::Kc, 12, 3), "Активация шага 12_3 алгоритма оповещения групп от KC5120-05"},
-        {stepLine(JournalSource::Kc, 16, 4), "Активация шага 16_4 алгоритма оповещения групп от KC5120-05"},
+        {stepLine(Source::DK, 1, 1), "Активация шага 1_1 алгоритма оповещения групп"},
+        {stepLine(Source::DK, 2, 4), "Активация шага 2_4 алгоритма оповещения"},
+        {stepLine(Source::DK, 8, 3), "Активация шага 8_3 алгоритма оповещения"},
+        {stepLine(Source::MB, 1, 2), "Активация шага 1_2 алгоритма оповещения групп от ModBus"},
+        {stepLine(Source::MB, 7, 1), "Активация шага 7_1 алгоритма оповещения от ModBus"},
+        {stepLine(Source::KC, 1, 1), "Активация шага 1_1 алгоритма оповещения групп от KC5120-05"},
+        {stepLine(Source::KC, 12, 3), "Активация шага 12_3 алгоритма оповещения групп от KC5120-05"},
+        {stepLine(Source::KC, 16, 4), "Активация шага 16_4 алгоритма оповещения групп от KC5120-05"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.text, c.expected);
@@ -68,12 +68,12 @@ TEST(JournalVocabulary, EachEventAppendsItsOneMessage)
     RecordingSink sink;
     ScenarioJournal words(sink);
     words.runStarted();
-    words.contactActivated(JournalSource::Dk, 3, "DK-5230 адр. 1");
-    words.stepActivated(JournalSource::Dk, 3, 2);
+    words.sourceContact(Source::DK, 3, "DK-5230 адр. 1");
+    words.stepActivated(Source::DK, 3, 2);
     words.runPaused();
     words.runResumed();
-    words.contactActivated(JournalSource::Mb, 1);
-    words.stepActivated(JournalSource::Kc, 9, 4);
+    words.sourceContact(Source::MB, 1, "");
+    words.stepActivated(Source::KC, 9, 4);
     words.runStopped();
     EXPECT_EQ(sink.messages, (std::vector<std::string>{
                                  "Запуск выполнения сценария группы",

@@ -10,6 +10,7 @@
 #include "core/audio/player.h"
 #include "core/config/settings_file.h"
 #include "core/journal/journal.h"
+#include "core/journal/journal_view.h"
 #include "core/shell/clock.h"
 #include "core/shell/key_state.h"
 #include "core/shell/shell_services.h"
@@ -60,6 +61,9 @@ public:
 
 // Records the journal calls in order ("create", "retention", "removeOld", "housekeeping", "close").
 class FakeJournal : public Journal {
+private:
+    void appendLine(std::string_view message) override { lines.emplace_back(message); }
+
 public:
     std::vector<std::string> calls;
     LocalDateTime retentionReference;
@@ -69,9 +73,16 @@ public:
         retentionReference = at;
         calls.push_back("retention");
     }
+    int retentionDays = 0;
+    RecreationTime recreationTime;
+    std::vector<std::string> lines; // messages appended through the vocabulary
+    JournalView lineView;
+    void setRetentionDays(int days) override { retentionDays = days; }
+    void setRecreationTime(RecreationTime at) override { recreationTime = at; }
     void removeOld() override { calls.push_back("removeOld"); }
     void housekeeping() override { calls.push_back("housekeeping"); }
     void close() override { calls.push_back("close"); }
+    const JournalView& view() const override { return lineView; }
     int count(const std::string& call) const
     {
         int n = 0;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/common/regional_formats.h"
+#include "core/journal/journal.h"
 #include "core/journal/journal_file_system.h"
 #include "core/journal/journal_view.h"
 #include "core/shell/clock.h"
@@ -23,29 +24,13 @@ inline constexpr const char* kCreateFailed = "Ошибка ввода/вывод
 inline constexpr const char* kWriteFailed = "Ошибка ввода/вывода: не удалось записать в файл журнала ";
 } // namespace journal_texts
 
-struct RecreationTime {
-    int hour = 0;
-    int minute = 0;
-    friend bool operator==(const RecreationTime&, const RecreationTime&) = default;
-};
-
 // "журнал от <date> создан в <time>.log"; every character that could end, break or leave
 // the name (":" "." "/" "\" and control characters) becomes "-".
 std::string journalFileName(const RegionalFormats& formats, const LocalDateTime& t);
 // "[<date>/<time>] [<message>]"; line breaks inside the message become blanks.
 std::string journalLine(const RegionalFormats& formats, const LocalDateTime& t, std::string_view message);
 
-// Where journal messages go. Only the journal vocabulary (ScenarioJournal) may append.
-class JournalLineSink {
-public:
-    virtual ~JournalLineSink() = default;
-
-private:
-    friend class ScenarioJournal;
-    virtual void appendLine(std::string_view message) = 0;
-};
-
-class EventJournal final : public JournalLineSink {
+class EventJournal final : public Journal {
 public:
     static constexpr int kMinRetentionDays = 1;
     static constexpr int kMaxRetentionDays = 90;
@@ -67,27 +52,35 @@ public:
     // once and the journal stays closed; lines then reach only the view.
     void open();
     // Window close; nothing is written.
-    void close();
+    void close() override;
     bool isOpen() const { return m_file != nullptr; }
     // Path of the open file, empty while closed.
     const std::string& currentPath() const { return m_path; }
 
     // Retention: files last written before reference - days x 24 h are removed.
-    void setRetentionReference(const LocalDateTime& at) { m_retentionReference = at; }
+    void setRetentionReference(const LocalDateTime& at) override { m_retentionReference = at; }
     const LocalDateTime& retentionReference() const { return m_retentionReference; }
-    void setRetentionDays(int days);
+    void setRetentionDays(int days) override;
     int retentionDays() const { return m_retentionDays; }
     void cleanUp();
 
     // Daily re-creation: a new file at this time of day, once per matching second.
-    void setRecreationTime(RecreationTime at) { m_recreationTime = at; }
+    void setRecreationTime(RecreationTime at) override { m_recreationTime = at; }
     RecreationTime recreationTime() const { return m_recreationTime; }
     void recreationCheck();
 
     // Housekeeping: after 100 additions, each tick that follows new lines drops the oldest.
     void trimView();
-    JournalView& view() { return m_view; }
-    const JournalView& view() const { return m_view; }
+    const JournalView& view() const override { return m_view; }
+
+    // The station's life cycle and housekeeping tick.
+    void createForStart() override { open(); }
+    void removeOld() override { cleanUp(); }
+    void housekeeping() override
+    {
+        trimView();
+        recreationCheck();
+    }
 
 private:
     void appendLine(std::string_view message) override;

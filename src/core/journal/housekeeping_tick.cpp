@@ -1,13 +1,13 @@
 #include "core/journal/housekeeping_tick.h"
 
-#include "core/journal/event_journal.h"
+#include "core/journal/journal.h"
 #include "core/link/command_image.h"
 #include "core/timing/timer_table.h"
 
 namespace darvent {
 
 HousekeepingTick::HousekeepingTick(Scheduler& scheduler, ExchangeCycle& exchange, const CommandImage& image,
-                           EventJournal& journal, const HousekeepingInputSource& inputs,
+                           Journal& journal, const HousekeepingInputSource& inputs,
                            SettingsChangedIndicator& indicator)
     : m_exchange(exchange), m_image(image), m_journal(journal), m_inputs(inputs), m_indicator(indicator)
 {
@@ -17,8 +17,7 @@ HousekeepingTick::HousekeepingTick(Scheduler& scheduler, ExchangeCycle& exchange
 void HousekeepingTick::tick()
 {
     m_exchange.housekeepingTick(m_inputs.housekeepingInputs());
-    m_journal.trimView();
-    m_journal.recreationCheck();
+    m_journal.housekeeping(); // view trimming, then the re-creation check
     auto entry = [this](int index) { return std::to_string(m_image.value(index)); };
     m_captions.label664.set("ChoiceBlok = " + entry(image_index::kBlockChoice));
     m_captions.label665.set("SetPage 0  = " + entry(image_index::kAlertGroupMask));

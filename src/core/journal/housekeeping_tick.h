@@ -11,7 +11,7 @@
 namespace darvent {
 
 class CommandImage;
-class EventJournal;
+class Journal;
 class Scheduler;
 
 // The inputs of entries 91 and 92 that other subsystems hold: the ModBus check boxes,
@@ -40,7 +40,7 @@ struct DiagnosticCaptions {
 class HousekeepingTick {
 public:
     // Attaches the handler of Timer_tmp; the station enables the timer at activation.
-    HousekeepingTick(Scheduler& scheduler, ExchangeCycle& exchange, const CommandImage& image, EventJournal& journal,
+    HousekeepingTick(Scheduler& scheduler, ExchangeCycle& exchange, const CommandImage& image, Journal& journal,
                  const HousekeepingInputSource& inputs, SettingsChangedIndicator& indicator);
     HousekeepingTick(const HousekeepingTick&) = delete;
     HousekeepingTick& operator=(const HousekeepingTick&) = delete;
@@ -53,7 +53,7 @@ public:
 private:
     ExchangeCycle& m_exchange;
     const CommandImage& m_image;
-    EventJournal& m_journal;
+    Journal& m_journal;
     const HousekeepingInputSource& m_inputs;
     SettingsChangedIndicator& m_indicator;
     DiagnosticCaptions m_captions;

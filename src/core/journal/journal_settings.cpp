@@ -16,7 +16,7 @@ bool allDigits(const std::string& text)
 
 } // namespace
 
-JournalSettings::JournalSettings(EventJournal& journal, Timer& releaseTimer)
+JournalSettings::JournalSettings(Journal& journal, Timer& releaseTimer)
     : m_journal(journal), m_releaseTimer(releaseTimer)
 {
     m_journal.setRetentionDays(m_view.setTimeDeleteLogs.get());

@@ -9,7 +9,7 @@
 
 namespace darvent {
 
-class EventJournal;
+class Journal;
 class Timer;
 
 namespace journal_texts {
@@ -33,11 +33,28 @@ struct JournalSettingsView {
     Property<Rgb> panel783{colors::kEnterButton};
 };
 
-class JournalSettings {
+// What the operator does in the frame, as the settings tab forwards it.
+class JournalFrameControls {
+public:
+    virtual ~JournalFrameControls() = default;
+    // SetTimeDeleteLogs moved.
+    virtual void setRetentionDays(int position) = 0;
+    // The text of Edit_time_ch / Edit_time_min changed (typed or pasted).
+    virtual void setHourText(const std::string& text) = 0;
+    virtual void setMinuteText(const std::string& text) = 0;
+    // The keyboard focus left the edit.
+    virtual void hourFocusLost() = 0;
+    virtual void minuteFocusLost() = 0;
+    // Panel783 "Ввод": mouse button down and up.
+    virtual void enterPressed() = 0;
+    virtual void enterReleased() = 0;
+};
+
+class JournalSettings final : public JournalFrameControls {
 public:
     // releaseTimer: the button release timer (Timer_clear_color_bt), whose tick calls
     // restoreButtonColour() among the other buttons' restores.
-    JournalSettings(EventJournal& journal, Timer& releaseTimer);
+    JournalSettings(Journal& journal, Timer& releaseTimer);
     JournalSettings(const JournalSettings&) = delete;
     JournalSettings& operator=(const JournalSettings&) = delete;
 
@@ -46,20 +63,20 @@ public:
 
     // SetTimeDeleteLogs moved (by the operator or the settings load): caption and the
     // days of the next clean-up; nothing is deleted now.
-    void setRetentionDays(int position);
+    void setRetentionDays(int position) override;
 
     // The key filter of both edits: digits and backspace only.
     static bool acceptsKey(char32_t key);
     // The edit's text changed, typed or set by the program (the settings load included).
-    void setHourText(const std::string& text);
-    void setMinuteText(const std::string& text);
+    void setHourText(const std::string& text) override;
+    void setMinuteText(const std::string& text) override;
     // The keyboard focus left the edit.
-    void hourFocusLost();
-    void minuteFocusLost();
+    void hourFocusLost() override;
+    void minuteFocusLost() override;
 
     // Panel783 "Ввод".
-    void enterPressed();
-    void enterReleased();
+    void enterPressed() override;
+    void enterReleased() override;
     void restoreButtonColour();
     // What "Ввод" and the settings load do: the re-creation time from the two texts.
     void applyRecreationTime();
@@ -73,7 +90,7 @@ private:
     void textChanged(Edit& edit, const std::string& text);
     void focusLost(Edit& edit);
 
-    EventJournal& m_journal;
+    Journal& m_journal;
     Timer& m_releaseTimer;
     JournalSettingsView m_view;
     Edit m_hour{m_view.editTimeCh, {}, 23};

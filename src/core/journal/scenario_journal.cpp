@@ -1,38 +1,38 @@
 #include "core/journal/scenario_journal.h"
 
-#include "core/journal/event_journal.h"
+#include "core/journal/journal.h"
 
 namespace darvent {
 
 namespace journal_messages {
 
-std::string sourceLine(JournalSource source, int contact, std::string_view consoleItem)
+std::string sourceLine(Source source, int contact, std::string_view consoleItem)
 {
     const std::string n = std::to_string(contact);
     switch (source) {
-    case JournalSource::Dk:
+    case Source::DK:
         return "Источник:" + std::string(consoleItem) + "/контакт " + n;
-    case JournalSource::Kc:
+    case Source::KC:
         return "Источник:KC5120-05/контакт " + n;
-    case JournalSource::Mb:
+    case Source::MB:
         // Only the first ModBus contact goes without the source at the end.
         return "Источник: ModBus/контакт " + n + (contact == 1 ? "" : " от ModBus");
     }
     return {};
 }
 
-std::string stepLine(JournalSource source, int group, int step)
+std::string stepLine(Source source, int group, int step)
 {
     const std::string head = "Активация шага " + std::to_string(group) + "_" + std::to_string(step) + " алгоритма оповещения";
     // Group 1 of the console and ModBus tables says "групп", as does every controller group.
-    const bool groups = group == 1 || source == JournalSource::Kc;
+    const bool groups = group == 1 || source == Source::KC;
     const std::string text = groups ? head + " групп" : head;
     switch (source) {
-    case JournalSource::Dk:
+    case Source::DK:
         return text;
-    case JournalSource::Kc:
+    case Source::KC:
         return text + " от KC5120-05";
-    case JournalSource::Mb:
+    case Source::MB:
         return text + " от ModBus";
     }
     return {};
@@ -65,12 +65,12 @@ void ScenarioJournal::runResumed()
     append(journal_messages::kRunResumed);
 }
 
-void ScenarioJournal::contactActivated(JournalSource source, int contact, std::string_view consoleItem)
+void ScenarioJournal::sourceContact(Source source, int contact, const std::string& consoleItem)
 {
     append(journal_messages::sourceLine(source, contact, consoleItem));
 }
 
-void ScenarioJournal::stepActivated(JournalSource source, int group, int step)
+void ScenarioJournal::stepActivated(Source source, int group, int step)
 {
     append(journal_messages::stepLine(source, group, step));
 }

@@ -1,16 +1,16 @@
 // The journal's vocabulary: every message the scenario engine writes, one call per event.
-// It is the only way lines enter the journal.
+// It is the only way lines enter the journal, and it is the engine's journal port.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "core/scenario/scenario_ports.h"
+#include "core/scenario/scenario_source.h"
+
 namespace darvent {
 
 class JournalLineSink;
-
-// The three alert sources: paging console, controller contact groups, ModBus device.
-enum class JournalSource { Dk, Kc, Mb };
 
 namespace journal_messages {
 inline constexpr const char* kRunStarted = "Запуск выполнения сценария группы";
@@ -20,21 +20,21 @@ inline constexpr const char* kRunResumed = "Продолжение выполн�
 
 // Contact (input) n of a source starts a scenario; consoleItem is the selected entry of
 // SourceOpov and counts only for the paging console.
-std::string sourceLine(JournalSource source, int contact, std::string_view consoleItem = {});
+std::string sourceLine(Source source, int contact, std::string_view consoleItem = {});
 // Step s of scenario group g of a source's table becomes active.
-std::string stepLine(JournalSource source, int group, int step);
+std::string stepLine(Source source, int group, int step);
 } // namespace journal_messages
 
-class ScenarioJournal {
+class ScenarioJournal final : public ScenarioEventJournal {
 public:
     explicit ScenarioJournal(JournalLineSink& sink) : m_sink(sink) {}
 
-    void runStarted();
-    void runStopped();
-    void runPaused();
-    void runResumed();
-    void contactActivated(JournalSource source, int contact, std::string_view consoleItem = {});
-    void stepActivated(JournalSource source, int group, int step);
+    void runStarted() override;
+    void runStopped() override;
+    void runPaused() override;
+    void runResumed() override;
+    void sourceContact(Source source, int contact, const std::string& consoleItem) override;
+    void stepActivated(Source source, int group, int step) override;
 
 private:
     void append(std::string_view message);

@@ -17,6 +17,12 @@ private:
     ControllerLink& m_link;
 };
 
+class Station::HousekeepingStandIns final : public HousekeepingInputSource, public SettingsChangedIndicator {
+public:
+    HousekeepingInputs housekeepingInputs() const override { return HousekeepingInputs{}; }
+    void updateSettingsIndicator() override {}
+};
+
 Station::Station(StationEnvironment env)
     : m_env(std::move(env)),
       m_link(std::make_unique<ControllerLink>(m_env.scheduler, m_env.adapters, m_env.ports, m_env.dialogs,
@@ -28,7 +34,10 @@ Station::Station(StationEnvironment env)
           StateOutputs{FaultSummaryView{m_shell.messageErrorZB, m_shell.tabSheet1Image},
                        m_link->view().setAddressKC5120Enabled})),
       m_animation(m_env.scheduler, *m_link),
-      m_housekeeping(m_env.scheduler, *m_link, m_env.journal)
+      m_standIns(std::make_unique<HousekeepingStandIns>()),
+      m_housekeeping(m_env.scheduler, m_link->exchange(), m_link->image(), m_env.journal, *m_standIns, *m_standIns),
+      m_journalSettings(m_env.journal, m_env.scheduler.timer(timers::Timer_clear_color_bt)),
+      m_scenarioJournal(m_env.journal)
 {
     m_animation.setDrawer([this] { m_state->drawingHalf(); });
     // One release of any console button restores every button face, whoever owns it.
@@ -37,6 +46,7 @@ Station::Station(StationEnvironment env)
         release.stop();
         m_link->restoreButtonColour();
         m_state->console().restoreButtonColours();
+        m_journalSettings.restoreButtonColour();
     });
 }
 
@@ -49,7 +59,16 @@ std::string Station::configPath() const
 
 StationViews Station::views()
 {
-    return StationViews{m_shell, m_link->view(), *m_linkControls, *this, m_state->views(), m_env.playerView,
+    return StationViews{m_shell,
+                        m_link->view(),
+                        *m_linkControls,
+                        *this,
+                        m_state->views(),
+                        m_env.journal.view(),
+                        m_journalSettings.view(),
+                        m_journalSettings,
+                        m_housekeeping.captions(),
+                        m_env.playerView,
                         m_env.playerControls};
 }
 

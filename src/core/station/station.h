@@ -10,7 +10,10 @@
 #include "core/audio/player_controls.h"
 #include "core/audio/player_view.h"
 #include "core/config/settings_file.h"
+#include "core/journal/housekeeping_tick.h"
 #include "core/journal/journal.h"
+#include "core/journal/journal_settings.h"
+#include "core/journal/scenario_journal.h"
 #include "core/link/controller_link.h"
 #include "core/shell/clock.h"
 #include "core/shell/dialogs.h"
@@ -18,7 +21,6 @@
 #include "core/shell/shell_services.h"
 #include "core/shell/shell_view.h"
 #include "core/station/animation_tick.h"
-#include "core/station/pending_housekeeping.h"
 #include "core/state/link_status_source.h"
 #include "core/state/overview_inputs.h"
 #include "core/state/system_state.h"
@@ -83,9 +85,14 @@ public:
     // For the entry point (device changes, link tracing) and for tests; windows get views().
     ControllerLink& link() { return *m_link; }
     SystemState& state() { return *m_state; }
+    // The scenario engine's journal port: the journal's vocabulary.
+    ScenarioJournal& scenarioJournal() { return m_scenarioJournal; }
+    JournalSettings& journalSettings() { return m_journalSettings; }
+    const DiagnosticCaptions& diagnosticCaptions() const { return m_housekeeping.captions(); }
 
 private:
     class LinkControlsOfLink;
+    class HousekeepingStandIns;
 
     StationEnvironment m_env;
     ShellView m_shell;
@@ -102,7 +109,12 @@ private:
     std::unique_ptr<SystemState> m_state;
     // Each attaches its own timer handler.
     AnimationTick m_animation;
-    PendingHousekeeping m_housekeeping;
+    // Until the ModBus line, the scenario indicators and the settings tab are wired, the
+    // housekeeping tick sees no input enabled or lit and has no indicator to update.
+    std::unique_ptr<HousekeepingStandIns> m_standIns;
+    HousekeepingTick m_housekeeping;
+    JournalSettings m_journalSettings;
+    ScenarioJournal m_scenarioJournal;
     bool m_firstActivationDone = false;
 };
 

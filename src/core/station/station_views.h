@@ -4,6 +4,9 @@
 
 #include "core/audio/player_controls.h"
 #include "core/audio/player_view.h"
+#include "core/journal/housekeeping_tick.h"
+#include "core/journal/journal_settings.h"
+#include "core/journal/journal_view.h"
 #include "core/link/link_view.h"
 #include "core/shell/shell_view.h"
 #include "core/state/state_controls.h"
@@ -41,6 +44,11 @@ struct StationViews {
     WindowLifeCycle& lifeCycle;
     // The overview, the zone console, the name editor and the block status window.
     StateViews state;
+    // The journal view, the journal frame of the settings tab and the diagnostic captions.
+    const JournalView& journalView;
+    const JournalSettingsView& journalFrame;
+    JournalFrameControls& journalControls;
+    const DiagnosticCaptions& diagnostics;
     // The player on "Управление" and its timing frame on the settings tab (when wired).
     const PlayerView* player = nullptr;
     PlayerControls* playerControls = nullptr;

@@ -1,25 +1,84 @@
 #include "ui/settings/journal_frame.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QSlider>
 
+#include "core/journal/journal_settings.h"
+#include "ui/subscriptions.h"
 #include "ui/widgets.h"
 
 namespace darvent {
 
-JournalFrame::JournalFrame(QWidget* parent) : SettingsFrame("GroupJournal", QString(), parent)
+JournalFrame::JournalFrame(const JournalSettingsView& view, JournalFrameControls& controls, QWidget* parent)
+    : SettingsFrame("GroupJournal", QString(), parent), m_controls(controls)
 {
-    addTrackRow(this, {"Label1", "Время хранения записей журнала, в днях = 30", "SetTimeDeleteLogs", 1, 90, 30});
-    makeLabel("LabelRecreate", "Время пересоздания журнала:", this)->setGeometry(8, 58, 180, 20);
-    auto* hour = new QLineEdit("00", this);
-    hour->setObjectName("Edit_time_ch");
-    hour->setGeometry(190, 58, 28, 20);
-    makeLabel("LabelHour", "ч", this)->setGeometry(221, 58, 10, 20);
-    auto* minute = new QLineEdit("00", this);
-    minute->setObjectName("Edit_time_min");
-    minute->setGeometry(234, 58, 28, 20);
-    makeLabel("LabelMinute", "м", this)->setGeometry(265, 58, 12, 20);
-    auto* enter = new PanelButton("Panel783", "Ввод", this);
+    QSlider* track = addTrackRow(this, {"Label1", QString::fromStdString(view.label1.get()), "SetTimeDeleteLogs", 1,
+                                        90, view.setTimeDeleteLogs.get()});
+    auto* label1 = findChild<QLabel*>("Label1");
+    follow(label1, view.label1, [label1](const std::string& t) { label1->setText(QString::fromStdString(t)); });
+    follow(track, view.setTimeDeleteLogs, [track](int v) { track->setValue(v); });
+    connect(track, &QSlider::valueChanged, this, [&controls, track](int v) {
+        // The bar gives the keyboard focus away at every move.
+        track->clearFocus();
+        controls.setRetentionDays(v);
+    });
+
+    makeLabel("Label640", journal_texts::kRecreationCaption, this)->setGeometry(8, 58, 180, 20);
+    struct EditRow {
+        const char* name;
+        const Property<std::string>* text;
+        void (JournalFrameControls::*changed)(const std::string&);
+        int x;
+        const char* unitName;
+        const char* unit;
+    };
+    const EditRow edits[] = {
+        {"Edit_time_ch", &view.editTimeCh, &JournalFrameControls::setHourText, 190, "LabelHour", journal_texts::kHourUnit},
+        {"Edit_time_min", &view.editTimeMin, &JournalFrameControls::setMinuteText, 234, "LabelMinute",
+         journal_texts::kMinuteUnit},
+    };
+    for (const auto& row : edits) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(row.name);
+        edit->setGeometry(row.x, 58, 28, 20);
+        follow(edit, *row.text, [edit](const std::string& t) {
+            const QString text = QString::fromStdString(t);
+            if (edit->text() != text)
+                edit->setText(text);
+        });
+        // Only the operator's edits go to core; core's corrections come back through follow.
+        connect(edit, &QLineEdit::textEdited, this,
+                [&controls, changed = row.changed](const QString& t) { (controls.*changed)(t.toStdString()); });
+        edit->installEventFilter(this);
+        (row.changed == &JournalFrameControls::setHourText ? m_hour : m_minute) = edit;
+        makeLabel(row.unitName, row.unit, this)->setGeometry(row.x + 31, 58, 12, 20);
+    }
+
+    auto* enter = new PanelButton("Panel783", journal_texts::kEnter, this);
     enter->setGeometry(280, 56, 44, 24);
+    follow(enter, view.panel783, [enter](const Rgb& c) { enter->setFace(toQColor(c)); });
+    connect(enter, &PanelButton::pressed, this, [&controls] { controls.enterPressed(); });
+    connect(enter, &PanelButton::released, this, [&controls] { controls.enterReleased(); });
+}
+
+bool JournalFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_hour && watched != m_minute)
+        return SettingsFrame::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Typed characters only; editing keys (arrows, Delete) carry no character here.
+        const QString text = key->text();
+        if (!text.isEmpty() && key->key() != Qt::Key_Delete && !JournalSettings::acceptsKey(text.at(0).unicode()))
+            return true;
+    } else if (event->type() == QEvent::FocusOut) {
+        if (watched == m_hour)
+            m_controls.hourFocusLost();
+        else
+            m_controls.minuteFocusLost();
+    }
+    return SettingsFrame::eventFilter(watched, event);
 }
 
 } // namespace darvent

@@ -1,18 +1,62 @@
 #include "ui/settings/journal_view_frame.h"
 
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
+#include "core/journal/journal_view.h"
+#include "ui/subscriptions.h"
 #include "ui/widgets.h"
 
 namespace darvent {
 
-JournalViewFrame::JournalViewFrame(QWidget* parent) : SettingsFrame("GroupJournalView", QString(), parent)
+JournalViewFrame::JournalViewFrame(const JournalView& view, QWidget* parent)
+    : SettingsFrame("GroupJournalView", QString(), parent), m_view(view)
 {
     makeLabel("Label928", "Журнал событий", this)->setGeometry(10, 6, 300, 18);
-    auto* richEdit = new QTextEdit(this);
-    richEdit->setObjectName("RichEdit1");
-    richEdit->setReadOnly(true);
-    richEdit->setGeometry(8, 28, 904, 537);
+    m_edit = new QTextEdit(this);
+    m_edit->setObjectName("RichEdit1");
+    m_edit->setReadOnly(true);
+    // Lines are text, never markup: a message reads exactly as written.
+    m_edit->setAcceptRichText(false);
+    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_edit->setStyleSheet("QTextEdit#RichEdit1 { background: black; color: rgb(0,255,255); "
+                          "font-family: Arial; font-style: italic; font-size: 16px; }");
+    m_edit->setGeometry(8, 28, 904, 537);
+    m_shownRemoved = view.removed.get();
+    m_shownAdded = m_shownRemoved;
+    sync();
+    keepWhileAlive(m_edit, view.added.subscribe([this](std::uint64_t) { sync(); }));
+    keepWhileAlive(m_edit, view.removed.subscribe([this](std::uint64_t) { sync(); }));
+}
+
+void JournalViewFrame::sync()
+{
+    QTextDocument* doc = m_edit->document();
+    QScrollBar* bar = m_edit->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    // Lines dropped from the top of the model leave the top of the view.
+    while (m_shownRemoved < m_view.removed.get()) {
+        QTextCursor cursor(doc->firstBlock());
+        if (!cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor))
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        ++m_shownRemoved;
+        if (m_shownAdded < m_shownRemoved)
+            m_shownAdded = m_shownRemoved;
+    }
+    while (m_shownAdded < m_view.added.get()) {
+        QTextCursor cursor(doc);
+        cursor.movePosition(QTextCursor::End);
+        if (!doc->isEmpty())
+            cursor.insertBlock();
+        cursor.insertText(QString::fromStdString(m_view.line(m_shownAdded)));
+        ++m_shownAdded;
+    }
+    if (atEnd)
+        bar->setValue(bar->maximum());
 }
 
 } // namespace darvent

@@ -49,9 +49,10 @@ SettingsTab::SettingsTab(const StationViews& views, QWidget* parent) : QScrollAr
              return new TransparencyFrame(views.state.blockStatus, views.state.controls, p);
          }},
         {QRect(4, 376, 330, 108), [&](QWidget* p) { return new PlayerTimingFrame(views.player, views.playerControls, p); }},
-        {QRect(4, 485, 330, 101), [](QWidget* p) { return new JournalFrame(p); }},
+        {QRect(4, 485, 330, 101),
+         [&](QWidget* p) { return new JournalFrame(views.journalFrame, views.journalControls, p); }},
         {QRect(4, 587, 330, 26), [&](QWidget* p) { return new PrecisionFrame(views.shell, p); }},
-        {QRect(340, 40, 920, 573), [](QWidget* p) { return new JournalViewFrame(p); }},
+        {QRect(340, 40, 920, 573), [&](QWidget* p) { return new JournalViewFrame(views.journalView, p); }},
     };
     for (const auto& frame : frames)
         frame.make(page)->setGeometry(frame.geometry);
