@@ -6,24 +6,29 @@ namespace darvent {
 
 bool AdapterModbusLine::isOpen() const { return m_adapters.modbusOpen(); }
 
-AdapterStatus AdapterModbusLine::queryStatus(AdapterQueues& queues) { return m_adapters.queryModbus(queues); }
+bool AdapterModbusLine::waitingBytes(std::uint32_t& count)
+{
+    AdapterQueues queues;
+    if (m_adapters.queryModbus(queues) != adapter_status::kOk)
+        return false;
+    count = queues.receive;
+    return true;
+}
 
-AdapterStatus AdapterModbusLine::read(std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got)
+bool AdapterModbusLine::read(std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got)
 {
     got = 0;
     if (!m_adapters.modbusOpen())
-        return adapter_status::kInvalidHandle;
-    return m_driver.read(m_adapters.modbusHandle(), buffer, n, got);
+        return false;
+    return m_driver.read(m_adapters.modbusHandle(), buffer, n, got) == adapter_status::kOk;
 }
 
-AdapterStatus AdapterModbusLine::write(const std::uint8_t* data, std::uint32_t n, std::uint32_t& written)
+void AdapterModbusLine::write(const std::uint8_t* data, std::uint32_t n)
 {
-    written = 0;
-    if (!m_adapters.modbusOpen())
-        return adapter_status::kInvalidHandle;
-    return m_driver.write(m_adapters.modbusHandle(), data, n, written);
+    std::uint32_t written = 0;
+    if (m_adapters.modbusOpen())
+        m_driver.write(m_adapters.modbusHandle(), data, n, written);
 }
-
 void AdapterModbusLine::applyBaudIndex(int itemIndex) { m_adapters.setModbusBaudIndex(itemIndex); }
 
 void AdapterModbusLine::rememberBaudIndex(int itemIndex) { m_adapters.rememberModbusBaudIndex(itemIndex); }
