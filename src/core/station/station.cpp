@@ -1,6 +1,7 @@
 #include "core/station/station.h"
 
 #include "core/shell/shell_text.h"
+#include "core/station/adapter_modbus_line.h"
 #include "core/timing/timer_table.h"
 
 namespace darvent {
@@ -22,6 +23,8 @@ Station::Station(StationEnvironment env)
       m_link(std::make_unique<ControllerLink>(m_env.scheduler, m_env.adapters, m_env.ports, m_env.dialogs,
                                               m_env.pause, m_env.requestQuit)),
       m_linkControls(std::make_unique<LinkControlsOfLink>(*m_link)),
+      m_modbusLine(std::make_unique<AdapterModbusLine>(m_link->adapters(), m_env.adapters)),
+      m_modbus(std::make_unique<ModbusLink>(m_env.scheduler, *m_modbusLine)),
       m_animation(m_env.scheduler, *m_link),
       m_housekeeping(m_env.scheduler, *m_link, m_env.journal),
       m_levelMeter(m_env.scheduler)
@@ -37,7 +40,7 @@ std::string Station::configPath() const
 
 StationViews Station::views()
 {
-    return StationViews{m_shell, m_link->view(), *m_linkControls, *this};
+    return StationViews{m_shell, m_link->view(), *m_linkControls, *this, m_modbus->settings()};
 }
 
 bool Station::create()
@@ -81,8 +84,7 @@ void Station::activate(int screenWidth)
     m_env.journal.removeOld();
     m_env.scheduler.timer(timers::Timer_animation).start();
     m_env.help.showHelp();
-    if (m_link->modbusOpen())
-        m_env.scheduler.timer(timers::Timer_txd_MB).start();
+    m_modbus->onActivated();
     m_env.scheduler.timer(timers::Timer_tmp).start();
 }
 

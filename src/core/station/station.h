@@ -11,6 +11,7 @@
 #include "core/config/settings_file.h"
 #include "core/journal/journal.h"
 #include "core/link/controller_link.h"
+#include "core/modbus/modbus_link.h"
 #include "core/shell/clock.h"
 #include "core/shell/dialogs.h"
 #include "core/shell/key_state.h"
@@ -75,6 +76,7 @@ public:
 
     // For the entry point (device changes, link tracing) and for tests; windows get views().
     ControllerLink& link() { return *m_link; }
+    ModbusLink& modbus() { return *m_modbus; }
 
 private:
     class LinkControlsOfLink;
@@ -83,6 +85,8 @@ private:
     ShellView m_shell;
     std::unique_ptr<ControllerLink> m_link;
     std::unique_ptr<LinkControls> m_linkControls;
+    std::unique_ptr<ModbusLine> m_modbusLine;
+    std::unique_ptr<ModbusLink> m_modbus;
     // Each attaches its own timer handler.
     AnimationTick m_animation;
     PendingHousekeeping m_housekeeping;

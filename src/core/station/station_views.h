@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/link/link_view.h"
+#include "core/modbus/modbus_settings.h"
 #include "core/shell/shell_view.h"
 
 namespace darvent {
@@ -36,6 +37,8 @@ struct StationViews {
     const LinkView& link;
     LinkControls& linkControls;
     WindowLifeCycle& lifeCycle;
+    // The frame "Статус управления ModBus": its state and the operator's changes.
+    ModbusSettings& modbusSettings;
 };
 
 } // namespace darvent

@@ -1,4 +1,4 @@
-#include "core/modbus/adapter_modbus_line.h"
+#include "core/station/adapter_modbus_line.h"
 
 #include "core/link/adapter_manager.h"
 
