@@ -169,6 +169,7 @@ TEST_F(ScenarioTablesTest, SelectorsFollowThePlaylistLength)
     EXPECT_EQ(step(Source::KC, 16, 4).message.get(), -1);
 }
 
+// The run's events reach the journal's vocabulary with the right source and console.
 TEST(ScenarioJournalTexts, EverySourceForTheFirstAndLaterGroups)
 {
     struct Case {
@@ -187,7 +188,8 @@ TEST(ScenarioJournalTexts, EverySourceForTheFirstAndLaterGroups)
         {Source::MB, 8, 2, "Источник: ModBus/контакт 8 от ModBus", "Активация шага 8_2 алгоритма оповещения от ModBus"},
     };
     std::vector<std::string> lines;
-    ScenarioJournalLines journal{[&](const std::string& m) { lines.push_back(m); }};
+    JournalRig rig{[&](const std::string& m) { lines.push_back(m); }};
+    ScenarioEventJournal& journal = rig.events;
     for (const auto& c : cases) {
         lines.clear();
         journal.sourceContact(c.source, c.g, "DK-5230 адр. 2");

@@ -17,24 +17,6 @@
 namespace darvent {
 namespace {
 
-// The player's scenario operations as the run asks for them.
-class PlaybackAsScenarioPlayer final : public ScenarioPlayer {
-public:
-    explicit PlaybackAsScenarioPlayer(ScenarioPlayback& playback) : m_p(playback) {}
-    bool busy() const override { return m_p.busy(); }
-    void startScenarioMessage(int position, int repeats) override { m_p.startScenarioMessage(position, repeats); }
-    void silenceForPass() override { m_p.silenceForPass(); }
-    void stopForScenarioStop() override { m_p.stopForScenarioStop(); }
-    void stopForScenarioPause() override { m_p.stopForScenarioPause(); }
-    void resumeForScenario() override { m_p.resumeForScenario(); }
-    void lockForStep() override { m_p.lockForStep(); }
-    void restoreSavedVolume() override { m_p.restoreSavedVolume(); }
-    void unlockControls() override { m_p.unlockControls(); }
-
-private:
-    ScenarioPlayback& m_p;
-};
-
 class NoFiles : public MessageFileDialog {
 public:
     std::vector<std::string> chooseFiles(const std::string&, const std::string&, const std::string&) override
@@ -52,8 +34,8 @@ struct Rig {
             [](const std::string&) {}});
         std::string error;
         player->initOutput(error);
-        adapter = std::make_unique<PlaybackAsScenarioPlayer>(*player);
-        scenarios = std::make_unique<Scenarios>(scheduler, inputs, *adapter, journal, image);
+        adapter = std::make_unique<PlaybackScenarioPlayer>(*player);
+        scenarios = std::make_unique<Scenarios>(scheduler, inputs, *adapter, journal.events, image);
         player->setRunFlagsSource([this] {
             return ScenarioRunFlags{scenarios->engine().running(), scenarios->engine().paused()};
         });
@@ -84,9 +66,9 @@ struct Rig {
     NoFiles files;
     std::set<std::string> existing;
     std::unique_ptr<MessagePlayer> player;
-    std::unique_ptr<PlaybackAsScenarioPlayer> adapter;
+    std::unique_ptr<PlaybackScenarioPlayer> adapter;
     FakeScenarioInputs inputs;
-    ScenarioJournalLines journal{[](const std::string&) {}};
+    JournalRig journal;
     CommandImage image;
     std::unique_ptr<Scenarios> scenarios;
 };

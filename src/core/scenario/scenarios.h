@@ -25,8 +25,11 @@ public:
     Scenarios& operator=(const Scenarios&) = delete;
 
     ScenarioTables& tables() { return m_tables; }
+    const ScenarioTables& tables() const { return m_tables; }
     ScenarioView& view() { return m_view; }
+    const ScenarioView& view() const { return m_view; }
     InputSimulation& simulation() { return m_simulation; }
+    const InputSimulation& simulation() const { return m_simulation; }
     ScenarioEngine& engine() { return m_engine; }
     const ScenarioEngine& engine() const { return m_engine; }
 
