@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "core/scenario/demo_scenario.h"
 #include "core/scenario/scenario_controls.h"
 #include "scenario_fixture.h"
 
@@ -232,6 +233,31 @@ TEST_F(ScenarioTablesTest, LoadedSelectionTakesEffectWithoutWritingEntry97)
         EXPECT_EQ(view().priorityCaptionOf(Source::MB).get(), c.mbCaption);
         EXPECT_EQ(entry(97), 0);
     }
+}
+
+} // namespace
+} // namespace darvent
+
+namespace darvent {
+namespace {
+
+TEST_F(ScenarioTablesTest, DemoScenarioFillsOnlyEmptyTablesAndEveryContactIsHeard)
+{
+    tables().setMessageCount(3);
+    ASSERT_TRUE(seedDemoScenario(tables(), true));
+    EXPECT_EQ(step(Source::KC, 12, 1).alertMask(), 0x08);
+    EXPECT_FALSE(group(Source::MB, 2).relayEnabled.get()); // ticked boxes lock their relay numbers
+    step(Source::DK, 1, 1).repeatIndex.set(2);
+    EXPECT_FALSE(seedDemoScenario(tables(), true));
+    EXPECT_EQ(step(Source::DK, 1, 1).repeatIndex.get(), 2);
+
+    inputs.status[kStatusKcHigh] = 0x04; // controller group 11
+    startRun();
+    ticks(1 + 40);
+    EXPECT_EQ(entry(98), 0x04);
+    EXPECT_EQ(entry(101), 1);
+    EXPECT_EQ(player.entry, 0);
+    EXPECT_TRUE(player.busy());
 }
 
 } // namespace
