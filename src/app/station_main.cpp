@@ -26,6 +26,7 @@
 #include "platform/serial/tty_serial_ports.h"
 #include "platform/serial/udev_monitor.h"
 #include "platform/sim/controller_model.h"
+#include "platform/sim/modbus_device_model.h"
 #include "platform/sim/sim_adapter_driver.h"
 #include "platform/audio/sdl_audio_backend.h"
 #include "ui/animation_thread.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     std::unique_ptr<UdevMonitor> monitor;
     std::function<void()> devicesChanged; // set once the station exists
     std::unique_ptr<ControllerModel> model;
+    std::unique_ptr<ModbusDeviceModel> modbusDevice; // the demo's ModBus device on adapter 1
     SimAdapterDriver* sim = nullptr;
     const bool demoMode = parser.isSet(demo);
     if (demoMode) {
@@ -90,6 +92,8 @@ int main(int argc, char** argv)
             if (devicesChanged)
                 devicesChanged();
         });
+        modbusDevice = std::make_unique<ModbusDeviceModel>();
+        simDriver->setModbusPeer(modbusDevice.get());
         sim = simDriver.get();
         driver = std::move(simDriver);
         ports = std::make_unique<NullSerialPorts>();

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/modbus/adapter_modbus_line.h"
+#include "core/station/adapter_modbus_line.h"
 #include "core/modbus/crc16.h"
 #include "core/modbus/modbus_link.h"
 #include "support/link_rig.h"

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/scenario/scenario_journal_lines.h"
+#include "core/journal/event_journal.h"
+#include "core/journal/scenario_journal.h"
+#include "core/station/scenario_adapters.h"
 #include "core/scenario/scenario_ports.h"
 #include "core/shell/key_state.h"
 #include "core/timing/timer_table.h"
@@ -182,7 +184,30 @@ private:
 };
 
 
-// Journal lines as the journal would receive them, with the virtual time of each.
+// Journal messages as the journal's vocabulary hands them to the journal file and view.
+class ScenarioRecordingSink final : public JournalLineSink {
+public:
+    std::function<void(const std::string&)> onLine;
+
+private:
+    void appendLine(std::string_view message) override
+    {
+        if (onLine)
+            onLine(std::string(message));
+    }
+};
+
+// The run's journal events through the journal's own vocabulary into a recording sink.
+struct JournalRig {
+    explicit JournalRig(std::function<void(const std::string&)> onLine = {}) { sink.onLine = std::move(onLine); }
+    JournalRig(const JournalRig&) = delete;
+    JournalRig& operator=(const JournalRig&) = delete;
+    ScenarioRecordingSink sink;
+    ScenarioJournal vocabulary{sink};
+    JournalScenarioEvents events{vocabulary};
+};
+
+// Journal lines with the virtual time of each.
 struct RecordedJournal {
     struct Line {
         std::int64_t at;

@@ -60,10 +60,9 @@ protected:
     FakeScenarioInputs inputs;
     FakeScenarioPlayer player{scheduler};
     RecordedJournal journal;
-    ScenarioJournalLines journalLines{
-        [this](const std::string& text) { journal.lines.push_back({scheduler.now(), text}); }};
+    JournalRig journalRig{[this](const std::string& text) { journal.lines.push_back({scheduler.now(), text}); }};
     CommandImage image;
-    Scenarios scenarios{scheduler, inputs, player, journalLines, image};
+    Scenarios scenarios{scheduler, inputs, player, journalRig.events, image};
 };
 
 } // namespace darvent

@@ -105,6 +105,11 @@ TEST(ModbusFields, RelayFieldsStartAtTheirGroupNumberAndFollowTheActivationBoxes
     fields.keyReleased(0, "5");
     for (int g = 1; g <= 8; ++g)
         EXPECT_TRUE(fields.enabled[static_cast<std::size_t>(g - 1)].get());
+    fields.setAllEnabled(false);
+    for (int g = 1; g <= 8; ++g)
+        EXPECT_FALSE(fields.enabled[static_cast<std::size_t>(g - 1)].get());
+    fields.setAllEnabled(true);
+    EXPECT_TRUE(fields.enabled[7].get());
 }
 
 TEST(ModbusFields, BaudRateDivisorGoesToTheOpenAdapterAtOnce)

@@ -183,23 +183,19 @@ public:
     Bytes answer;
     std::uint32_t delivered = 0; // bytes each read hands over
     bool isOpen() const override { return true; }
-    AdapterStatus queryStatus(AdapterQueues& queues) override
+    bool waitingBytes(std::uint32_t& count) override
     {
-        queues.receive = static_cast<std::uint32_t>(answer.size());
-        return adapter_status::kOk;
+        count = static_cast<std::uint32_t>(answer.size());
+        return true;
     }
-    AdapterStatus read(std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got) override
+    bool read(std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got) override
     {
         got = std::min<std::uint32_t>({n, delivered, static_cast<std::uint32_t>(answer.size())});
         std::copy(answer.begin(), answer.begin() + got, buffer);
         answer.erase(answer.begin(), answer.begin() + got);
-        return adapter_status::kOk;
+        return true;
     }
-    AdapterStatus write(const std::uint8_t*, std::uint32_t n, std::uint32_t& written) override
-    {
-        written = n;
-        return adapter_status::kOk;
-    }
+    void write(const std::uint8_t*, std::uint32_t) override {}
     void applyBaudIndex(int) override {}
     void rememberBaudIndex(int) override {}
 };

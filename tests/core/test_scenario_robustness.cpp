@@ -19,9 +19,9 @@ TEST(ScenarioRobustness, RandomSessionsNeverLeaveTheRunStuck)
         StationTimers timers;
         FakeScenarioInputs inputs;
         FakeScenarioPlayer player{timers.scheduler};
-        ScenarioJournalLines journal{[](const std::string&) {}};
+        JournalRig journal;
         CommandImage image;
-        Scenarios sc{timers.scheduler, inputs, player, journal, image};
+        Scenarios sc{timers.scheduler, inputs, player, journal.events, image};
         auto& engine = sc.engine();
         player.runActive = [&] { return engine.running() && !engine.paused(); };
         for (auto& e : player.playlist) {

@@ -403,9 +403,9 @@ TEST_F(ScenarioRun, NoInterruptedOrFailedMessageLeavesALaterRunStuck)
         StationTimers timers;
         FakeScenarioInputs in;
         FakeScenarioPlayer pl{timers.scheduler};
-        ScenarioJournalLines jl{[](const std::string&) {}};
+        JournalRig jl;
         CommandImage img;
-        Scenarios sc{timers.scheduler, in, pl, jl, img};
+        Scenarios sc{timers.scheduler, in, pl, jl.events, img};
         auto& eng = sc.engine();
         pl.runActive = [&] { return eng.running() && !eng.paused(); };
         auto& t = sc.tables().table(Source::DK);

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "core/scenario/demo_scenario.h"
 #include "core/scenario/scenario_controls.h"
 #include "scenario_fixture.h"
 
@@ -169,6 +170,7 @@ TEST_F(ScenarioTablesTest, SelectorsFollowThePlaylistLength)
     EXPECT_EQ(step(Source::KC, 16, 4).message.get(), -1);
 }
 
+// The run's events reach the journal's vocabulary with the right source and console.
 TEST(ScenarioJournalTexts, EverySourceForTheFirstAndLaterGroups)
 {
     struct Case {
@@ -187,7 +189,8 @@ TEST(ScenarioJournalTexts, EverySourceForTheFirstAndLaterGroups)
         {Source::MB, 8, 2, "Источник: ModBus/контакт 8 от ModBus", "Активация шага 8_2 алгоритма оповещения от ModBus"},
     };
     std::vector<std::string> lines;
-    ScenarioJournalLines journal{[&](const std::string& m) { lines.push_back(m); }};
+    JournalRig rig{[&](const std::string& m) { lines.push_back(m); }};
+    ScenarioEventJournal& journal = rig.events;
     for (const auto& c : cases) {
         lines.clear();
         journal.sourceContact(c.source, c.g, "DK-5230 адр. 2");
@@ -230,6 +233,31 @@ TEST_F(ScenarioTablesTest, LoadedSelectionTakesEffectWithoutWritingEntry97)
         EXPECT_EQ(view().priorityCaptionOf(Source::MB).get(), c.mbCaption);
         EXPECT_EQ(entry(97), 0);
     }
+}
+
+} // namespace
+} // namespace darvent
+
+namespace darvent {
+namespace {
+
+TEST_F(ScenarioTablesTest, DemoScenarioFillsOnlyEmptyTablesAndEveryContactIsHeard)
+{
+    tables().setMessageCount(3);
+    ASSERT_TRUE(seedDemoScenario(tables(), true));
+    EXPECT_EQ(step(Source::KC, 12, 1).alertMask(), 0x08);
+    EXPECT_FALSE(group(Source::MB, 2).relayEnabled.get()); // ticked boxes lock their relay numbers
+    step(Source::DK, 1, 1).repeatIndex.set(2);
+    EXPECT_FALSE(seedDemoScenario(tables(), true));
+    EXPECT_EQ(step(Source::DK, 1, 1).repeatIndex.get(), 2);
+
+    inputs.status[kStatusKcHigh] = 0x04; // controller group 11
+    startRun();
+    ticks(1 + 40);
+    EXPECT_EQ(entry(98), 0x04);
+    EXPECT_EQ(entry(101), 1);
+    EXPECT_EQ(player.entry, 0);
+    EXPECT_TRUE(player.busy());
 }
 
 } // namespace

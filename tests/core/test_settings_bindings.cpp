@@ -417,5 +417,25 @@ TEST(StationSettings, StartWithTheDemoSettings)
     EXPECT_EQ(w.settings.tab().tabImage.get(), 4);
 }
 
+TEST(StationSettings, AsTheLifeCyclesSettingsFile)
+{
+    WiredStation w;
+    SettingsFile& file = w.settings;
+    file.setCurrent("/station/Другой.ini");
+    EXPECT_EQ(file.current(), "/station/Другой.ini");
+    w.m.journalFrame.setRetentionDays(45);
+    file.save(); // at once: the window is closing
+    EXPECT_FALSE(w.settings.job().busy());
+    EXPECT_EQ(IniDocument::parse(w.m.storage.files["/station/Другой.ini"]).value("TimeDelLogs", "SetTimeDelLogs"), "45");
+    w.m.journalFrame.setRetentionDays(3);
+    file.load();
+    EXPECT_TRUE(w.settings.job().busy());
+    for (int i = 0; i < 100 && w.settings.job().busy(); ++i)
+        w.m.scheduler.advance(100);
+    EXPECT_EQ(w.m.journalFrame.view().setTimeDeleteLogs.get(), 45);
+    w.settings.housekeepingTick();
+    EXPECT_EQ(w.settings.tab().tabImage.get(), 4); // the snapshot follows the load
+}
+
 } // namespace
 } // namespace darvent

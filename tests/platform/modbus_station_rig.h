@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "core/link/controller_link.h"
-#include "core/modbus/adapter_modbus_line.h"
+#include "core/station/adapter_modbus_line.h"
 #include "core/modbus/modbus_link.h"
 #include "core/timing/scheduler.h"
 #include "core/timing/timer_table.h"

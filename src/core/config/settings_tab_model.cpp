@@ -58,8 +58,7 @@ void SettingsTabModel::onFirstActivation()
         m_env.job.start(SettingsJob::Kind::Load, m_current, [this](bool) { takeSnapshot(); });
         return;
     }
-    if (m_env.applyDefaults)
-        m_env.applyDefaults();
+    applyDefaults();
     m_env.dialogs.inform(kConfigNotFoundText, DialogIcon::None);
 }
 

@@ -87,6 +87,13 @@ public:
     void onClose();
 
     const std::string& currentFile() const { return m_current; }
+    void setCurrentFile(const std::string& path) { m_current = path; }
+    // The other subsystems' part of the defaults.
+    void applyDefaults()
+    {
+        if (m_env.applyDefaults)
+            m_env.applyDefaults();
+    }
     const SettingsSnapshot& snapshot() const { return m_snapshot; }
     bool firstActivationDone() const { return m_firstActivationDone; }
 

@@ -63,4 +63,16 @@ StationSettings::StationSettings(StationSettingsEnvironment env, SettingsModels 
     bindMainWindow(m_registry, m.shell);
 }
 
+void StationSettings::load()
+{
+    m_job.start(SettingsJob::Kind::Load, m_tab.currentFile(), [this](bool) { m_tab.onActivated(); });
+}
+
+void StationSettings::save()
+{
+    m_job.finishNow();
+    if (m_job.start(SettingsJob::Kind::Save, m_tab.currentFile()))
+        m_job.finishNow();
+}
+
 } // namespace darvent

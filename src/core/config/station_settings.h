@@ -10,6 +10,7 @@
 
 #include "core/common/regional_formats.h"
 #include "core/config/ini_storage.h"
+#include "core/config/settings_file.h"
 #include "core/config/settings_job.h"
 #include "core/config/settings_registry.h"
 #include "core/config/settings_tab_model.h"
@@ -50,7 +51,7 @@ struct StationSettingsEnvironment {
     IniStorage* storage = nullptr;
 };
 
-class StationSettings {
+class StationSettings final : public SettingsFile {
 public:
     StationSettings(StationSettingsEnvironment env, SettingsModels models);
     StationSettings(const StationSettings&) = delete;
@@ -65,7 +66,15 @@ public:
     void housekeepingTick() { m_tab.onHousekeepingTick(); }
     void closeQuestion() { m_tab.onClose(); }
 
-    std::string current() const { return m_tab.currentFile(); }
+    // SettingsFile, for a life cycle that shows the start-up message and asks the close
+    // question itself: load starts the load job (the snapshot follows its end), save
+    // writes the current file before it returns.
+    void setCurrent(const std::string& path) override { m_tab.setCurrentFile(path); }
+    std::string current() const override { return m_tab.currentFile(); }
+    void load() override;
+    void save() override;
+    // The defaults of a start without a settings file, without their message.
+    void applyDefaults() { m_tab.applyDefaults(); }
 
     SettingsRegistry& registry() { return m_registry; }
     SettingsJob& job() { return m_job; }

@@ -1,10 +1,8 @@
 // What the ModBus poll needs of its adapter (the second USB-to-RS-485 adapter): whether it is
-// open, its receive queue, reads and writes, and the rate chosen on the settings tab.
+// open, how many bytes wait, reads and writes, and the rate chosen on the settings tab.
 #pragma once
 
 #include <cstdint>
-
-#include "core/link/adapter_driver.h"
 
 namespace darvent {
 
@@ -13,9 +11,12 @@ public:
     virtual ~ModbusLine() = default;
 
     virtual bool isOpen() const = 0;
-    virtual AdapterStatus queryStatus(AdapterQueues& queues) = 0;
-    virtual AdapterStatus read(std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got) = 0;
-    virtual AdapterStatus write(const std::uint8_t* data, std::uint32_t n, std::uint32_t& written) = 0;
+    // Bytes waiting in the adapter; false when the status query fails.
+    virtual bool waitingBytes(std::uint32_t& count) = 0;
+    // Takes at most n waiting bytes, never waits; false when the read fails.
+    virtual bool read(std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got) = 0;
+    // The outcome is not needed: a request that does not go out shows as a missed answer.
+    virtual void write(const std::uint8_t* data, std::uint32_t n) = 0;
 
     // The operator picked SetBaudeRate item itemIndex: the divisor goes to the open adapter
     // at once and is used at every later opening.

@@ -43,10 +43,8 @@ void ModbusPoller::sendRequest()
         return;
     m_txdTimer.stop();
     const ModbusRequest request = makeReadCoilsRequest(m_settings.deviceAddress());
-    for (std::uint8_t byte : request) {
-        std::uint32_t written = 0;
-        m_line.write(&byte, 1, written); // a lost request shows as a missed answer
-    }
+    for (std::uint8_t byte : request)
+        m_line.write(&byte, 1);
     m_rxdTimer.start();
     m_view.indTxdMb.set(colors::kLime);
     m_txdLampTimer.start();
@@ -58,16 +56,15 @@ void ModbusPoller::sendRequest()
 void ModbusPoller::evaluateAnswer()
 {
     m_rxdTimer.stop();
-    AdapterQueues queues;
-    if (m_line.queryStatus(queues) == adapter_status::kOk) {
+    std::uint32_t waiting = 0;
+    if (m_line.waitingBytes(waiting)) {
         // Everything waiting is taken, so a late answer goes with this read and the next
         // request starts on an empty line.
-        const std::uint32_t waiting = queues.receive;
         std::uint32_t first = 0; // bytes of the first read: the answer, if it is one
         for (std::uint32_t left = waiting, round = 0; left > 0; ++round) {
             std::uint32_t got = 0;
             const std::uint32_t wanted = std::min(left, kReadArea);
-            if (m_line.read(m_readArea.data(), wanted, got) != adapter_status::kOk || got == 0)
+            if (!m_line.read(m_readArea.data(), wanted, got) || got == 0)
                 break;
             got = std::min(got, wanted);
             if (round == 0)

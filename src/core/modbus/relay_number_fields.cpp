@@ -30,6 +30,12 @@ void RelayNumberFields::setActivated(int group, bool ticked)
         enabled[static_cast<std::size_t>(group - 1)].set(!ticked);
 }
 
+void RelayNumberFields::setAllEnabled(bool value)
+{
+    for (auto& field : enabled)
+        field.set(value);
+}
+
 RelayNumbers RelayNumberFields::relayNumbers() const
 {
     RelayNumbers numbers{};

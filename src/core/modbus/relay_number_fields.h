@@ -30,6 +30,8 @@ public:
     void load(int group, const std::string& fieldText);
     // The "Активация" box of the group (In_groupN_MB) was ticked or unticked.
     void setActivated(int group, bool ticked);
+    // The start of a scenario run disables every field, its stop enables every field.
+    void setAllEnabled(bool value);
 
     // The relay numbers the poll uses; fields without a number 1 ... 255 give none.
     RelayNumbers relayNumbers() const;

@@ -64,8 +64,8 @@ public:
     virtual void unlockControls() = 0;
 };
 
-// The journal events of the scenario run, one function per event; ScenarioJournalLines
-// turns them into the journal's message texts.
+// The journal events of the scenario run, one function per event; the journal turns
+// them into its message texts.
 class ScenarioEventJournal {
 public:
     virtual ~ScenarioEventJournal() = default;

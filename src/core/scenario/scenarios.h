@@ -7,13 +7,14 @@
 
 #include "core/scenario/input_simulation.h"
 #include "core/scenario/scenario_engine.h"
+#include "core/scenario/scenario_operations.h"
 #include "core/scenario/scenario_ports.h"
 #include "core/scenario/scenario_tables.h"
 #include "core/scenario/scenario_view.h"
 
 namespace darvent {
 
-class Scenarios {
+class Scenarios final : public ScenarioOperations {
 public:
     Scenarios(Scheduler& scheduler, ScenarioInputs& inputs, ScenarioPlayer& player, ScenarioEventJournal& journal,
               CommandImage& image)
@@ -24,10 +25,21 @@ public:
     Scenarios& operator=(const Scenarios&) = delete;
 
     ScenarioTables& tables() { return m_tables; }
+    const ScenarioTables& tables() const { return m_tables; }
     ScenarioView& view() { return m_view; }
+    const ScenarioView& view() const { return m_view; }
     InputSimulation& simulation() { return m_simulation; }
+    const InputSimulation& simulation() const { return m_simulation; }
     ScenarioEngine& engine() { return m_engine; }
     const ScenarioEngine& engine() const { return m_engine; }
+
+    void startStopPressed() override { m_engine.startStopPressed(); }
+    void pausePressed() override { m_engine.pausePressed(); }
+    void selectSource(int index) override { m_engine.selectSource(index); }
+    void selectPriority(int index) override { m_engine.selectPriority(index); }
+    void modbusGroupClicked(int g) override { m_tables.modbusGroupClicked(g); }
+    void applySimulation(SimulatedPart part) override { m_simulation.apply(part); }
+    void resetSimulation(SimulatedPart part) override { m_simulation.reset(part); }
 
     // Every receive poll (10 ms), whether the controller link is open or not: the hidden
     // panels' key toggles and the "Step Auto" status line.

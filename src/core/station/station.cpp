@@ -1,6 +1,7 @@
 #include "core/station/station.h"
 
 #include "core/shell/shell_text.h"
+#include "core/station/adapter_modbus_line.h"
 #include "core/timing/timer_table.h"
 
 namespace darvent {
@@ -27,7 +28,9 @@ Station::Station(StationEnvironment env)
     : m_env(std::move(env)),
       m_link(std::make_unique<ControllerLink>(m_env.scheduler, m_env.adapters, m_env.ports, m_env.dialogs,
                                               m_env.pause, m_env.requestQuit)),
-      m_linkControls(std::make_unique<LinkControlsOfLink>(*m_link)), m_statusSource(*m_link),
+      m_linkControls(std::make_unique<LinkControlsOfLink>(*m_link)),
+      m_modbusLine(std::make_unique<AdapterModbusLine>(m_link->adapters(), m_env.adapters)),
+      m_modbus(std::make_unique<ModbusLink>(m_env.scheduler, *m_modbusLine)), m_statusSource(*m_link),
       m_state(std::make_unique<SystemState>(
           m_env.scheduler, m_link->image(), m_statusSource,
           StateInputs{m_alertSource, m_simulation, m_modbusInput, m_dkPass},
@@ -68,6 +71,7 @@ StationViews Station::views()
                         m_journalSettings.view(),
                         m_journalSettings,
                         m_housekeeping.captions(),
+                        m_modbus->settings(),
                         m_env.playerView,
                         m_env.playerControls};
 }
@@ -113,8 +117,7 @@ void Station::activate(int screenWidth)
     m_env.journal.removeOld();
     m_env.scheduler.timer(timers::Timer_animation).start();
     m_env.help.showHelp();
-    if (m_link->modbusOpen())
-        m_env.scheduler.timer(timers::Timer_txd_MB).start();
+    m_modbus->onActivated();
     m_env.scheduler.timer(timers::Timer_tmp).start();
 }
 

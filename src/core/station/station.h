@@ -15,6 +15,7 @@
 #include "core/journal/journal_settings.h"
 #include "core/journal/scenario_journal.h"
 #include "core/link/controller_link.h"
+#include "core/modbus/modbus_link.h"
 #include "core/shell/clock.h"
 #include "core/shell/dialogs.h"
 #include "core/shell/key_state.h"
@@ -89,6 +90,7 @@ public:
     ScenarioJournal& scenarioJournal() { return m_scenarioJournal; }
     JournalSettings& journalSettings() { return m_journalSettings; }
     const DiagnosticCaptions& diagnosticCaptions() const { return m_housekeeping.captions(); }
+    ModbusLink& modbus() { return *m_modbus; }
 
 private:
     class LinkControlsOfLink;
@@ -98,6 +100,8 @@ private:
     ShellView m_shell;
     std::unique_ptr<ControllerLink> m_link;
     std::unique_ptr<LinkControls> m_linkControls;
+    std::unique_ptr<ModbusLine> m_modbusLine;
+    std::unique_ptr<ModbusLink> m_modbus;
     // The system state reads the status block through the link. The paging console
     // choice, the simulation panels, the ModBus input byte and the scenario pass flag are
     // held by stand-ins until their subsystems are composed here.

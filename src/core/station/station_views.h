@@ -8,6 +8,7 @@
 #include "core/journal/journal_settings.h"
 #include "core/journal/journal_view.h"
 #include "core/link/link_view.h"
+#include "core/modbus/modbus_settings.h"
 #include "core/shell/shell_view.h"
 #include "core/state/state_controls.h"
 
@@ -49,6 +50,8 @@ struct StationViews {
     const JournalSettingsView& journalFrame;
     JournalFrameControls& journalControls;
     const DiagnosticCaptions& diagnostics;
+    // The frame "Статус управления ModBus": its state and the operator's changes.
+    ModbusSettings& modbusSettings;
     // The player on "Управление" and its timing frame on the settings tab (when wired).
     const PlayerView* player = nullptr;
     PlayerControls* playerControls = nullptr;

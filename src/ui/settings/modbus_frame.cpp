@@ -1,27 +1,62 @@
 #include "ui/settings/modbus_frame.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
+#include "core/modbus/field_rules.h"
+#include "core/modbus/modbus_settings.h"
+#include "ui/subscriptions.h"
 #include "ui/widgets.h"
 
 namespace darvent {
 
-ModbusFrame::ModbusFrame(QWidget* parent) : SettingsFrame("GroupModBus", "Статус управления ModBus", parent)
+ModbusFrame::ModbusFrame(ModbusSettings& settings, QWidget* parent)
+    : SettingsFrame("GroupModBus", modbus_texts::kFrame, parent), m_settings(settings)
 {
     auto* baud = new QComboBox(this);
     baud->setObjectName("SetBaudeRate");
-    for (const char* item : {"4800", "9600", "14400", "19200", "38400", "56000", "57600", "115200"})
+    for (const char* item : modbus_texts::kBaudItems)
         baud->addItem(item);
-    baud->setCurrentIndex(1);
     baud->setGeometry(8, 18, 90, 22);
-    makeLabel("LabelBaud", "-- Скорость обмена", this)->setGeometry(104, 18, 130, 22);
-    auto* address = new QLineEdit("02", this);
+    follow(baud, settings.setBaudeRate, [baud](int item) {
+        const QSignalBlocker quiet(baud);
+        baud->setCurrentIndex(item);
+    });
+    // Only the operator's choice goes to the adapter; a loaded selection waits.
+    connect(baud, &QComboBox::activated, this, [this](int item) { m_settings.selectBaudRate(item); });
+    makeLabel("LabelBaud", modbus_texts::kBaudLabel, this)->setGeometry(104, 18, 130, 22);
+
+    auto* address = new QLineEdit(this);
     address->setObjectName("Edit_adr_ModBus");
     address->setGeometry(8, 46, 40, 22);
-    makeLabel("LabelModBusAddress", "-- Адрес прибора", this)->setGeometry(54, 46, 110, 22);
-    makeLabel("LabelParity", "Нет контроля четности", this)->setGeometry(180, 46, 150, 16);
-    makeLabel("LabelStopBits", "1 стоп бит", this)->setGeometry(180, 60, 150, 16);
+    address->installEventFilter(this);
+    follow(address, settings.editAdrModBus, [address](const std::string& text) {
+        const QString shown = QString::fromStdString(text);
+        if (address->text() != shown)
+            address->setText(shown);
+    });
+    connect(address, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_settings.changeAddress(text.toStdString()); });
+    makeLabel("LabelModBusAddress", modbus_texts::kAddressLabel, this)->setGeometry(54, 46, 110, 22);
+    makeLabel("LabelParity", modbus_texts::kNoParity, this)->setGeometry(180, 46, 150, 16);
+    makeLabel("LabelStopBits", modbus_texts::kOneStopBit, this)->setGeometry(180, 60, 150, 16);
+}
+
+bool ModbusFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Characters other than digits and Backspace never reach the field; keys without a
+        // character (arrows, Delete, Tab) keep their usual meaning.
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).isPrint() && !field_rules::acceptsKey(text.at(0).unicode()))
+            return true;
+    } else if (event->type() == QEvent::FocusOut) {
+        m_settings.addressFocusLeft();
+    }
+    return SettingsFrame::eventFilter(watched, event);
 }
 
 } // namespace darvent

@@ -6,10 +6,19 @@
 
 namespace darvent {
 
+class ModbusSettings;
+
 class ModbusFrame final : public SettingsFrame {
     Q_OBJECT
 public:
-    explicit ModbusFrame(QWidget* parent);
+    ModbusFrame(ModbusSettings& settings, QWidget* parent);
+
+protected:
+    // The address field's key filter and its focus rule.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ModbusSettings& m_settings;
 };
 
 } // namespace darvent

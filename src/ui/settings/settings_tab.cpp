@@ -44,7 +44,7 @@ SettingsTab::SettingsTab(const StationViews& views, QWidget* parent) : QScrollAr
     const Placement frames[] = {
         {QRect(4, 1, 330, 86), [&](QWidget* p) { return new SourceFrame(views.link, views.linkControls, p); }},
         {QRect(4, 87, 330, 150), [&](QWidget* p) { return new ControllerFrame(views.link, views.linkControls, p); }},
-        {QRect(4, 238, 330, 80), [](QWidget* p) { return new ModbusFrame(p); }},
+        {QRect(4, 238, 330, 80), [&](QWidget* p) { return new ModbusFrame(views.modbusSettings, p); }},
         {QRect(4, 320, 330, 55), [&](QWidget* p) {
              return new TransparencyFrame(views.state.blockStatus, views.state.controls, p);
          }},

@@ -6,6 +6,7 @@
 
 namespace darvent {
 
+class AdapterDriver;
 class AdapterManager;
 
 class AdapterModbusLine final : public ModbusLine {
@@ -13,9 +14,9 @@ public:
     AdapterModbusLine(AdapterManager& adapters, AdapterDriver& driver) : m_adapters(adapters), m_driver(driver) {}
 
     bool isOpen() const override;
-    AdapterStatus queryStatus(AdapterQueues& queues) override;
-    AdapterStatus read(std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got) override;
-    AdapterStatus write(const std::uint8_t* data, std::uint32_t n, std::uint32_t& written) override;
+    bool waitingBytes(std::uint32_t& count) override;
+    bool read(std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got) override;
+    void write(const std::uint8_t* data, std::uint32_t n) override;
     void applyBaudIndex(int itemIndex) override;
     void rememberBaudIndex(int itemIndex) override;
 
