@@ -204,7 +204,7 @@ struct JournalRig {
     JournalRig& operator=(const JournalRig&) = delete;
     ScenarioRecordingSink sink;
     ScenarioJournal vocabulary{sink};
-    JournalScenarioEvents events{vocabulary};
+    ScenarioEventJournal& events = vocabulary;
 };
 
 // Journal lines with the virtual time of each.

@@ -12,7 +12,7 @@
 #include "core/timing/timer_table.h"
 #include "fake_audio_backend.h"
 #include "scenario_fakes.h"
-#include "station_fakes.h"
+#include "support/station_fakes.h"
 
 namespace darvent {
 namespace {
@@ -34,8 +34,7 @@ struct Rig {
             [](const std::string&) {}});
         std::string error;
         player->initOutput(error);
-        adapter = std::make_unique<PlaybackScenarioPlayer>(*player);
-        scenarios = std::make_unique<Scenarios>(scheduler, inputs, *adapter, journal.events, image);
+        scenarios = std::make_unique<Scenarios>(scheduler, inputs, *player, journal.events, image);
         player->setRunFlagsSource([this] {
             return ScenarioRunFlags{scenarios->engine().running(), scenarios->engine().paused()};
         });
@@ -66,7 +65,6 @@ struct Rig {
     NoFiles files;
     std::set<std::string> existing;
     std::unique_ptr<MessagePlayer> player;
-    std::unique_ptr<PlaybackScenarioPlayer> adapter;
     FakeScenarioInputs inputs;
     JournalRig journal;
     CommandImage image;

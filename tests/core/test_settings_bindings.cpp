@@ -10,7 +10,6 @@
 #include "core/config/station_settings.h"
 #include "core/journal/event_journal.h"
 #include "core/journal/journal_settings.h"
-#include "core/scenario/scenario_journal_lines.h"
 #include "core/scenario/scenarios.h"
 #include "core/shell/shell_view.h"
 #include "core/state/image_list.h"
@@ -146,8 +145,8 @@ struct StationModels {
     // Scenarios.
     FakeScenarioInputs inputs;
     FakeScenarioPlayer scenarioPlayer{scheduler};
-    ScenarioJournalLines journalLines{[](const std::string&) {}};
-    Scenarios scenarios{scheduler, inputs, scenarioPlayer, journalLines, image};
+    JournalRig scenarioJournal;
+    Scenarios scenarios{scheduler, inputs, scenarioPlayer, scenarioJournal.events, image};
     // Player.
     FakeAudioBackend audio{[this] { return scheduler.now(); }};
     NoMessageFiles messageFiles;

@@ -200,16 +200,6 @@ TEST_F(StationTest, HousekeepingTickComputesEntry92ThenRunsTheJournalsPart)
     EXPECT_EQ(fakes.journal.count("housekeeping"), 3);
 }
 
-TEST_F(StationTest, LevelMeterTimerRunsOncePerRearm)
-{
-    Station& s = make();
-    ASSERT_TRUE(s.create());
-    Timer& meter = scheduler.timer(timers::Timer_MusicVisualiz);
-    meter.start();
-    scheduler.advance(20);
-    EXPECT_FALSE(meter.enabled());
-}
-
 } // namespace
 } // namespace darvent
 

@@ -144,7 +144,7 @@ protected:
         station = std::make_unique<Child>(
             std::vector<std::string>{DARVENT_STATION_BIN, "--workdir", m_workdir.string(), "--controller-port",
                                      controllerPath, "--trace-link"},
-            std::vector<std::string>{"QT_QPA_PLATFORM=offscreen"});
+            std::vector<std::string>{"QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"});
     }
 
     // Collects both processes' output until the condition holds or the limit passes; the

@@ -14,6 +14,9 @@
 #include <functional>
 #include <mutex>
 #include <numbers>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -175,6 +178,28 @@ TEST_F(SdlBackendTest, OutputThatCannotOpenFailsInitialisation)
     // Nothing was left half-open: a back end on a working driver opens afterwards.
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     open();
+}
+
+// SDL's event subsystem, which audio brings along, would take SIGTERM and SIGINT for itself
+// and the station would no longer end on them.
+TEST_F(SdlBackendTest, OpenOutputLeavesTerminationSignalsToTheProgram)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SdlAudioBackend audio([](std::function<void()>) {});
+            if (audio.init() != AudioInitResult::Ok)
+                ::_exit(3);
+            ::raise(signal);
+            ::usleep(500 * 1000);
+            ::_exit(4); // the signal was swallowed
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            << "signal " << signal << ", exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
 }
 
 TEST_F(SdlBackendTest, FilesThatDoNotDecodeGiveNoStream)

@@ -1,5 +1,6 @@
 // The journal view and the journal frame of the settings tab: lines shown as plain text and
 // trimmed from the top, the time edits' key filter, corrections and focus rule, "Ввод".
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -21,8 +22,8 @@ using namespace darvent;
 namespace {
 
 struct Rig {
-    Rig() { createStationTimers(scheduler); }
     ManualScheduler scheduler;
+    bool timersMade = (createStationTimers(scheduler), true); // before the frame takes its timer
     FakeJournalFileSystem files;
     FakeClock clock;
     ScriptedDialogs dialogs;
@@ -76,6 +77,8 @@ private slots:
         QWidget page;
         new JournalFrame(rig.settings.view(), rig.settings, &page);
         page.show();
+        QApplication::setActiveWindow(&page); // focus moves only within the active window
+        QVERIFY(QTest::qWaitForWindowActive(&page));
         auto* hour = page.findChild<QLineEdit*>("Edit_time_ch");
         auto* minute = page.findChild<QLineEdit*>("Edit_time_min");
         QVERIFY(hour && minute);

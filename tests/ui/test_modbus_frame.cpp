@@ -67,7 +67,8 @@ private slots:
         auto* other = new QLineEdit(&window);
         other->move(0, 200);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window); // focus moves only within the active window
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         auto* address = frame->findChild<QLineEdit*>("Edit_adr_ModBus");
         address->setFocus();
         address->selectAll();
@@ -82,10 +83,10 @@ private slots:
         address->setFocus();
         address->selectAll();
         QTest::keyClick(address, Qt::Key_Backspace);
-        QCOMPARE(address->text(), QString("00"));
-        QTest::keyClick(address, Qt::Key_Backspace);
-        QTest::keyClick(address, Qt::Key_Backspace);
+        QCOMPARE(address->text(), QString("00")); // an emptied field shows "00" at once
+        address->selectAll();
         QTest::keyClicks(address, "5");
+        QCOMPARE(address->text(), QString("5"));
         other->setFocus();
         QTRY_COMPARE(address->text(), QString("05"));
         QCOMPARE(settings.deviceAddress(), 5);

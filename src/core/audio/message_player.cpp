@@ -409,12 +409,14 @@ void MessagePlayer::lockForStep()
 {
     m_view.listBox1Enabled.set(false);
     m_view.volumeEnabled.set(false);
-    setVolumePosition(m_savedVolume + 2);
+    // The step's level is the scenario's, never the operator's saved one, whatever the run
+    // flags say at this moment.
+    m_view.volume.set(std::min(m_savedVolume + 2, kVolumeMax));
 }
 
 void MessagePlayer::restoreSavedVolume()
 {
-    setVolumePosition(m_savedVolume);
+    m_view.volume.set(m_savedVolume);
 }
 
 void MessagePlayer::unlockControls()

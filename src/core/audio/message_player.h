@@ -1,7 +1,7 @@
 // The player of alert messages: the playlist and its menu, the play, pause and stop
 // buttons, the volume, the delay and pause timers of scenario messages, the display tick
 // with its play-time labels and level meter, and the end of a stream, handled once in
-// one place. It drives an AudioBackend and serves the scenario engine (ScenarioPlayback).
+// one place. It drives an AudioBackend and serves the scenario engine as its ScenarioPlayer.
 #pragma once
 
 #include <functional>
@@ -15,7 +15,7 @@
 #include "core/audio/player_view.h"
 #include "core/audio/player.h"
 #include "core/audio/playlist.h"
-#include "core/audio/scenario_playback.h"
+#include "core/scenario/scenario_ports.h"
 #include "core/shell/dialogs.h"
 #include "core/timing/scheduler.h"
 
@@ -32,7 +32,7 @@ struct PlayerEnvironment {
     std::function<void(const std::string&)> setWindowTitle; // the main window's title
 };
 
-class MessagePlayer final : public Player, public ScenarioPlayback, public PlayerControls {
+class MessagePlayer final : public Player, public ScenarioPlayer, public PlayerControls {
 public:
     explicit MessagePlayer(PlayerEnvironment env);
     ~MessagePlayer() override;
@@ -78,7 +78,7 @@ public:
     // Timer_MusicVisualiz: times, volume, end check, level meter.
     void displayTick();
 
-    // ScenarioPlayback
+    // ScenarioPlayer
     bool busy() const override { return m_busy; }
     void startScenarioMessage(int position, int repeats) override;
     void silenceForPass() override;

@@ -12,6 +12,13 @@
 
 namespace darvent {
 
+// What the player reads of the run to guard its buttons and count the plays of a
+// scenario message.
+struct ScenarioRunFlags {
+    bool active = false; // a scenario run is active
+    bool paused = false; // ... and paused
+};
+
 // The contact bytes the scenarios read, and the one place they are written apart from the
 // controller link: the substitution of simulated contacts.
 class ScenarioInputs {

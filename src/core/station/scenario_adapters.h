@@ -1,6 +1,6 @@
-// How the scenario engine meets the other subsystems: the player's and the journal's
-// scenario operations, the contact bytes of the status block and the ModBus device, the
-// message selectors that follow the playlist, and what the system state reads of the run
+// How the scenario engine meets the other subsystems (the player and the journal's
+// vocabulary serve it directly): the contact bytes of the status block and the ModBus
+// device, the message selectors that follow the playlist, and what the system state reads of the run
 // (console choice, simulated contacts, the paging-console pass).
 #pragma once
 
@@ -9,60 +9,12 @@
 #include <string>
 
 #include "core/audio/message_selector.h"
-#include "core/audio/scenario_playback.h"
-#include "core/journal/scenario_journal.h"
 #include "core/scenario/scenarios.h"
 #include "core/state/overview_inputs.h"
 #include "core/state/status_source.h"
 #include "core/state/zone_console.h"
 
 namespace darvent {
-
-class PlaybackScenarioPlayer final : public ScenarioPlayer {
-public:
-    explicit PlaybackScenarioPlayer(ScenarioPlayback& playback) : m_p(playback) {}
-    bool busy() const override { return m_p.busy(); }
-    void startScenarioMessage(int position, int repeats) override { m_p.startScenarioMessage(position, repeats); }
-    void silenceForPass() override { m_p.silenceForPass(); }
-    void stopForScenarioStop() override { m_p.stopForScenarioStop(); }
-    void stopForScenarioPause() override { m_p.stopForScenarioPause(); }
-    void resumeForScenario() override { m_p.resumeForScenario(); }
-    void lockForStep() override { m_p.lockForStep(); }
-    void restoreSavedVolume() override { m_p.restoreSavedVolume(); }
-    void unlockControls() override { m_p.unlockControls(); }
-
-private:
-    ScenarioPlayback& m_p;
-};
-
-class JournalScenarioEvents final : public ScenarioEventJournal {
-public:
-    explicit JournalScenarioEvents(ScenarioJournal& journal) : m_j(journal) {}
-    void runStarted() override { m_j.runStarted(); }
-    void runStopped() override { m_j.runStopped(); }
-    void runPaused() override { m_j.runPaused(); }
-    void runResumed() override { m_j.runResumed(); }
-    void sourceContact(Source source, int group, const std::string& consoleText) override
-    {
-        m_j.contactActivated(journalSource(source), group, consoleText);
-    }
-    void stepActivated(Source source, int group, int step) override
-    {
-        m_j.stepActivated(journalSource(source), group, step);
-    }
-
-private:
-    static JournalSource journalSource(Source source)
-    {
-        switch (source) {
-        case Source::DK: return JournalSource::Dk;
-        case Source::KC: return JournalSource::Kc;
-        case Source::MB: return JournalSource::Mb;
-        }
-        return JournalSource::Dk;
-    }
-    ScenarioJournal& m_j;
-};
 
 // The contact bytes: the status block of the controller's last frame and the ModBus
 // device's input byte; the BROADCAST lamp of the zone console.

@@ -79,6 +79,9 @@ AudioInitResult SdlAudioBackend::init()
         return AudioInitResult::Ok;
     if (!versionAccepted(linkedVersion(), builtVersion()))
         return AudioInitResult::WrongVersion;
+    // The audio subsystem brings SDL's event subsystem along, which would otherwise take
+    // SIGINT and SIGTERM for itself: the station must still end on them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return AudioInitResult::InitFailed;
     // Messages are mp3 files: a mixer without an mp3 decoder cannot serve the station.

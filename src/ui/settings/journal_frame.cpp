@@ -48,8 +48,15 @@ JournalFrame::JournalFrame(const JournalSettingsView& view, JournalFrameControls
                 edit->setText(text);
         });
         // Only the operator's edits go to core; core's corrections come back through follow.
+        // A change core undoes leaves its value as it was, so no notification comes back:
+        // the field is set to what core kept.
         connect(edit, &QLineEdit::textEdited, this,
-                [&controls, changed = row.changed](const QString& t) { (controls.*changed)(t.toStdString()); });
+                [&controls, edit, changed = row.changed, text = row.text](const QString& t) {
+                    (controls.*changed)(t.toStdString());
+                    const QString kept = QString::fromStdString(text->get());
+                    if (edit->text() != kept)
+                        edit->setText(kept);
+                });
         edit->installEventFilter(this);
         (row.changed == &JournalFrameControls::setHourText ? m_hour : m_minute) = edit;
         makeLabel(row.unitName, row.unit, this)->setGeometry(row.x + 31, 58, 12, 20);

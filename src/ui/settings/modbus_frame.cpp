@@ -37,8 +37,14 @@ ModbusFrame::ModbusFrame(ModbusSettings& settings, QWidget* parent)
         if (address->text() != shown)
             address->setText(shown);
     });
-    connect(address, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_settings.changeAddress(text.toStdString()); });
+    // The field shows what core kept: a change it undoes leaves its value as it was, so no
+    // notification comes back and the field is set here.
+    connect(address, &QLineEdit::textEdited, this, [this, address](const QString& text) {
+        m_settings.changeAddress(text.toStdString());
+        const QString kept = QString::fromStdString(m_settings.editAdrModBus.get());
+        if (address->text() != kept)
+            address->setText(kept);
+    });
     makeLabel("LabelModBusAddress", modbus_texts::kAddressLabel, this)->setGeometry(54, 46, 110, 22);
     makeLabel("LabelParity", modbus_texts::kNoParity, this)->setGeometry(180, 46, 150, 16);
     makeLabel("LabelStopBits", modbus_texts::kOneStopBit, this)->setGeometry(180, 60, 150, 16);
