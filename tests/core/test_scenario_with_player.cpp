@@ -12,7 +12,7 @@
 #include "core/timing/timer_table.h"
 #include "fake_audio_backend.h"
 #include "scenario_fakes.h"
-#include "station_fakes.h"
+#include "support/station_fakes.h"
 
 namespace darvent {
 namespace {
