@@ -1,0 +1,162 @@
+#include "ui/scenario/scenario_group_panel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "core/scenario/scenario_controls.h"
+#include "core/scenario/scenario_operations.h"
+#include "core/scenario/scenario_tables.h"
+#include "ui/subscriptions.h"
+#include "ui/widgets.h"
+
+namespace darvent {
+
+namespace {
+
+QString nameOf(ControlStem stem, Source source, int g, int s = 0, int o = 0)
+{
+    return QString::fromStdString(controlName(stem, source, g, s, o));
+}
+
+QString colorSheet(const char* type, const QString& name, const Rgb& c)
+{
+    return QString("%1#%2 { color: rgb(%3,%4,%5); }").arg(type, name).arg(c.r).arg(c.g).arg(c.b);
+}
+
+// A check box that follows a flag of the tables and writes the operator's clicks into it.
+QCheckBox* boundCheckBox(const QString& name, Property<bool>& flag, QWidget* parent)
+{
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(name);
+    follow(box, flag, [box](bool on) {
+        if (box->isChecked() != on)
+            box->setChecked(on);
+    });
+    QObject::connect(box, &QCheckBox::toggled, box, [&flag](bool on) { flag.set(on); });
+    return box;
+}
+
+// A label whose colour follows a colour property.
+QLabel* colouredLabel(const QString& name, const QString& text, const Property<Rgb>& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    follow(label, color, [label, name](const Rgb& c) { label->setStyleSheet(colorSheet("QLabel", name, c)); });
+    return label;
+}
+
+// A drop-down list whose chosen index follows and sets an index property.
+QComboBox* boundCombo(const QString& name, Property<int>& index, QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    QObject::connect(combo, &QComboBox::activated, combo, [&index](int i) { index.set(i); });
+    return combo;
+}
+
+void followIndex(QComboBox* combo, const Property<int>& index)
+{
+    follow(combo, index, [combo](int i) {
+        if (combo->currentIndex() != i)
+            combo->setCurrentIndex(i < combo->count() ? i : -1);
+    });
+}
+
+} // namespace
+
+ScenarioGroupPanel::ScenarioGroupPanel(Source source, int g, ScenarioTables& tables, ScenarioOperations& operations,
+                                       QWidget* parent)
+    : QFrame(parent)
+{
+    namespace L = scenario_layout;
+    setObjectName(QString("PanelGroup%1%2").arg(g).arg(QString::fromUtf8(controlSuffix(source).data(),
+                                                                         static_cast<int>(controlSuffix(source).size()))));
+    resize(L::kPanelWidth, L::kPanelHeight);
+    setAutoFillBackground(true);
+    follow(this, tables.panelColor, [this](const Rgb& c) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, toQColor(c));
+        setPalette(p);
+    });
+    follow(this, tables.panelsEnabled, [this](bool on) { setEnabled(on); });
+
+    auto& group = tables.table(source).group(g);
+    const bool modbus = source == Source::MB;
+
+    // Header row.
+    struct Header {
+        const char* text;
+        int left;
+    };
+    const Header headers[] = {{modbus ? "Номер реле" : "Номер клеммы", 6}, {"Шаг", 150}, {"Сообщение", 192},
+                              {"Кол. повторов", 275}, {"Оповещать группы", 372}};
+    for (const auto& h : headers) {
+        auto* label = new QLabel(QString::fromUtf8(h.text), this);
+        label->setStyleSheet("color: white; font-weight: bold;");
+        label->move(h.left, L::kHeaderTop);
+    }
+
+    const int firstRow = L::kStepTops[0];
+    auto* lamp = new Lamp(nameOf(ControlStem::IndInGroup, source, g), this);
+    lamp->setGeometry(6, firstRow + 5, 10, 10);
+    bindLamp(group.inputLamp, lamp);
+    auto* enabled = boundCheckBox(nameOf(ControlStem::InGroup, source, g), group.enabled, this);
+    enabled->move(20, firstRow + 2);
+    if (modbus)
+        connect(enabled, &QCheckBox::clicked, this, [&operations, g] { operations.modbusGroupClicked(g); });
+    auto* label = colouredLabel(nameOf(ControlStem::IndTextGroup, source, g), QString::fromStdString(group.labelText),
+                                group.labelColor, this);
+    label->setGeometry(40, firstRow + 2, modbus ? 60 : 100, 18);
+    if (modbus) {
+        auto* relay = new QLineEdit(this);
+        relay->setObjectName(nameOf(ControlStem::SetNRele, source, g));
+        relay->setValidator(new QIntValidator(1, 99, relay));
+        relay->setGeometry(102, firstRow, 34, 21);
+        follow(relay, group.relayNumber, [relay](const std::string& text) {
+            if (relay->text().toStdString() != text)
+                relay->setText(QString::fromStdString(text));
+        });
+        follow(relay, group.relayEnabled, [relay](bool on) { relay->setEnabled(on); });
+        connect(relay, &QLineEdit::textEdited, relay,
+                [&group](const QString& text) { group.relayNumber.set(text.toStdString()); });
+    }
+
+    for (int s = 1; s <= kStepsPerGroup; ++s) {
+        auto& step = group.step(s);
+        const int top = L::kStepTops[static_cast<std::size_t>(s - 1)];
+        boundCheckBox(nameOf(ControlStem::Step, source, g, s), step.armed, this)->move(150, top + 2);
+        colouredLabel(nameOf(ControlStem::IndStep, source, g, s), QString::number(s), step.labelColor, this)
+            ->setGeometry(168, top + 2, 14, 18);
+
+        auto* message = boundCombo(nameOf(ControlStem::NMessage, source, g, s), step.message, this);
+        message->setGeometry(192, top, L::kMessageWidth, 22);
+        follow(message, tables.messageCount, [message, &step](int n) {
+            message->clear();
+            for (int i = 1; i <= n; ++i)
+                message->addItem(QString::number(i));
+            message->setCurrentIndex(step.message.get() < n ? step.message.get() : -1);
+        });
+        followIndex(message, step.message);
+
+        auto* repeat = boundCombo(nameOf(ControlStem::CountPovt, source, g, s), step.repeatIndex, this);
+        repeat->setGeometry(275, top, L::kRepeatWidth, 22);
+        for (int i = 1; i <= 5; ++i)
+            repeat->addItem(QString::number(i));
+        followIndex(repeat, step.repeatIndex);
+
+        for (int o = 1; o <= kAlertGroupsPerStep; ++o) {
+            const int left = 372 + (o - 1) * L::kAlertBoxPitch;
+            boundCheckBox(nameOf(ControlStem::OutGroup, source, g, s, o),
+                          step.alertGroups[static_cast<std::size_t>(o - 1)], this)
+                ->move(left, top + 2);
+            auto* number = new QLabel(QString::number(o), this);
+            number->setStyleSheet("color: white;");
+            number->move(left + 17, top + 3);
+        }
+    }
+}
+
+} // namespace darvent

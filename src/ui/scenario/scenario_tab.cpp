@@ -1,0 +1,207 @@
+#include "ui/scenario/scenario_tab.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+
+#include "core/journal/housekeeping.h"
+#include "core/link/link_view.h"
+#include "core/scenario/input_simulation.h"
+#include "core/scenario/scenario_operations.h"
+#include "core/scenario/scenario_tables.h"
+#include "core/scenario/scenario_view.h"
+#include "core/state/overview.h"
+#include "ui/scenario/scenario_group_panel.h"
+#include "ui/subscriptions.h"
+#include "ui/widgets.h"
+
+namespace darvent {
+
+namespace {
+
+namespace L = scenario_layout;
+
+constexpr int kCanvasWidth = 1275;
+constexpr int kCanvasHeight = 645;
+
+// The tab's background: a dark steel gradient under a fine grid, drawn by the program.
+class BackgroundCanvas final : public QWidget {
+public:
+    explicit BackgroundCanvas(const QString& name)
+    {
+        setObjectName(name);
+        setFixedSize(kCanvasWidth, kCanvasHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_picture.size() != size())
+            m_picture = draw(size());
+        QPainter(this).drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    static QPixmap draw(const QSize& size)
+    {
+        QPixmap picture(size);
+        QPainter p(&picture);
+        QLinearGradient shade(0, 0, 0, size.height());
+        shade.setColorAt(0.0, QColor(38, 46, 58));
+        shade.setColorAt(1.0, QColor(14, 18, 24));
+        p.fillRect(picture.rect(), shade);
+        p.setPen(QColor(255, 255, 255, 14));
+        for (int x = 0; x < size.width(); x += 16)
+            p.drawLine(x, 0, x, size.height());
+        for (int y = 0; y < size.height(); y += 16)
+            p.drawLine(0, y, size.width(), y);
+        p.setPen(QColor(0, 170, 170, 60));
+        p.drawLine(0, 80, size.width(), 80);
+        return picture;
+    }
+    QPixmap m_picture;
+};
+
+QFrame* servicePanel(const char* name, int left, bool black, QWidget* parent)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setGeometry(left, L::kServicePanelTop, L::kServicePanelWidth, L::kServicePanelHeight);
+    panel->setAutoFillBackground(true);
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, black ? QColor(0, 0, 0) : QColor(63, 63, 63));
+    panel->setPalette(p);
+    panel->hide();
+    return panel;
+}
+
+QLabel* smallLabel(const QString& name, const QString& text, int x, int y, int w, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    label->setStyleSheet("color: white; font-size: 9px;");
+    label->setGeometry(x, y, w, 12);
+    return label;
+}
+
+void followText(QLabel* label, const Property<std::string>& text)
+{
+    follow(label, text, [label](const std::string& t) { label->setText(QString::fromStdString(t)); });
+}
+
+} // namespace
+
+ScenarioTab::ScenarioTab(const ScenarioTabSpec& spec, ScenarioTabParts parts, QWidget* parent) : QScrollArea(parent)
+{
+    setObjectName(spec.objectName);
+    auto* canvas = new BackgroundCanvas(QString(spec.objectName) + "_canvas");
+
+    auto* priority = new QLabel(canvas);
+    priority->setObjectName(spec.priorityLabel);
+    priority->setStyleSheet("color: white; font-weight: bold;");
+    priority->setGeometry(L::kPriorityLeft, L::kPriorityTop, 200, 18);
+    followText(priority, parts.view.priorityCaption[static_cast<std::size_t>(sourceIndex(spec.source))]);
+
+    for (int i = 0; i < 8; ++i) {
+        auto* panel = new ScenarioGroupPanel(spec.source, spec.firstGroup + i, parts.tables, parts.operations, canvas);
+        panel->move(L::panelLeft(i), L::panelTop(i));
+    }
+
+    buildSimulationPanel(spec, parts, canvas);
+    buildMonitorPanel(spec, parts, canvas);
+    if (spec.source == Source::DK)
+        buildDiagnosticPanel(parts, canvas);
+    setWidget(canvas);
+}
+
+void ScenarioTab::buildSimulationPanel(const ScenarioTabSpec& spec, ScenarioTabParts& parts, QWidget* canvas)
+{
+    const auto& names = spec.panels;
+    auto* panel = servicePanel(names.panel, L::kSimulationPanelLeft, false, canvas);
+    follow(panel, parts.simulation.simulationPanelsVisible, [panel](bool on) { panel->setVisible(on); });
+    auto& boxes = parts.simulation.boxes[static_cast<std::size_t>(spec.simulated)];
+    for (int k = 0; k < 8; ++k) {
+        auto* box = new QCheckBox(QString::number(names.firstCaption + k), panel);
+        box->setObjectName(QString("CheckBox%1").arg(names.firstCheckBox + k));
+        box->setStyleSheet("color: white; font-size: 9px;");
+        box->setGeometry(4 + k * L::kSimulationBoxPitch, 1, 36, 16);
+        auto& flag = boxes[static_cast<std::size_t>(k)];
+        follow(box, flag, [box](bool on) {
+            if (box->isChecked() != on)
+                box->setChecked(on);
+        });
+        connect(box, &QCheckBox::toggled, box, [&flag](bool on) { flag.set(on); });
+    }
+    auto* apply = new QPushButton("Применить", panel);
+    apply->setObjectName(names.applyButton);
+    apply->setGeometry(4, 20, 60, 17);
+    auto* reset = new QPushButton("Сброс", panel);
+    reset->setObjectName(names.resetButton);
+    reset->setGeometry(68, 20, 50, 17);
+    const SimulatedPart part = spec.simulated;
+    ScenarioOperations& operations = parts.operations;
+    connect(apply, &QPushButton::clicked, apply, [apply, &operations, part] {
+        apply->clearFocus();
+        operations.applySimulation(part);
+    });
+    connect(reset, &QPushButton::clicked, reset, [reset, &operations, part] {
+        reset->clearFocus();
+        operations.resetSimulation(part);
+    });
+    auto* status = smallLabel(names.statusLabel, kStepAutoStem, 124, 22, 188, panel);
+    followText(status, parts.simulation.statusText);
+}
+
+void ScenarioTab::buildMonitorPanel(const ScenarioTabSpec& spec, ScenarioTabParts& parts, QWidget* canvas)
+{
+    auto* panel = servicePanel(spec.panels.monitorPanel, L::kMonitorPanelLeft, true, canvas);
+    follow(panel, parts.simulation.monitorPanelsVisible, [panel](bool on) { panel->setVisible(on); });
+    smallLabel(QString(), "Контроль входного сигнала оповещения", 4, 1, 300, panel);
+    for (int k = 0; k < 8; ++k) {
+        const int group = spec.firstGroup + k;
+        smallLabel(QString(), QString("In%1").arg(group), 8 + k * 38, 15, 30, panel);
+        auto* lamp = new Lamp(QString::fromStdString(monitorLampName(spec.source, group)), panel, Lamp::Shape::Bar);
+        lamp->setGeometry(8 + k * 38, 30, 20, 5);
+        if (!parts.contactLamps)
+            continue;
+        const auto index = static_cast<std::size_t>(group - 1);
+        const ContactLamps& lamps = *parts.contactLamps;
+        switch (spec.source) {
+        case Source::DK: bindLamp(lamps.dk[index], lamp); break;
+        case Source::KC: bindLamp(lamps.kc[index], lamp); break;
+        case Source::MB: bindLamp(lamps.mb[index], lamp); break;
+        }
+    }
+}
+
+void ScenarioTab::buildDiagnosticPanel(ScenarioTabParts& parts, QWidget* canvas)
+{
+    auto* panel = servicePanel("Panel_StatUpravl", L::kStatUpravlLeft, true, canvas);
+    follow(panel, parts.simulation.simulationPanelsVisible, [panel](bool on) { panel->setVisible(on); });
+    auto* l664 = smallLabel("Label664", "ChoiceBlok =", 4, 1, 90, panel);
+    auto* l665 = smallLabel("Label665", "SetPage 0  =", 4, 14, 90, panel);
+    auto* l666 = smallLabel("Label666", "AddrOpov  =", 4, 27, 90, panel);
+    auto* l667 = smallLabel("Label667", "Broadcast  =", 96, 1, 90, panel);
+    auto* l948 = smallLabel("Label948", "fl_change_buf_txd_zb =", 96, 14, 120, panel);
+    if (parts.diagnostics) {
+        followText(l664, parts.diagnostics->label664);
+        followText(l665, parts.diagnostics->label665);
+        followText(l666, parts.diagnostics->label666);
+        followText(l667, parts.diagnostics->label667);
+    }
+    if (parts.link)
+        followText(l948, parts.link->label948);
+    const char* lamps[] = {"ind_work_dk", "ind_work_kc", "ind_work_mb"};
+    const char* captions[] = {"DK", "KC", "MB"};
+    for (int i = 0; i < 3; ++i) {
+        smallLabel(QString(), captions[i], 226 + i * 30, 14, 24, panel);
+        auto* lamp = new Lamp(lamps[i], panel, Lamp::Shape::Bar);
+        lamp->setGeometry(226 + i * 30, 29, 20, 5);
+        bindLamp(parts.view.sourceLamp[static_cast<std::size_t>(i)], lamp);
+    }
+}
+
+} // namespace darvent

@@ -1,0 +1,42 @@
+// A scenario tab page ("Сценарии от DK", the two KC tabs, "Сценарии от ModBus"): the
+// background picture, the priority caption, eight group panels in two columns, and the
+// hidden service panels (simulation, input monitor, and on the DK tab Panel_StatUpravl).
+#pragma once
+
+#include <QScrollArea>
+
+#include "core/scenario/scenario_controls.h"
+
+namespace darvent {
+
+class InputSimulation;
+class ScenarioOperations;
+class ScenarioTables;
+struct ContactLamps;
+struct DiagnosticCaptions;
+struct LinkView;
+struct ScenarioView;
+
+// What a scenario tab draws and forwards; the last three may be absent in a test.
+struct ScenarioTabParts {
+    ScenarioTables& tables;
+    const ScenarioView& view;
+    InputSimulation& simulation;
+    ScenarioOperations& operations;
+    const ContactLamps* contactLamps = nullptr;
+    const DiagnosticCaptions* diagnostics = nullptr;
+    const LinkView* link = nullptr;
+};
+
+class ScenarioTab final : public QScrollArea {
+    Q_OBJECT
+public:
+    ScenarioTab(const ScenarioTabSpec& spec, ScenarioTabParts parts, QWidget* parent = nullptr);
+
+private:
+    void buildSimulationPanel(const ScenarioTabSpec& spec, ScenarioTabParts& parts, QWidget* canvas);
+    void buildMonitorPanel(const ScenarioTabSpec& spec, ScenarioTabParts& parts, QWidget* canvas);
+    void buildDiagnosticPanel(ScenarioTabParts& parts, QWidget* canvas);
+};
+
+} // namespace darvent
