@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -13,7 +14,8 @@
 
 #include "app/station_run.h"
 #include "core/audio/message_player.h"
-#include "core/config/pending_settings_file.h"
+#include "core/config/settings_file_slot.h"
+#include "core/config/station_settings.h"
 #include "core/common/build_info.h"
 #include "core/journal/event_journal.h"
 #include "core/shell/help_locator.h"
@@ -55,7 +57,10 @@ int main(int argc, char** argv)
     QCommandLineOption controllerPort("controller-port", "Use this tty as adapter 0 (the controller link).", "PATH");
     QCommandLineOption modbusPort("modbus-port", "Use this tty as adapter 1 (the ModBus line).", "PATH");
     QCommandLineOption traceLink("trace-link", "Print controller link events (accepted status frames, silence) on stderr.");
-    parser.addOptions({workdir, demo, controllerPort, modbusPort, traceLink});
+    QCommandLineOption runScenarios("run-scenarios",
+                                    "Start the scenario run once start-up (the settings load included) has completed, "
+                                    "as if the operator pressed \"Запустить сценарий\".");
+    parser.addOptions({workdir, demo, controllerPort, modbusPort, traceLink, runScenarios});
     parser.process(app);
 
     const QString dir = QFileInfo(parser.value(workdir)).absoluteFilePath();
@@ -138,9 +143,10 @@ int main(int argc, char** argv)
     auto journalFiles = makePosixJournalFileSystem();
     EventJournal journal(*journalFiles, clock, dialogs, dir.toStdString());
     journal.setRegionalFormats(regionalFormatsOf(QLocale::system()));
-    PendingSettingsFile settings;
+    // The settings file is made from the station's models once the station exists.
+    SettingsFileSlot settingsSlot;
     Station station(StationEnvironment{
-        scheduler, clock, dialogs, keys, *driver, *ports, rearm, help, player, journal, settings,
+        scheduler, clock, dialogs, keys, *driver, *ports, rearm, help, player, player, journal, settingsSlot,
         [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); },
         [realPorts](int ms) {
             // Only the on-board port probe pauses, and only when it really probes.
@@ -152,6 +158,34 @@ int main(int argc, char** argv)
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         },
         dir.toStdString(), build_info::kVersion, localeDecimalSeparator(), &player.view(), &player});
+    StationSettings settings(
+        StationSettingsEnvironment{scheduler, dialogs, clock, regionalFormatsOf(QLocale::system()),
+                                   dir.toStdString(), dir.toStdString(),
+                                   [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); },
+                                   [&scheduler] { scheduler.timer(timers::Timer_clear_color_bt).start(); }},
+        SettingsModels{station.journalSettings(), station.state(), player, station.modbus(), station.scenarios(),
+                       station.link(), station.shell()});
+    settingsSlot.attach(settings);
+    // The player guards its buttons by the run and keeps the message selectors' lists.
+    player.setRunFlagsSource([&station] {
+        return ScenarioRunFlags{station.scenarios().engine().running(), station.scenarios().engine().paused()};
+    });
+    player.setMessageSelectors(&station.messageSelectors());
+
+    // Unattended start: once the first activation and the settings load are over.
+    QTimer unattended;
+    if (parser.isSet(runScenarios)) {
+        unattended.setInterval(100);
+        QObject::connect(&unattended, &QTimer::timeout, [&] {
+            if (!station.firstActivationDone() || settings.job().busy())
+                return;
+            unattended.stop();
+            std::string reason;
+            if (!station.startScenariosUnattended(reason))
+                std::fprintf(stderr, "darvent-station: %s\n", reason.c_str());
+        });
+        unattended.start();
+    }
     showTitle = [&station](const std::string& title) { station.shell().caption.set(title); };
     devicesChanged = [&station] { station.link().onDevicesChanged(); };
     if (model)
@@ -183,6 +217,12 @@ int main(int argc, char** argv)
                 simWindow = std::make_unique<SimWindow>(*sim, *model);
                 simWindow->show();
             }
+        },
+        [&] {
+            StationViews views = station.views();
+            views.settingsFile = &settings.tab();
+            views.settingsProgress = &settings.progress();
+            return views;
         }});
     devicesChanged = nullptr;
     return rc;

@@ -14,7 +14,7 @@ int runStation(const StationRun& run)
     if (!run.station.create())
         return 1;
 
-    MainWindow window(run.station.views());
+    MainWindow window(run.views ? run.views() : run.station.views());
     run.dialogs.setOwnerWindow(&window);
     run.help.setTarget([&window, &run] { window.showHelp(run.locator); });
     if (run.showBeside)

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/shell/help_locator.h"
+#include "core/station/station_views.h"
 
 namespace darvent {
 
@@ -21,6 +22,8 @@ struct StationRun {
     std::function<bool()> quitRequested;
     // Shows windows that stand beside the main window (the simulator's), before it is shown.
     std::function<void()> showBeside;
+    // What the windows get: the station's views completed by the entry point.
+    std::function<StationViews()> views = {};
 };
 
 // The program's exit status: 1 when creation fails or the program was asked to end before

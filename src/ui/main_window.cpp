@@ -11,6 +11,7 @@
 #include "ui/console/console_tab.h"
 #include "ui/audio/player_panel.h"
 #include "ui/control/control_tab.h"
+#include "ui/scenario/scenario_tab.h"
 #include "ui/help/help_view.h"
 #include "ui/settings/settings_tab.h"
 #include "ui/station_style.h"
@@ -31,15 +32,6 @@ QIcon tabImage(int index)
     QPixmap pixmap(image_list::kIconSize, image_list::kIconSize);
     pixmap.fill(toQColor(*color));
     return QIcon(pixmap);
-}
-
-// A tab page whose content is still to come: the panel background only.
-QWidget* plainPage(const QString& name)
-{
-    auto* page = new QWidget;
-    page->setObjectName(name);
-    darkBackground(page);
-    return page;
 }
 
 } // namespace
@@ -72,17 +64,25 @@ MainWindow::MainWindow(const StationViews& views, QWidget* parent)
     if (views.player && views.playerControls)
         new PlayerPanel(*views.player, *views.playerControls, console);
     m_pages->addTab(console, "Управление");
-    m_pages->addTab(plainPage("TabSheet3"), "Сценарии от DK");
-    m_pages->addTab(plainPage("TabSheet6"), "Сценарии от KC (гр. 1-8)");
-    m_pages->addTab(plainPage("TabSheet7"), "Сценарии от KC (гр. 9-16)");
-    m_pages->addTab(plainPage("TabSheet8"), "Сценарии от ModBus");
+    // The four scenario tabs, each built from its description.
+    std::vector<QWidget*> scenarioPages;
+    for (const ScenarioTabSpec& spec : scenarioTabs()) {
+        auto* page = new ScenarioTab(spec, ScenarioTabParts{views.scenarios.tables, views.scenarios.view,
+                                                            views.scenarios.simulation, views.scenarios.operations,
+                                                            &views.state.contactLamps, &views.diagnostics, &views.link});
+        m_pages->addTab(page, spec.title);
+        scenarioPages.push_back(page);
+    }
     m_pages->addTab(settings, "Настройка       ");
     m_pages->addTab(m_help, "Помощь       ");
     bindTabImage(views.shell.tabSheet1Image, control);
-    bindTabImage(views.shell.tabSheet4Image, settings);
+    // The settings tab shows the changed indicator of the settings file when there is one.
+    bindTabImage(views.settingsFile ? views.settingsFile->tabImage : views.shell.tabSheet4Image, settings);
+    for (QWidget* page : scenarioPages)
+        bindTabImage(views.scenarios.view.tabImage, page);
 
     layout->addWidget(m_pages, 1);
-    layout->addWidget(new StatusStrip(views.link, views.shell));
+    layout->addWidget(new StatusStrip(views.link, views.shell, views.settingsProgress));
     setCentralWidget(central);
     move(0, 0);
     resize(1280, 800);

@@ -9,9 +9,12 @@
 #include "ui/subscriptions.h"
 #include "ui/widgets.h"
 
+#include "core/config/settings_job.h"
+
 namespace darvent {
 
-StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, QWidget* parent) : QWidget(parent)
+StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const SettingsProgress* progress,
+                         QWidget* parent) : QWidget(parent)
 {
     setObjectName("StatusStrip");
     setAttribute(Qt::WA_StyledBackground);
@@ -40,6 +43,14 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, QWidget* 
     gauge->setObjectName("Gauge1");
     gauge->setFixedWidth(120);
     follow(gauge, shell.gauge1Visible, [gauge](bool visible) { gauge->setVisible(visible); });
+    if (progress) {
+        gauge->setRange(0, 100);
+        follow(gauge, progress->gauge1, [gauge](int value) { gauge->setValue(value); });
+        follow(gauge, progress->visible, [gauge](bool visible) { gauge->setVisible(visible); });
+        auto* loading = findChild<QLabel*>("Label591");
+        follow(loading, progress->label591,
+               [loading](const std::string& text) { loading->setText(QString::fromStdString(text)); });
+    }
     row->addWidget(gauge);
     row->addStretch(1);
     for (auto [name, caption, color] : {std::tuple{"IndTxD", "TxD", &link.indTxD}, std::tuple{"IndRxD", "RxD", &link.indRxD}}) {

@@ -7,12 +7,15 @@
 namespace darvent {
 
 struct LinkView;
+struct SettingsProgress;
 struct ShellView;
 
 class StatusStrip final : public QWidget {
     Q_OBJECT
 public:
-    StatusStrip(const LinkView& link, const ShellView& shell, QWidget* parent = nullptr);
+    // Label591 and Gauge1 follow the settings load's progress when it is given.
+    StatusStrip(const LinkView& link, const ShellView& shell, const SettingsProgress* progress = nullptr,
+                QWidget* parent = nullptr);
 };
 
 } // namespace darvent

@@ -45,7 +45,7 @@ public:
 };
 
 // Audio output that starts or fails as the test says.
-class FakePlayer : public Player {
+class FakePlayer : public Player, public ScenarioPlayer {
 public:
     std::string failure; // non-empty: initOutput fails with this text
     int inits = 0;
@@ -57,6 +57,20 @@ public:
         return failure.empty();
     }
     void release() override { ++releases; }
+    // The scenario side: never busy, so a run's steps pass at once.
+    std::vector<std::string> scenarioCalls;
+    bool busy() const override { return false; }
+    void startScenarioMessage(int position, int repeats) override
+    {
+        scenarioCalls.push_back("start " + std::to_string(position) + "x" + std::to_string(repeats));
+    }
+    void silenceForPass() override { scenarioCalls.push_back("silence"); }
+    void stopForScenarioStop() override { scenarioCalls.push_back("stop"); }
+    void stopForScenarioPause() override { scenarioCalls.push_back("pause"); }
+    void resumeForScenario() override { scenarioCalls.push_back("resume"); }
+    void lockForStep() override { scenarioCalls.push_back("lock"); }
+    void restoreSavedVolume() override { scenarioCalls.push_back("restore volume"); }
+    void unlockControls() override { scenarioCalls.push_back("unlock"); }
 };
 
 // Records the journal calls in order ("create", "retention", "removeOld", "housekeeping", "close").
@@ -99,8 +113,14 @@ public:
     int saves = 0;
     void setCurrent(const std::string& p) override { path = p; }
     std::string current() const override { return path; }
+    int defaults = 0;
+    int activations = 0;
+    int indicatorTicks = 0;
     void load() override { ++loads; }
     void save() override { ++saves; }
+    void applyDefaults() override { ++defaults; }
+    void activated() override { ++activations; }
+    void indicatorTick() override { ++indicatorTicks; }
 };
 
 // Every service and subsystem of a station as a fake; the test supplies the scheduler and
@@ -123,7 +143,7 @@ struct StationFakes {
                                    std::string version = "1.0.0.12")
     {
         return StationEnvironment{scheduler, clock, *dialogsInUse, keys, adapters, ports, *rearmInUse,
-                                  help, player, journal, settings,
+                                  help, player, player, journal, settings,
                                   [this](const std::string& path) { return existingFiles.count(path) != 0; },
                                   [](int) {}, [] {}, "/station", std::move(version), ","};
     }

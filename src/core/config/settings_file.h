@@ -16,6 +16,12 @@ public:
     virtual void load() = 0;
     // Saves every setting into the current file.
     virtual void save() = 0;
+    // A start without a settings file: the other subsystems' part of the defaults.
+    virtual void applyDefaults() = 0;
+    // Every activation of the main window: what the changed indicator compares against.
+    virtual void activated() = 0;
+    // Every housekeeping tick: the settings-changed indicator.
+    virtual void indicatorTick() = 0;
 };
 
 } // namespace darvent

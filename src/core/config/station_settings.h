@@ -62,19 +62,31 @@ public:
     // the close question's Yes saves into the current file at once.
     void windowCreated() { m_tab.onWindowCreated(); }
     void firstActivation() { m_tab.onFirstActivation(); }
-    void activated() { m_tab.onActivated(); }
     void housekeepingTick() { m_tab.onHousekeepingTick(); }
     void closeQuestion() { m_tab.onClose(); }
 
     // SettingsFile, for a life cycle that shows the start-up message and asks the close
     // question itself: load starts the load job (the snapshot follows its end), save
     // writes the current file before it returns.
-    void setCurrent(const std::string& path) override { m_tab.setCurrentFile(path); }
+    // Window creation: the label names "Config.ini" of the station folder and when it was
+    // written (or says there is none); `path` becomes the current file.
+    void setCurrent(const std::string& path) override
+    {
+        m_tab.onWindowCreated();
+        m_tab.setCurrentFile(path);
+    }
     std::string current() const override { return m_tab.currentFile(); }
     void load() override;
     void save() override;
     // The defaults of a start without a settings file, without their message.
-    void applyDefaults() { m_tab.applyDefaults(); }
+    void applyDefaults() override { m_tab.applyDefaults(); }
+    // A load in progress takes the snapshot when it ends.
+    void activated() override
+    {
+        if (!m_job.busy())
+            m_tab.onActivated();
+    }
+    void indicatorTick() override { m_tab.onHousekeepingTick(); }
 
     SettingsRegistry& registry() { return m_registry; }
     SettingsJob& job() { return m_job; }

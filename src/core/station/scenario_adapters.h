@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/audio/message_selector.h"
+#include "core/modbus/modbus_link.h"
 #include "core/scenario/scenarios.h"
 #include "core/state/overview_inputs.h"
 #include "core/state/status_source.h"
@@ -37,6 +38,18 @@ private:
     StatusSource& m_status;
     ModbusInput& m_modbus;
     std::function<bool()> m_broadcastOn;
+};
+
+// The ModBus device's input byte as the overview and the scenarios read it; the simulated
+// byte takes its place until the device's next answer.
+class PollerModbusInput final : public ModbusInput {
+public:
+    explicit PollerModbusInput(ModbusLink& modbus) : m_modbus(modbus) {}
+    std::uint8_t inputByte() const override { return m_modbus.inputs().inputByte(); }
+    void substitute(std::uint8_t value) override { m_modbus.poller().substituteInputByte(value); }
+
+private:
+    ModbusLink& m_modbus;
 };
 
 // The 128 message selectors follow the playlist's length.

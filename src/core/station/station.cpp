@@ -18,10 +18,29 @@ private:
     ControllerLink& m_link;
 };
 
-class Station::HousekeepingStandIns final : public HousekeepingInputSource, public SettingsChangedIndicator {
+// Entries 91 and 92 read the ModBus line and the scenario tables; the indicator belongs to
+// the settings file.
+class Station::HousekeepingInputs final : public HousekeepingInputSource, public SettingsChangedIndicator {
 public:
-    HousekeepingInputs housekeepingInputs() const override { return HousekeepingInputs{}; }
-    void updateSettingsIndicator() override {}
+    HousekeepingInputs(const ModbusLink& modbus, const ScenarioTables& tables, SettingsFile& settings)
+        : m_modbus(modbus), m_tables(tables), m_settings(settings)
+    {
+    }
+    darvent::HousekeepingInputs housekeepingInputs() const override
+    {
+        darvent::HousekeepingInputs in;
+        in.modbusAnyInputEnabled = m_tables.anyModbusGroupEnabled();
+        in.modbusAnswering = m_modbus.inputs().answering();
+        in.modbusInputByte = m_modbus.inputs().inputByte();
+        in.kcIndicatorLime = m_tables.kcLabelsLit();
+        return in;
+    }
+    void updateSettingsIndicator() override { m_settings.indicatorTick(); }
+
+private:
+    const ModbusLink& m_modbus;
+    const ScenarioTables& m_tables;
+    SettingsFile& m_settings;
 };
 
 Station::Station(StationEnvironment env)
@@ -31,18 +50,30 @@ Station::Station(StationEnvironment env)
       m_linkControls(std::make_unique<LinkControlsOfLink>(*m_link)),
       m_modbusLine(std::make_unique<AdapterModbusLine>(m_link->adapters(), m_env.adapters)),
       m_modbus(std::make_unique<ModbusLink>(m_env.scheduler, *m_modbusLine)), m_statusSource(*m_link),
+      m_modbusInput(*m_modbus), m_scenarioJournal(m_env.journal),
+      m_scenarioInputs(std::make_unique<StationScenarioInputs>(
+          m_statusSource, m_modbusInput,
+          [this] { return m_state && m_state->console().view().shape514.get() != console_colors::kLampOff; })),
+      m_scenarios(std::make_unique<Scenarios>(m_env.scheduler, *m_scenarioInputs, m_env.scenarioPlayer,
+                                              m_scenarioJournal, m_link->image())),
+      m_messageSelectors(m_scenarios->tables()), m_feeds(*m_scenarios),
       m_state(std::make_unique<SystemState>(
-          m_env.scheduler, m_link->image(), m_statusSource,
-          StateInputs{m_alertSource, m_simulation, m_modbusInput, m_dkPass},
+          m_env.scheduler, m_link->image(), m_statusSource, StateInputs{m_feeds, m_feeds, m_modbusInput, m_feeds},
           StateOutputs{FaultSummaryView{m_shell.messageErrorZB, m_shell.tabSheet1Image},
                        m_link->view().setAddressKC5120Enabled})),
       m_animation(m_env.scheduler, *m_link),
-      m_standIns(std::make_unique<HousekeepingStandIns>()),
-      m_housekeeping(m_env.scheduler, m_link->exchange(), m_link->image(), m_env.journal, *m_standIns, *m_standIns),
-      m_journalSettings(m_env.journal, m_env.scheduler.timer(timers::Timer_clear_color_bt)),
-      m_scenarioJournal(m_env.journal)
+      m_housekeepingInputs(std::make_unique<HousekeepingInputs>(*m_modbus, m_scenarios->tables(), m_env.settings)),
+      m_housekeeping(m_env.scheduler, m_link->exchange(), m_link->image(), m_env.journal, *m_housekeepingInputs,
+                     *m_housekeepingInputs),
+      m_journalSettings(m_env.journal, m_env.scheduler.timer(timers::Timer_clear_color_bt))
 {
     m_animation.setDrawer([this] { m_state->drawingHalf(); });
+    // The receive poll watches the hidden panels' keys and refreshes "Step Auto = " before
+    // it turns to the line.
+    m_env.scheduler.timer(timers::Timer_priem).setHandler([this] {
+        m_scenarios->receivePoll(m_env.keys);
+        m_link->receiver().poll();
+    });
     // One release of any console button restores every button face, whoever owns it.
     Timer& release = m_env.scheduler.timer(timers::Timer_clear_color_bt);
     release.setHandler([this, &release] {
@@ -72,6 +103,7 @@ StationViews Station::views()
                         m_journalSettings,
                         m_housekeeping.captions(),
                         m_modbus->settings(),
+                        ScenarioViews{m_scenarios->tables(), m_scenarios->view(), m_scenarios->simulation(), *m_scenarios},
                         m_env.playerView,
                         m_env.playerControls};
 }
@@ -109,9 +141,14 @@ void Station::activate(int screenWidth)
             m_env.settings.load();
         } else {
             m_env.dialogs.inform(kNoConfigMessage, DialogIcon::None);
+            m_env.settings.applyDefaults();
         }
         m_firstActivationDone = true;
     }
+    // The priority order follows the chosen entry at every activation; a load applies it
+    // again when it ends.
+    m_scenarios->engine().applyPriority();
+    m_env.settings.activated();
 
     m_shell.tabSheet4Image.set(4);
     m_env.journal.removeOld();

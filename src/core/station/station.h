@@ -25,6 +25,8 @@
 #include "core/state/link_status_source.h"
 #include "core/state/overview_inputs.h"
 #include "core/state/system_state.h"
+#include "core/scenario/scenarios.h"
+#include "core/station/scenario_adapters.h"
 #include "core/station/station_views.h"
 #include "core/timing/scheduler.h"
 
@@ -43,6 +45,7 @@ struct StationEnvironment {
     RearmThread& rearm;
     HelpPresenter& help;
     Player& player;
+    ScenarioPlayer& scenarioPlayer; // the same player, as the scenario run drives it
     Journal& journal;
     SettingsFile& settings;
     std::function<bool(const std::string&)> fileExists;
@@ -91,10 +94,16 @@ public:
     JournalSettings& journalSettings() { return m_journalSettings; }
     const DiagnosticCaptions& diagnosticCaptions() const { return m_housekeeping.captions(); }
     ModbusLink& modbus() { return *m_modbus; }
+    Scenarios& scenarios() { return *m_scenarios; }
+    // The playlist's length reaches the 128 message selectors through this.
+    MessageSelectors& messageSelectors() { return m_messageSelectors; }
+    // The unattended start after start-up (--run-scenarios); false with the reason when the
+    // scenarios are switched off.
+    bool startScenariosUnattended(std::string& reason) { return m_scenarios->startUnattended(reason); }
 
 private:
     class LinkControlsOfLink;
-    class HousekeepingStandIns;
+    class HousekeepingInputs;
 
     StationEnvironment m_env;
     ShellView m_shell;
@@ -102,23 +111,25 @@ private:
     std::unique_ptr<LinkControls> m_linkControls;
     std::unique_ptr<ModbusLine> m_modbusLine;
     std::unique_ptr<ModbusLink> m_modbus;
-    // The system state reads the status block through the link. The paging console
-    // choice, the simulation panels, the ModBus input byte and the scenario pass flag are
-    // held by stand-ins until their subsystems are composed here.
+    // The scenario run reads the status block through the link and the ModBus device's
+    // byte; it reports to the journal's vocabulary and drives the player.
     LinkStatusSource m_statusSource;
-    FixedAlertSource m_alertSource;
-    NoContactSimulation m_simulation;
-    HeldModbusInput m_modbusInput;
-    NoDkPass m_dkPass;
+    PollerModbusInput m_modbusInput;
+    ScenarioJournal m_scenarioJournal;
+    std::unique_ptr<StationScenarioInputs> m_scenarioInputs;
+    std::unique_ptr<Scenarios> m_scenarios;
+    ScenarioMessageSelectors m_messageSelectors;
+    // The system state reads the console choice, the simulation panels and the pass flag
+    // of the run.
+    ScenarioStateFeeds m_feeds;
     std::unique_ptr<SystemState> m_state;
     // Each attaches its own timer handler.
     AnimationTick m_animation;
-    // Until the ModBus line, the scenario indicators and the settings tab are wired, the
-    // housekeeping tick sees no input enabled or lit and has no indicator to update.
-    std::unique_ptr<HousekeepingStandIns> m_standIns;
+    // The ModBus line's and the scenario tables' part of entries 91 and 92, and the
+    // settings-changed indicator.
+    std::unique_ptr<HousekeepingInputs> m_housekeepingInputs;
     HousekeepingTick m_housekeeping;
     JournalSettings m_journalSettings;
-    ScenarioJournal m_scenarioJournal;
     bool m_firstActivationDone = false;
 };
 

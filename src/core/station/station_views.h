@@ -4,11 +4,17 @@
 
 #include "core/audio/player_controls.h"
 #include "core/audio/player_view.h"
+#include "core/config/settings_job.h"
+#include "core/config/settings_tab_model.h"
 #include "core/journal/housekeeping_tick.h"
 #include "core/journal/journal_settings.h"
 #include "core/journal/journal_view.h"
 #include "core/link/link_view.h"
 #include "core/modbus/modbus_settings.h"
+#include "core/scenario/input_simulation.h"
+#include "core/scenario/scenario_operations.h"
+#include "core/scenario/scenario_tables.h"
+#include "core/scenario/scenario_view.h"
 #include "core/shell/shell_view.h"
 #include "core/state/state_controls.h"
 
@@ -35,6 +41,15 @@ public:
     virtual void close() = 0;
 };
 
+// The scenario tabs and the run's controls on the settings tab. The table controls are
+// edited in place; the rest goes through the operations.
+struct ScenarioViews {
+    ScenarioTables& tables;
+    const ScenarioView& view;
+    InputSimulation& simulation;
+    ScenarioOperations& operations;
+};
+
 // Handed to the main window, which hands each tab only its part. The overview, the zone
 // console, the player, the scenario tabs and the settings frames add their view and their
 // operations here as they arrive.
@@ -52,9 +67,14 @@ struct StationViews {
     const DiagnosticCaptions& diagnostics;
     // The frame "Статус управления ModBus": its state and the operator's changes.
     ModbusSettings& modbusSettings;
+    ScenarioViews scenarios;
     // The player on "Управление" and its timing frame on the settings tab (when wired).
     const PlayerView* player = nullptr;
     PlayerControls* playerControls = nullptr;
+    // The settings file's part of the settings tab (Panel773, Panel774, NameFileScript, the
+    // changed indicator) and the load progress of the status strip; made after the station.
+    SettingsTabModel* settingsFile = nullptr;
+    const SettingsProgress* settingsProgress = nullptr;
 };
 
 } // namespace darvent

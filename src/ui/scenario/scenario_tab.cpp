@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "core/journal/housekeeping.h"
+#include "core/journal/housekeeping_tick.h"
 #include "core/link/link_view.h"
 #include "core/scenario/input_simulation.h"
 #include "core/scenario/scenario_operations.h"

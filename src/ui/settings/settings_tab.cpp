@@ -4,6 +4,7 @@
 
 #include <QLabel>
 
+#include "ui/scenario/scenario_run_buttons.h"
 #include "ui/settings/controller_frame.h"
 #include "ui/settings/journal_frame.h"
 #include "ui/settings/journal_view_frame.h"
@@ -12,6 +13,7 @@
 #include "ui/settings/precision_frame.h"
 #include "ui/settings/source_frame.h"
 #include "ui/settings/transparency_frame.h"
+#include "ui/subscriptions.h"
 #include "ui/widgets.h"
 
 namespace darvent {
@@ -25,12 +27,8 @@ SettingsTab::SettingsTab(const StationViews& views, QWidget* parent) : QScrollAr
     darkBackground(page);
     darkBackground(viewport());
 
-    // Top row of commands.
-    auto* startStop = new PanelButton("StartStopScen", "Запустить сценарий", page);
-    startStop->setGeometry(345, 4, 170, 30);
-    auto* pause = new PanelButton("PauseScen", "Приостановить сценарий", page);
-    pause->setGeometry(520, 4, 170, 30);
-    pause->hide();
+    // Top row of commands: the scenario run, then the settings file.
+    new ScenarioRunButtons(views.scenarios.view, views.scenarios.operations, page);
     auto* load = new PanelButton("Panel773", "Загрузить настройки", page);
     load->setGeometry(940, 4, 150, 30);
     auto* save = new PanelButton("Panel774", "Сохранить настройки", page);
@@ -42,7 +40,9 @@ SettingsTab::SettingsTab(const StationViews& views, QWidget* parent) : QScrollAr
         std::function<QWidget*(QWidget*)> make;
     };
     const Placement frames[] = {
-        {QRect(4, 1, 330, 86), [&](QWidget* p) { return new SourceFrame(views.link, views.linkControls, p); }},
+        {QRect(4, 1, 330, 86), [&](QWidget* p) {
+             return new SourceFrame(views.link, views.linkControls, p, &views.scenarios.view, &views.scenarios.operations);
+         }},
         {QRect(4, 87, 330, 150), [&](QWidget* p) { return new ControllerFrame(views.link, views.linkControls, p); }},
         {QRect(4, 238, 330, 80), [&](QWidget* p) { return new ModbusFrame(views.modbusSettings, p); }},
         {QRect(4, 320, 330, 55), [&](QWidget* p) {
@@ -60,6 +60,16 @@ SettingsTab::SettingsTab(const StationViews& views, QWidget* parent) : QScrollAr
     auto* fileName = makeLabel("NameFileScript", "Имя файла настроек: ...", page);
     fileName->setGeometry(4, 620, 1260, 22);
     fileName->setStyleSheet("color: lime;");
+    if (SettingsTabModel* file = views.settingsFile) {
+        follow(fileName, file->nameFileScript,
+               [fileName](const std::string& text) { fileName->setText(QString::fromStdString(text)); });
+        follow(load, file->panel773Color, [load](const Rgb& c) { load->setFace(toQColor(c)); });
+        follow(save, file->panel774Color, [save](const Rgb& c) { save->setFace(toQColor(c)); });
+        connect(load, &PanelButton::pressed, this, [file] { file->panel773Down(); });
+        connect(save, &PanelButton::pressed, this, [file] { file->panel774Down(); });
+        connect(load, &PanelButton::released, this, [file] { file->panelUp(); });
+        connect(save, &PanelButton::released, this, [file] { file->panelUp(); });
+    }
     auto* alphabet = makeLabel("Label671", "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", page);
     alphabet->hide();
 

@@ -6,9 +6,15 @@
 #include "ui/subscriptions.h"
 #include "ui/widgets.h"
 
+#include "core/scenario/scenario_operations.h"
+#include "core/scenario/scenario_view.h"
+#include "ui/subscriptions.h"
+#include "ui/widgets.h"
+
 namespace darvent {
 
-SourceFrame::SourceFrame(const LinkView& link, LinkControls& controls, QWidget* parent)
+SourceFrame::SourceFrame(const LinkView& link, LinkControls& controls, QWidget* parent, const ScenarioView* scenarios,
+                         ScenarioOperations* operations)
     : SettingsFrame("GroupTop", QString(), parent)
 {
     auto* source = new QComboBox(this);
@@ -36,6 +42,30 @@ SourceFrame::SourceFrame(const LinkView& link, LinkControls& controls, QWidget* 
     priority->setStyleSheet("color: lime;");
     priority->setGeometry(8, 58, 150, 22);
     makeLabel("LabelPriority", "-- Приоритет управл. сценар.", this)->setGeometry(162, 58, 166, 22);
+
+    if (scenarios && operations) {
+        follow(source, scenarios->sourceOpovIndex, [source](int index) {
+            if (source->currentIndex() != index)
+                source->setCurrentIndex(index);
+        });
+        follow(source, scenarios->sourceOpovTextColor, [source](const Rgb& c) {
+            source->setStyleSheet(QString("color: %1;").arg(toQColor(c).name()));
+        });
+        follow(source, scenarios->sourceOpovEnabled, [source](bool on) { source->setEnabled(on); });
+        connect(source, &QComboBox::activated, this, [operations, source](int index) {
+            source->clearFocus();
+            operations->selectSource(index);
+        });
+        follow(priority, scenarios->priorityIndex, [priority](int index) {
+            if (priority->currentIndex() != index)
+                priority->setCurrentIndex(index);
+        });
+        follow(priority, scenarios->priorityEnabled, [priority](bool on) { priority->setEnabled(on); });
+        connect(priority, &QComboBox::activated, this, [operations, priority](int index) {
+            priority->clearFocus();
+            operations->selectPriority(index);
+        });
+    }
 
     follow(address, link.setAddressKC5120, [address](int index) {
         if (address->currentIndex() != index)

@@ -7,12 +7,17 @@
 namespace darvent {
 
 class LinkControls;
+class ScenarioOperations;
 struct LinkView;
+struct ScenarioView;
 
 class SourceFrame final : public SettingsFrame {
     Q_OBJECT
 public:
-    SourceFrame(const LinkView& link, LinkControls& controls, QWidget* parent);
+    // Without the scenario view and operations (a test of the link's part) the two
+    // scenario selections draw their initial state only.
+    SourceFrame(const LinkView& link, LinkControls& controls, QWidget* parent, const ScenarioView* scenarios = nullptr,
+                ScenarioOperations* operations = nullptr);
 };
 
 } // namespace darvent
