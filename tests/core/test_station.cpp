@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -259,6 +260,86 @@ TEST_F(StationTest, ExchangeTickTakesFreshStatusSoTheNextFrameIsChecked)
     scheduler.advance(10);
     EXPECT_TRUE(s.link().newStatus());
     EXPECT_EQ(s.link().statusBlock()[0], 2);
+}
+
+// The station composes the scenario run with the status block, the player and the journal:
+// a closed paging-console contact becomes a journal line, an addressed alert group and a
+// message, with no window involved.
+TEST_F(StationTest, ClosedConsoleContactRunsItsScenarioThroughPlayerAndJournal)
+{
+    Station& s = make();
+    ASSERT_TRUE(s.create());
+    s.activate(1280);
+    Scenarios& sc = s.scenarios();
+    sc.tables().setMessageCount(3);
+    auto& group = sc.tables().table(Source::DK).group(1);
+    group.enabled.set(true);
+    group.step(1).armed.set(true);
+    group.step(1).message.set(2);
+    group.step(1).alertGroups[0].set(true);
+    sc.selectSource(1);
+    sc.startStopPressed();
+    ASSERT_TRUE(sc.engine().running());
+
+    s.link().substituteStatusByte(325, 0x01); // contact 1 of the paging console closes
+    for (int i = 0; i < 40; ++i)
+        scheduler.advance(50);
+
+    EXPECT_NE(std::find(fakes.player.scenarioCalls.begin(), fakes.player.scenarioCalls.end(), "start 2x1"),
+              fakes.player.scenarioCalls.end())
+        << ::testing::PrintToString(fakes.player.scenarioCalls);
+    auto logged = [&](const std::string& part) {
+        return std::any_of(fakes.journal.lines.begin(), fakes.journal.lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(logged("Запуск")) << ::testing::PrintToString(fakes.journal.lines);
+    EXPECT_TRUE(logged("контакт 1")) << ::testing::PrintToString(fakes.journal.lines);
+    EXPECT_EQ(int(s.link().image().value(98)), 0x01); // alert group 1 addressed
+
+    sc.startStopPressed();
+    EXPECT_FALSE(sc.engine().running());
+    EXPECT_EQ(fakes.player.scenarioCalls.back(), "stop"); // the sound of the run ends with it
+}
+
+TEST_F(StationTest, SettingsFileFollowsActivationsDefaultsAndTheHousekeepingTick)
+{
+    Station& s = make();
+    ASSERT_TRUE(s.create());
+    s.activate(1280); // no Config.ini: the message, then the defaults
+    EXPECT_EQ(fakes.settings.defaults, 1);
+    EXPECT_EQ(fakes.settings.loads, 0);
+    EXPECT_EQ(fakes.settings.activations, 1);
+    s.activate(1280);
+    EXPECT_EQ(fakes.settings.defaults, 1);
+    EXPECT_EQ(fakes.settings.activations, 2);
+    scheduler.advance(300);
+    EXPECT_EQ(fakes.settings.indicatorTicks, 3);
+
+    fakes.existingFiles.insert("/station/Config.ini");
+    Station& again = make();
+    ASSERT_TRUE(again.create());
+    again.activate(1280);
+    EXPECT_EQ(fakes.settings.loads, 1);
+    EXPECT_EQ(fakes.settings.defaults, 1);
+}
+
+TEST_F(StationTest, UnattendedStartNeedsAPagingConsoleChoice)
+{
+    Station& s = make();
+    ASSERT_TRUE(s.create());
+    s.activate(1280);
+    std::string reason;
+    s.scenarios().selectSource(0); // "откл"
+    EXPECT_FALSE(s.startScenariosUnattended(reason));
+    EXPECT_NE(reason.find("switched off"), std::string::npos);
+    EXPECT_FALSE(s.scenarios().engine().running());
+
+    s.scenarios().selectSource(2);
+    EXPECT_TRUE(s.startScenariosUnattended(reason));
+    EXPECT_TRUE(s.scenarios().engine().running());
+    EXPECT_EQ(std::count_if(fakes.journal.lines.begin(), fakes.journal.lines.end(),
+                            [](const std::string& l) { return l.find("Запуск") != std::string::npos; }),
+              1);
 }
 
 } // namespace

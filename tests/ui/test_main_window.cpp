@@ -1,5 +1,6 @@
 // The main window: named controls, core state shown, operator actions reaching core,
 // the single AnimationThread and the close question.
+#include <QSet>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -69,6 +70,47 @@ private slots:
             QCOMPARE(pages->tabText(i), captions[i]);
         }
         QCOMPARE(rig.window->windowTitle(), QString("Контроль и управление системой DARVENT 5000 [Версия ПО: 1.0.0.12]"));
+    }
+
+    // The scenario tabs come from their description: every control once, with its name.
+    void scenarioTabsHoldEveryControlOnceAndForwardToTheRun()
+    {
+        Rig rig;
+        QSet<QString> names;
+        int outGroups = 0, steps = 0, groups = 0;
+        // Names are unique within the main window's pages (TForm2 is a window of its own).
+        for (auto* w : rig.window->findChild<QTabWidget*>("PageControl1")->findChildren<QWidget*>()) {
+            const QString n = w->objectName();
+            if (n.isEmpty())
+                continue;
+            QVERIFY2(!names.contains(n) || n.startsWith("qt_"), qPrintable("duplicate objectName " + n));
+            names.insert(n);
+            outGroups += n.startsWith("Out_group");
+            steps += n.startsWith("Step") && !n.startsWith("StepAuto");
+            groups += n.startsWith("In_group");
+        }
+        QCOMPARE(outGroups, 1024);
+        QCOMPARE(steps, 128);
+        QCOMPARE(groups, 32);
+        for (const char* n : {"IndPriority_DK", "IndPriority_KC1_8", "IndPriority_KC9_16", "IndPriority_MB",
+                              "Out_group1_1_1", "Out_group16_4_8_KC", "Out_group8_4_8_MB", "Set_N_Rele_step8",
+                              "StartStopScen", "PauseScen", "SourceOpov", "SetPriorityScenaryi"})
+            QVERIFY2(names.contains(n), n);
+
+        // A box ticked on the tab is the table's; the start button starts the run.
+        auto* box = rig.window->findChild<QCheckBox*>("In_group1");
+        QVERIFY(box);
+        box->click();
+        QVERIFY(rig.station->scenarios().tables().table(Source::DK).group(1).enabled.get());
+        auto* source = rig.window->findChild<QComboBox*>("SourceOpov");
+        source->setCurrentIndex(1);
+        emit source->activated(1);
+        QCOMPARE(rig.station->scenarios().view().sourceOpovIndex.get(), 1);
+        auto* start = rig.window->findChild<PanelButton*>("StartStopScen");
+        QTest::mousePress(start, Qt::LeftButton);
+        QVERIFY(rig.station->scenarios().engine().running());
+        QCOMPARE(start->text(), QString("Остановить сценарий"));
+        QVERIFY(!rig.window->findChild<PanelButton*>("PauseScen")->isHidden());
     }
 
     void statusStripShowsLinkStateAndLamps()
