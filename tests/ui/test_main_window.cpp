@@ -77,7 +77,7 @@ private slots:
     {
         Rig rig;
         QSet<QString> names;
-        int outGroups = 0, steps = 0, groups = 0;
+        int outGroups = 0, steps = 0, groups = 0, selectors = 0, repeats = 0;
         // Names are unique within the main window's pages (TForm2 is a window of its own).
         for (auto* w : rig.window->findChild<QTabWidget*>("PageControl1")->findChildren<QWidget*>()) {
             const QString n = w->objectName();
@@ -88,7 +88,11 @@ private slots:
             outGroups += n.startsWith("Out_group");
             steps += n.startsWith("Step") && !n.startsWith("StepAuto");
             groups += n.startsWith("In_group");
+            selectors += n.startsWith("N_Message");
+            repeats += n.startsWith("CountPovt");
         }
+        QCOMPARE(selectors, 128);
+        QCOMPARE(repeats, 128);
         QCOMPARE(outGroups, 1024);
         QCOMPARE(steps, 128);
         QCOMPARE(groups, 32);
