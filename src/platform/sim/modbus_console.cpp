@@ -1,4 +1,5 @@
 #include "platform/sim/modbus_console.h"
+#include "platform/sim/console_words.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,34 +8,10 @@
 
 namespace darvent {
 
-namespace {
-
-bool parseNumber(const std::string& word, long low, long high, long& out)
-{
-    if (word.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(word.c_str(), &end, 0);
-    if (errno != 0 || end == word.c_str() || *end != '\0' || value < low || value > high)
-        return false;
-    out = value;
-    return true;
-}
-
-bool parseSwitch(const std::string& word, bool& out)
-{
-    if (word == "on" || word == "off") {
-        out = word == "on";
-        return true;
-    }
-    return false;
-}
-
-SimConsole::Reply fail(const std::string& text) { return SimConsole::Reply{false, false, "error: " + text}; }
-SimConsole::Reply done() { return SimConsole::Reply{true, false, "ok"}; }
-
-} // namespace
+using console_words::done;
+using console_words::fail;
+using console_words::parseNumber;
+using console_words::parseSwitch;
 
 bool ModbusConsole::handles(const std::string& line)
 {
@@ -68,7 +45,7 @@ SimConsole::Reply ModbusConsole::execute(const std::string& line)
     if (cmd == "status")
         return SimConsole::Reply{true, false, statusLine()};
     if (cmd == "coil") {
-        if (argc != 2 || !parseNumber(w[2], 1, ModbusDeviceModel::kCoilCount, value) || !parseSwitch(w[3], on))
+        if (argc != 2 || !parseNumber(w[2], 1, ModbusDeviceModel::kCoilCount, value) || !parseSwitch(w[3], "on", "off", on))
             return fail("usage: mb coil N(1-255) on|off");
         m_device.setCoil(static_cast<int>(value), on);
         return done();
@@ -96,7 +73,7 @@ SimConsole::Reply ModbusConsole::execute(const std::string& line)
         return done();
     }
     if (cmd == "silent") {
-        if (argc != 1 || !parseSwitch(w[2], on))
+        if (argc != 1 || !parseSwitch(w[2], "on", "off", on))
             return fail("usage: mb silent on|off");
         m_device.setSilent(on);
         return done();

@@ -1,4 +1,5 @@
 #include "platform/sim/sim_console.h"
+#include "platform/sim/console_words.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,39 +9,10 @@
 
 namespace darvent {
 
-namespace {
-
-// Decimal, or hexadecimal with 0x; the whole word must be a number within [low, high].
-bool parseNumber(const std::string& word, long low, long high, int& out)
-{
-    if (word.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(word.c_str(), &end, 0);
-    if (errno != 0 || end == word.c_str() || *end != '\0' || value < low || value > high)
-        return false;
-    out = static_cast<int>(value);
-    return true;
-}
-
-bool parseSwitch(const std::string& word, const char* onWord, const char* offWord, bool& out)
-{
-    if (word == onWord) {
-        out = true;
-        return true;
-    }
-    if (word == offWord) {
-        out = false;
-        return true;
-    }
-    return false;
-}
-
-SimConsole::Reply fail(const std::string& text) { return SimConsole::Reply{false, false, "error: " + text}; }
-SimConsole::Reply done() { return SimConsole::Reply{true, false, "ok"}; }
-
-} // namespace
+using console_words::done;
+using console_words::fail;
+using console_words::parseNumber;
+using console_words::parseSwitch;
 
 SimConsole::SimConsole(ControllerModel& model, std::function<std::int64_t()> nowMs)
     : m_model(model)
