@@ -22,9 +22,9 @@ std::array<float, FftAnalyser::kSize> speechLikeSamples(int phase)
     std::array<float, FftAnalyser::kSize> samples{};
     for (int n = 0; n < FftAnalyser::kSize; ++n) {
         const double t = (n + phase) / 44100.0;
-        samples[static_cast<std::size_t>(n)] = static_cast<float>(
-            0.4 * std::sin(2 * std::numbers::pi * 220 * t) + 0.2 * std::sin(2 * std::numbers::pi * 1870 * t) +
-            0.05 * std::sin(2 * std::numbers::pi * 5400 * t));
+        samples[static_cast<std::size_t>(n)] = static_cast<float>(0.4 * std::sin(2 * std::numbers::pi * 220 * t) +
+                                                                  0.2 * std::sin(2 * std::numbers::pi * 1870 * t) +
+                                                                  0.05 * std::sin(2 * std::numbers::pi * 5400 * t));
     }
     return samples;
 }

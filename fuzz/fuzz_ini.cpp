@@ -95,8 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SettingsRegistry registry;
     SettingsModel model;
     model.bindTo(registry);
-    SettingsJob job({scheduler, dialogs, storage, clock, RegionalFormats::russian(), [](const std::string&) { return true; }},
-                    registry);
+    SettingsJob job(
+        {scheduler, dialogs, storage, clock, RegionalFormats::russian(), [](const std::string&) { return true; }},
+        registry);
     job.setPaced(false);
     bool ended = false;
     job.start(SettingsJob::Kind::Load, "/f.ini", [&](bool) { ended = true; });

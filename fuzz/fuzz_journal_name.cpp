@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 6)
         return 0;
     // The first bytes choose the moment; the rest splits into the two patterns at a 0 byte.
-    const darvent::LocalDateTime t{1990 + data[0] % 80, 1 + data[1] % 12, 1 + data[2] % 28,
-                                   data[3] % 24,        data[4] % 60,     data[5] % 60, 0};
+    const darvent::LocalDateTime t{
+        1990 + data[0] % 80, 1 + data[1] % 12, 1 + data[2] % 28, data[3] % 24, data[4] % 60, data[5] % 60, 0};
     const std::string rest(reinterpret_cast<const char*>(data + 6), size - 6);
     const auto split = rest.find('\0');
     darvent::RegionalFormats formats;

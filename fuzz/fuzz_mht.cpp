@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     const auto* root = archive.rootPart();
     for (const auto& part : archive.parts()) {
-        if (plainReference(part.contentLocation) && archive.resolve(part.contentLocation, root->contentLocation) == nullptr)
+        if (plainReference(part.contentLocation) &&
+            archive.resolve(part.contentLocation, root->contentLocation) == nullptr)
             std::abort();
         if (plainReference(part.contentId) && archive.resolve("cid:" + part.contentId) == nullptr)
             std::abort();

@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::size_t> pauses; // the line is idle for one poll after these offsets
     // Script: each op byte appends a piece, cuts a chunk, or acts on the link.
     struct Action {
-        std::size_t at;   // stream offset when it happens
-        std::uint8_t op;  // 0 = overview draws, 1 = a command frame is sent
+        std::size_t at;  // stream offset when it happens
+        std::uint8_t op; // 0 = overview draws, 1 = a command frame is sent
     };
     std::vector<Action> actions;
     while (in.more()) {
@@ -138,8 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("a read left bytes behind");
         if (rig.link->receiver().pendingBytes() >= kStatusFrameSize)
             fail("receive buffer holds more than one incomplete frame");
-        if (rig.link->receiver().acceptedFrames() != before &&
-            !acceptedFromValidFrame(stream, rig.link->statusBlock()))
+        if (rig.link->receiver().acceptedFrames() != before && !acceptedFromValidFrame(stream, rig.link->statusBlock()))
             fail("accepted a status frame whose checksum is wrong");
     }
     return 0;

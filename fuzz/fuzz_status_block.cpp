@@ -21,10 +21,7 @@ void check(bool condition)
         std::abort();
 }
 
-bool bitAt(const std::uint8_t* mask, int i)
-{
-    return ((mask[i / 8] >> (i % 8)) & 1) != 0;
-}
+bool bitAt(const std::uint8_t* mask, int i) { return ((mask[i / 8] >> (i % 8)) & 1) != 0; }
 
 } // namespace
 

@@ -56,7 +56,8 @@ int main(int argc, char** argv)
     QCommandLineOption demo("demo", "Run on the simulated installation and open the simulator window.");
     QCommandLineOption controllerPort("controller-port", "Use this tty as adapter 0 (the controller link).", "PATH");
     QCommandLineOption modbusPort("modbus-port", "Use this tty as adapter 1 (the ModBus line).", "PATH");
-    QCommandLineOption traceLink("trace-link", "Print controller link events (accepted status frames, silence) on stderr.");
+    QCommandLineOption traceLink("trace-link",
+                                 "Print controller link events (accepted status frames, silence) on stderr.");
     QCommandLineOption runScenarios("run-scenarios",
                                     "Start the scenario run once start-up (the settings load included) has completed, "
                                     "as if the operator pressed \"Запустить сценарий\".");
@@ -133,36 +134,52 @@ int main(int argc, char** argv)
     SdlAudioBackend audio(postThroughQt(&scheduler));
     QtMessageFileDialog messageFiles;
     std::function<void(const std::string&)> showTitle; // set once the station exists
-    MessagePlayer player(PlayerEnvironment{scheduler, audio, dialogs, messageFiles,
-                                           [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); },
-                                           [&showTitle](const std::string& title) {
-                                               if (showTitle)
-                                                   showTitle(title);
-                                           }});
+    MessagePlayer player(
+        PlayerEnvironment{scheduler, audio, dialogs, messageFiles,
+                          [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); },
+                          [&showTitle](const std::string& title) {
+                              if (showTitle)
+                                  showTitle(title);
+                          }});
     // Journal files in "Logs Recording" of the station folder, dated the operator's way.
     auto journalFiles = makePosixJournalFileSystem();
     EventJournal journal(*journalFiles, clock, dialogs, dir.toStdString());
     journal.setRegionalFormats(regionalFormatsOf(QLocale::system()));
     // The settings file is made from the station's models once the station exists.
     SettingsFileSlot settingsSlot;
-    Station station(StationEnvironment{
-        scheduler, clock, dialogs, keys, *driver, *ports, rearm, help, player, player, journal, settingsSlot,
-        [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); },
-        [realPorts](int ms) {
-            // Only the on-board port probe pauses, and only when it really probes.
-            if (realPorts)
-                QThread::msleep(static_cast<unsigned long>(ms));
-        },
-        [&quitRequested] {
-            quitRequested = true;
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        },
-        dir.toStdString(), build_info::kVersion, localeDecimalSeparator(), &player.view(), &player});
+    Station station(
+        StationEnvironment{scheduler,
+                           clock,
+                           dialogs,
+                           keys,
+                           *driver,
+                           *ports,
+                           rearm,
+                           help,
+                           player,
+                           player,
+                           journal,
+                           settingsSlot,
+                           [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); },
+                           [realPorts](int ms) {
+                               // Only the on-board port probe pauses, and only when it really probes.
+                               if (realPorts)
+                                   QThread::msleep(static_cast<unsigned long>(ms));
+                           },
+                           [&quitRequested] {
+                               quitRequested = true;
+                               QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+                           },
+                           dir.toStdString(),
+                           build_info::kVersion,
+                           localeDecimalSeparator(),
+                           &player.view(),
+                           &player});
     StationSettings settings(
-        StationSettingsEnvironment{scheduler, dialogs, clock, regionalFormatsOf(QLocale::system()),
-                                   dir.toStdString(), dir.toStdString(),
-                                   [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); },
-                                   [&scheduler] { scheduler.timer(timers::Timer_clear_color_bt).start(); }},
+        StationSettingsEnvironment{
+            scheduler, dialogs, clock, regionalFormatsOf(QLocale::system()), dir.toStdString(), dir.toStdString(),
+            [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); },
+            [&scheduler] { scheduler.timer(timers::Timer_clear_color_bt).start(); }},
         SettingsModels{station.journalSettings(), station.state(), player, station.modbus(), station.scenarios(),
                        station.link(), station.shell()});
     settingsSlot.attach(settings);
@@ -207,23 +224,23 @@ int main(int argc, char** argv)
 
     // The simulator window stands beside the station's windows, not inside them.
     std::unique_ptr<SimWindow> simWindow;
-    const int rc = runStation(StationRun{
-        station, dialogs, help,
-        HelpLocator(HelpLocations{dir.toStdString(), QCoreApplication::applicationDirPath().toStdString(),
-                                  HelpLocator::defaultInstalledPath()}),
-        [&quitRequested] { return quitRequested; },
-        [&] {
-            if (sim) {
-                simWindow = std::make_unique<SimWindow>(*sim, *model);
-                simWindow->show();
-            }
-        },
-        [&] {
-            StationViews views = station.views();
-            views.settingsFile = &settings.tab();
-            views.settingsProgress = &settings.progress();
-            return views;
-        }});
+    const int rc = runStation(
+        StationRun{station, dialogs, help,
+                   HelpLocator(HelpLocations{dir.toStdString(), QCoreApplication::applicationDirPath().toStdString(),
+                                             HelpLocator::defaultInstalledPath()}),
+                   [&quitRequested] { return quitRequested; },
+                   [&] {
+                       if (sim) {
+                           simWindow = std::make_unique<SimWindow>(*sim, *model);
+                           simWindow->show();
+                       }
+                   },
+                   [&] {
+                       StationViews views = station.views();
+                       views.settingsFile = &settings.tab();
+                       views.settingsProgress = &settings.progress();
+                       return views;
+                   }});
     devicesChanged = nullptr;
     return rc;
 }

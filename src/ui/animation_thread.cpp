@@ -33,13 +33,9 @@ void AnimationThread::run()
 
 QtRearmThread::QtRearmThread(QObject* receiver, std::function<void()> rearm)
     : m_receiver(receiver), m_rearm(std::move(rearm))
-{
-}
+{}
 
-QtRearmThread::~QtRearmThread()
-{
-    delete m_thread;
-}
+QtRearmThread::~QtRearmThread() { delete m_thread; }
 
 void QtRearmThread::start()
 {

@@ -36,8 +36,7 @@ QIcon tabImage(int index)
 
 } // namespace
 
-MainWindow::MainWindow(const StationViews& views, QWidget* parent)
-    : QMainWindow(parent), m_lifeCycle(views.lifeCycle)
+MainWindow::MainWindow(const StationViews& views, QWidget* parent) : QMainWindow(parent), m_lifeCycle(views.lifeCycle)
 {
     setObjectName("Form1");
     setStyleSheet(stationStyleSheet());
@@ -67,9 +66,10 @@ MainWindow::MainWindow(const StationViews& views, QWidget* parent)
     // The four scenario tabs, each built from its description.
     std::vector<QWidget*> scenarioPages;
     for (const ScenarioTabSpec& spec : scenarioTabs()) {
-        auto* page = new ScenarioTab(spec, ScenarioTabParts{views.scenarios.tables, views.scenarios.view,
-                                                            views.scenarios.simulation, views.scenarios.operations,
-                                                            &views.state.contactLamps, &views.diagnostics, &views.link});
+        auto* page =
+            new ScenarioTab(spec, ScenarioTabParts{views.scenarios.tables, views.scenarios.view,
+                                                   views.scenarios.simulation, views.scenarios.operations,
+                                                   &views.state.contactLamps, &views.diagnostics, &views.link});
         m_pages->addTab(page, spec.title);
         scenarioPages.push_back(page);
     }
@@ -105,10 +105,7 @@ void MainWindow::bindTabImage(const Property<int>& image, QWidget* page)
     });
 }
 
-void MainWindow::showHelp(const HelpLocator& locator)
-{
-    m_help->showHelp(locator);
-}
+void MainWindow::showHelp(const HelpLocator& locator) { m_help->showHelp(locator); }
 
 bool MainWindow::event(QEvent* event)
 {

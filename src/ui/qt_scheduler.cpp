@@ -27,9 +27,6 @@ void QtScheduler::arm(Timer& timer)
     q->start();
 }
 
-void QtScheduler::disarm(Timer& timer)
-{
-    qtimerFor(timer)->stop();
-}
+void QtScheduler::disarm(Timer& timer) { qtimerFor(timer)->stop(); }
 
 } // namespace darvent

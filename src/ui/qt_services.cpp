@@ -8,10 +8,7 @@
 
 namespace darvent {
 
-std::string localeDecimalSeparator()
-{
-    return QLocale().decimalPoint().toStdString();
-}
+std::string localeDecimalSeparator() { return QLocale().decimalPoint().toStdString(); }
 
 namespace {
 
@@ -32,8 +29,8 @@ QMessageBox::Icon toQt(DialogIcon icon)
 
 QMessageBox* makeBox(QWidget* parent, const std::string& text, DialogIcon icon, QMessageBox::StandardButtons buttons)
 {
-    auto* box = new QMessageBox(toQt(icon), QStringLiteral("DARVENT 5000"), QString::fromStdString(text),
-                                buttons, parent);
+    auto* box =
+        new QMessageBox(toQt(icon), QStringLiteral("DARVENT 5000"), QString::fromStdString(text), buttons, parent);
     box->setObjectName("StationMessageBox");
     return box;
 }
@@ -66,8 +63,8 @@ Answer QtDialogs::askYesNo(const std::string& text, DialogIcon icon)
 
 std::optional<std::string> QtDialogs::chooseOpenFile(const std::string& title, const std::string& filter)
 {
-    const QString path = QFileDialog::getOpenFileName(m_owner, QString::fromStdString(title), QString(),
-                                                      QString::fromStdString(filter));
+    const QString path =
+        QFileDialog::getOpenFileName(m_owner, QString::fromStdString(title), QString(), QString::fromStdString(filter));
     if (path.isEmpty())
         return std::nullopt;
     return path.toStdString();

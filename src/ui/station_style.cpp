@@ -3,10 +3,7 @@
 #include <QFile>
 
 // The resource lives in a static library: it must be registered by name before use.
-static void initStationResources()
-{
-    Q_INIT_RESOURCE(station);
-}
+static void initStationResources() { Q_INIT_RESOURCE(station); }
 
 namespace darvent {
 

@@ -14,7 +14,8 @@
 namespace darvent {
 
 StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const SettingsProgress* progress,
-                         QWidget* parent) : QWidget(parent)
+                         QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName("StatusStrip");
     setAttribute(Qt::WA_StyledBackground);
@@ -28,8 +29,8 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
         int minimumWidth;
     };
     const CaptionRow captions[] = {
-        {"Label586", &link.label586, 0},        {"Label938", &link.label938, 0},
-        {"Label590", &link.label590, 240},      {"MessageErrorZB", &shell.messageErrorZB, 0},
+        {"Label586", &link.label586, 0},   {"Label938", &link.label938, 0},
+        {"Label590", &link.label590, 240}, {"MessageErrorZB", &shell.messageErrorZB, 0},
         {"Label591", &shell.label591, 0},
     };
     for (const auto& c : captions) {
@@ -53,7 +54,8 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
     }
     row->addWidget(gauge);
     row->addStretch(1);
-    for (auto [name, caption, color] : {std::tuple{"IndTxD", "TxD", &link.indTxD}, std::tuple{"IndRxD", "RxD", &link.indRxD}}) {
+    for (auto [name, caption, color] :
+         {std::tuple{"IndTxD", "TxD", &link.indTxD}, std::tuple{"IndRxD", "RxD", &link.indRxD}}) {
         auto* lamp = new Lamp(name, this);
         bindLamp(*color, lamp);
         row->addWidget(lamp);
@@ -62,4 +64,3 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
 }
 
 } // namespace darvent
-

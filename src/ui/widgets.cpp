@@ -22,10 +22,7 @@ void Lamp::setColor(const QColor& color)
     update();
 }
 
-QSize Lamp::sizeHint() const
-{
-    return size();
-}
+QSize Lamp::sizeHint() const { return size(); }
 
 void Lamp::paintEvent(QPaintEvent*)
 {

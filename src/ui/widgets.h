@@ -12,10 +12,7 @@
 
 namespace darvent {
 
-inline QColor toQColor(const Rgb& c)
-{
-    return QColor(c.r, c.g, c.b);
-}
+inline QColor toQColor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
 
 // A lamp: a filled circle or bar with a dark rim.
 class Lamp final : public QWidget {

@@ -33,9 +33,9 @@ public:
     AudioInitResult initResult = AudioInitResult::Ok;
     std::map<std::string, std::int64_t> lengthsMs; // loadable files; others fail to load
     bool playFails = false;
-    bool holdEnds = false;       // ends stay pending until deliverEnds() with holdEnds false
-    bool duplicateEnds = false;  // every end delivered twice, as a library that registers per play would
-    Spectrum playingSpectrum{};  // what spectrum() returns while a stream plays
+    bool holdEnds = false;      // ends stay pending until deliverEnds() with holdEnds false
+    bool duplicateEnds = false; // every end delivered twice, as a library that registers per play would
+    Spectrum playingSpectrum{}; // what spectrum() returns while a stream plays
 
     // Seen by the test.
     std::map<StreamHandle, Stream> streams;
@@ -154,10 +154,7 @@ public:
                 return handle;
         return 0;
     }
-    int count(const std::string& entry) const
-    {
-        return static_cast<int>(std::count(log.begin(), log.end(), entry));
-    }
+    int count(const std::string& entry) const { return static_cast<int>(std::count(log.begin(), log.end(), entry)); }
 
 private:
     Stream* find(StreamHandle h)

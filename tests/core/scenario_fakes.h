@@ -183,7 +183,6 @@ private:
     int m_remaining = 0;
 };
 
-
 // Journal messages as the journal's vocabulary hands them to the journal file and view.
 class ScenarioRecordingSink final : public JournalLineSink {
 public:

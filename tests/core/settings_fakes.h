@@ -67,25 +67,28 @@ public:
             const std::string key = k.key;
             switch (k.kind) {
             case SettingKind::Number:
-                r.bindNumber(key, [this, key] { return numbers[key]; },
-                             [this, key](int v) {
-                                 numbers[key] = v;
-                                 log.push_back(key);
-                             });
+                r.bindNumber(
+                    key, [this, key] { return numbers[key]; },
+                    [this, key](int v) {
+                        numbers[key] = v;
+                        log.push_back(key);
+                    });
                 break;
             case SettingKind::Flag:
-                r.bindFlag(key, [this, key] { return flags[key]; },
-                           [this, key](bool v) {
-                               flags[key] = v;
-                               log.push_back(key);
-                           });
+                r.bindFlag(
+                    key, [this, key] { return flags[key]; },
+                    [this, key](bool v) {
+                        flags[key] = v;
+                        log.push_back(key);
+                    });
                 break;
             case SettingKind::Text:
-                r.bindText(key, [this, key] { return texts[key]; },
-                           [this, key](const std::string& v) {
-                               texts[key] = v;
-                               log.push_back(key);
-                           });
+                r.bindText(
+                    key, [this, key] { return texts[key]; },
+                    [this, key](const std::string& v) {
+                        texts[key] = v;
+                        log.push_back(key);
+                    });
                 break;
             }
         }
@@ -105,11 +108,10 @@ public:
                            LoadHook::PagingConsole, LoadHook::ConsoleBroadcast})
             r.bindHook(h, [this, h] { log.push_back("hook:" + std::to_string(static_cast<int>(h))); });
         r.bindBlockRefresh([this](int b) { log.push_back("block:" + std::to_string(b)); });
-        r.bindReCreateTime(
-            [this] { return texts["SetTimeReCreateLogs_ch"] + ":" + texts["SetTimeReCreateLogs_min"]; },
-            [this](const TimeOfDay& t) {
-                log.push_back("time:" + std::to_string(t.hour) + ":" + std::to_string(t.minute));
-            });
+        r.bindReCreateTime([this] { return texts["SetTimeReCreateLogs_ch"] + ":" + texts["SetTimeReCreateLogs_min"]; },
+                           [this](const TimeOfDay& t) {
+                               log.push_back("time:" + std::to_string(t.hour) + ":" + std::to_string(t.minute));
+                           });
     }
 
     // Distinct values for every key, as a station in use would hold them.
@@ -118,9 +120,15 @@ public:
         for (const auto& k : settingKeys()) {
             const std::size_t h = std::hash<std::string>{}(k.key) + static_cast<std::size_t>(seed);
             switch (k.kind) {
-            case SettingKind::Number: numbers[k.key] = static_cast<int>(h % 256); break;
-            case SettingKind::Flag: flags[k.key] = (h % 3) == 0; break;
-            case SettingKind::Text: texts[k.key] = "Зона " + std::to_string(h % 1000) + " «" + k.key + "»"; break;
+            case SettingKind::Number:
+                numbers[k.key] = static_cast<int>(h % 256);
+                break;
+            case SettingKind::Flag:
+                flags[k.key] = (h % 3) == 0;
+                break;
+            case SettingKind::Text:
+                texts[k.key] = "Зона " + std::to_string(h % 1000) + " «" + k.key + "»";
+                break;
             }
         }
         // Times and the controller's texts that a load reads back as they are.

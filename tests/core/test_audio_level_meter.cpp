@@ -16,8 +16,17 @@ TEST(LevelMeter, MagnitudeToLevel)
         float magnitude;
         int level;
     } cases[] = {
-        {0.0f, 0},   {0.05f, 25}, {-0.05f, 25}, {0.0019f, 0}, {0.0021f, 1},  {0.0979f, 48},
-        {0.0981f, 49}, {0.2f, 49},  {1.0f, 49},   {1e30f, 49},  {std::numeric_limits<float>::infinity(), 49},
+        {0.0f, 0},
+        {0.05f, 25},
+        {-0.05f, 25},
+        {0.0019f, 0},
+        {0.0021f, 1},
+        {0.0979f, 48},
+        {0.0981f, 49},
+        {0.2f, 49},
+        {1.0f, 49},
+        {1e30f, 49},
+        {std::numeric_limits<float>::infinity(), 49},
         {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const auto& c : cases)
@@ -102,9 +111,9 @@ TEST(LevelMeter, PlayTimeText)
         double seconds;
         const char* text;
     } cases[] = {
-        {0.0, "00:00:00 "},       {75.0, "00:01:15 "},      {9.8, "00:00:09 "},
-        {3599.999, "00:59:59 "},  {3600.0, "01:00:00 "},    {86399.5, "23:59:59 "},
-        {86405.0, "00:00:05 "},   {-1.0, "00:00:00 "},      {std::nan(""), "00:00:00 "},
+        {0.0, "00:00:00 "},      {75.0, "00:01:15 "},   {9.8, "00:00:09 "},
+        {3599.999, "00:59:59 "}, {3600.0, "01:00:00 "}, {86399.5, "23:59:59 "},
+        {86405.0, "00:00:05 "},  {-1.0, "00:00:00 "},   {std::nan(""), "00:00:00 "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatPlayTime(c.seconds), c.text) << c.seconds;

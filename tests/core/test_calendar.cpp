@@ -12,7 +12,7 @@ TEST(Calendar, WeekdaysAndDayNumbers)
     EXPECT_EQ(calendar::daysFromCivil(1970, 1, 1), 0);
     EXPECT_EQ(calendar::daysFromCivil(2000, 3, 1) - calendar::daysFromCivil(2000, 2, 28), 2); // leap year
     EXPECT_EQ(calendar::daysFromCivil(1900, 3, 1) - calendar::daysFromCivil(1900, 2, 28), 1); // no leap day
-    EXPECT_EQ(calendar::weekday(2023, 12, 11), 0); // a Monday
+    EXPECT_EQ(calendar::weekday(2023, 12, 11), 0);                                            // a Monday
     EXPECT_EQ(calendar::weekday(1899, 12, 30), 5);
 }
 

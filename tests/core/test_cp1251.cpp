@@ -28,14 +28,16 @@ TEST(Cp1251, WhatTheCodePageCannotHoldBecomesOneQuestionMark)
         std::string expected;
     };
     const Case cases[] = {
-        {"a😀b", "a?b"},              // four-byte character
-        {"中文", "??"},                // three-byte characters
-        {"café", "caf?"},             // Latin letter outside the code page
-        {"x\xC3", "x?"},              // cut off at the end
-        {"\xE2\x82z", "?z"},          // cut off in the middle
-        {"\x80\xBF", "??"},           // stray continuation bytes
-        {"\xC0\x80", "??"},           // overlong form
-        {"\xED\xA0\x80" "Я", "?\xDF"}, // encoded surrogate
+        {"a😀b", "a?b"},      // four-byte character
+        {"中文", "??"},      // three-byte characters
+        {"café", "caf?"},    // Latin letter outside the code page
+        {"x\xC3", "x?"},     // cut off at the end
+        {"\xE2\x82z", "?z"}, // cut off in the middle
+        {"\x80\xBF", "??"},  // stray continuation bytes
+        {"\xC0\x80", "??"},  // overlong form
+        {"\xED\xA0\x80"
+         "Я",
+         "?\xDF"}, // encoded surrogate
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const auto& c : cases)

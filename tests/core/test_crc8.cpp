@@ -20,7 +20,8 @@ TEST(Crc8, CataloguedCheckValueAndBitwiseDefinitionAgree)
             for (std::uint8_t b : frame) {
                 reg ^= b;
                 for (int i = 0; i < 8; ++i)
-                    reg = (reg & 0x80) ? static_cast<std::uint8_t>((reg << 1) ^ 0x31) : static_cast<std::uint8_t>(reg << 1);
+                    reg = (reg & 0x80) ? static_cast<std::uint8_t>((reg << 1) ^ 0x31)
+                                       : static_cast<std::uint8_t>(reg << 1);
             }
             ASSERT_EQ(crc8(frame, 2), reg) << index << "," << value;
         }

@@ -18,10 +18,7 @@ const std::string kSoft = "/opt/SoftDarvent/Help/HelpDarvent.mht";
 const std::string kPrimary = "/opt/SoftDarvent_primary/Help/HelpDarvent.mht";
 const std::string kInstalled = "/usr/share/darvent-station/Help/HelpDarvent.mht";
 
-HelpLocations locations()
-{
-    return {"/srv/station", "/usr/local/bin", kInstalled};
-}
+HelpLocations locations() { return {"/srv/station", "/usr/local/bin", kInstalled}; }
 
 TEST(HelpLocator, CandidatesInOrder)
 {

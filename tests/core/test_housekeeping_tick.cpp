@@ -65,8 +65,7 @@ protected:
     EventJournal journal{files, clock, dialogs, "/station"};
     ScriptedInputs inputs;
     RecordingIndicator indicator;
-    HousekeepingTick housekeeping{rig.scheduler,  rig.link->exchange(), rig.link->image(), journal, inputs,
-                              indicator};
+    HousekeepingTick housekeeping{rig.scheduler, rig.link->exchange(), rig.link->image(), journal, inputs, indicator};
 };
 
 TEST_F(HousekeepingTimer, RunsEveryHundredMillisecondsOnceEnabled)

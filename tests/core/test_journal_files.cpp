@@ -43,7 +43,7 @@ std::vector<std::string> namesIn(const fs::path& folder)
 
 void setLastWrite(const fs::path& path, const LocalDateTime& t)
 {
-    struct tm parts{};
+    struct tm parts {};
     parts.tm_year = t.year - 1900;
     parts.tm_mon = t.month - 1;
     parts.tm_mday = t.day;
@@ -107,16 +107,19 @@ TEST_F(JournalOnDisk, LineIsWindows1251WithCrLfAndOnDiskWhenAppendReturns)
     ScenarioJournal words(*journal);
     words.runStarted();
     // "[11.12.2023/9:05:07] [Запуск выполнения сценария группы]" CR LF, read while open.
-    const std::string expected = "[11.12.2023/9:05:07] [\xC7\xE0\xEF\xF3\xF1\xEA \xE2\xFB\xEF\xEE\xEB\xED\xE5\xED\xE8\xFF "
-                                 "\xF1\xF6\xE5\xED\xE0\xF0\xE8\xFF \xE3\xF0\xF3\xEF\xEF\xFB]\r\n";
+    const std::string expected =
+        "[11.12.2023/9:05:07] [\xC7\xE0\xEF\xF3\xF1\xEA \xE2\xFB\xEF\xEE\xEB\xED\xE5\xED\xE8\xFF "
+        "\xF1\xF6\xE5\xED\xE0\xF0\xE8\xFF \xE3\xF0\xF3\xEF\xEF\xFB]\r\n";
     EXPECT_EQ(readFile(folder() / kStartName), expected);
     ASSERT_EQ(journal->view().lines().size(), 1u);
     EXPECT_EQ(journal->view().lines().back(), "[11.12.2023/9:05:07] [Запуск выполнения сценария группы]");
 
     clock.time.second = 9;
     words.sourceContact(Source::KC, 12, "");
-    EXPECT_EQ(readFile(folder() / kStartName),
-              expected + "[11.12.2023/9:05:09] [\xC8\xF1\xF2\xEE\xF7\xED\xE8\xEA:KC5120-05/\xEA\xEE\xED\xF2\xE0\xEA\xF2 12]\r\n");
+    EXPECT_EQ(
+        readFile(folder() / kStartName),
+        expected +
+            "[11.12.2023/9:05:09] [\xC8\xF1\xF2\xEE\xF7\xED\xE8\xEA:KC5120-05/\xEA\xEE\xED\xF2\xE0\xEA\xF2 12]\r\n");
     EXPECT_TRUE(journal->isOpen());
 }
 
@@ -344,7 +347,8 @@ TEST_F(JournalOnFaultyDisk, FailingWritesAreShownOncePerFileAndLinesStillReachTh
     EXPECT_EQ(journal.view().lines().size(), 2u);
     files.writeFails = false;
     words.runPaused();
-    EXPECT_EQ(files.files.begin()->second.bytes, cp1251::fromUtf8("[11.12.2023/9:05:07] [Приостановка выполнения сценария]\r\n"));
+    EXPECT_EQ(files.files.begin()->second.bytes,
+              cp1251::fromUtf8("[11.12.2023/9:05:07] [Приостановка выполнения сценария]\r\n"));
     // A new file may fail anew and is reported again.
     journal.setRecreationTime(RecreationTime{9, 6});
     clock.time = LocalDateTime{2023, 12, 11, 9, 6, 0, 0};
@@ -399,8 +403,10 @@ TEST_F(JournalOnFaultyDisk, RecreationTimeMatchesOnlyItsOwnSecond)
 {
     journal.open();
     journal.setRecreationTime(RecreationTime{7, 30});
-    const LocalDateTime misses[] = {{2023, 12, 11, 7, 29, 59, 999}, {2023, 12, 11, 7, 30, 1, 0},
-                                    {2023, 12, 11, 19, 30, 0, 0},   {2023, 12, 11, 7, 31, 0, 0}};
+    const LocalDateTime misses[] = {{2023, 12, 11, 7, 29, 59, 999},
+                                    {2023, 12, 11, 7, 30, 1, 0},
+                                    {2023, 12, 11, 19, 30, 0, 0},
+                                    {2023, 12, 11, 7, 31, 0, 0}};
     for (const auto& t : misses) {
         clock.time = t;
         journal.recreationCheck();

@@ -63,12 +63,12 @@ TEST_F(JournalFrame, TimeEdits)
     const Case cases[] = {
         {{"h=2", "h=25"}, "2", "00"},
         {{"m=7", "m."}, "00", "07"},
-        {{"h=1", "h="}, "00", "00"},          // deleting everything gives "00" at once
-        {{"h="}, "00", "00"},                 // also before anything was accepted
+        {{"h=1", "h="}, "00", "00"}, // deleting everything gives "00" at once
+        {{"h="}, "00", "00"},        // also before anything was accepted
         {{"h=23", "m=59"}, "23", "59"},
         {{"h=2", "h=24"}, "2", "00"},
         {{"m=5", "m=60"}, "00", "5"},
-        {{"h=1", "h=123"}, "1", "00"},        // three characters
+        {{"h=1", "h=123"}, "1", "00"}, // three characters
         {{"h=0", "h."}, "00", "00"},
         {{"h=12", "h=1x"}, "12", "00"},       // pasted text that is no number
         {{"m=4", "m.", "m=045"}, "00", "04"}, // too long after the focus rule

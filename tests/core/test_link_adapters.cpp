@@ -82,7 +82,8 @@ TEST(AdapterOpening, AdapterSettings)
 TEST(AdapterOpening, ModbusDivisorFollowsSetBaudeRate)
 {
     const std::vector<std::pair<int, std::optional<std::uint16_t>>> table{
-        {0, 624}, {1, 312}, {2, 208}, {3, 156}, {4, 78}, {5, 54}, {6, 53}, {7, 26}, {8, std::nullopt}, {-1, std::nullopt}};
+        {0, 624}, {1, 312}, {2, 208}, {3, 156},          {4, 78},
+        {5, 54},  {6, 53},  {7, 26},  {8, std::nullopt}, {-1, std::nullopt}};
     LinkRig rig;
     rig.startWith({"A", "B"});
     const AdapterHandle mb = rig.link->modbusHandle();
@@ -90,7 +91,8 @@ TEST(AdapterOpening, ModbusDivisorFollowsSetBaudeRate)
         EXPECT_EQ(modbusDivisorForItem(item), divisor) << item;
         rig.driver.divisors[mb].clear();
         rig.link->setModbusBaudIndex(item);
-        EXPECT_EQ(rig.driver.divisors[mb], divisor ? std::vector<std::uint16_t>{*divisor} : std::vector<std::uint16_t>{})
+        EXPECT_EQ(rig.driver.divisors[mb],
+                  divisor ? std::vector<std::uint16_t>{*divisor} : std::vector<std::uint16_t>{})
             << item;
     }
 }
@@ -118,9 +120,13 @@ TEST(AdapterOpening, DriverErrorsAreShownWithTheOperationName)
         bool controllerOpen;
     };
     const std::vector<Case> cases{
-        {"open refused", [](FakeAdapterDriver& d) { d.adapters[0].openStatus = 3; },
-         {"Open_USB_Device_By_Device_Description - Device not opened..."}, false},
-        {"count failed", [](FakeAdapterDriver& d) { d.countStatus = 4; }, {"GetFTDeviceCount - General IO error..."},
+        {"open refused",
+         [](FakeAdapterDriver& d) { d.adapters[0].openStatus = 3; },
+         {"Open_USB_Device_By_Device_Description - Device not opened..."},
+         false},
+        {"count failed",
+         [](FakeAdapterDriver& d) { d.countStatus = 4; },
+         {"GetFTDeviceCount - General IO error..."},
          false},
         {"settings refused, opening goes on",
          [](FakeAdapterDriver& d) {

@@ -97,8 +97,8 @@ TEST(ExchangeSendCondition, SendsUnlessAnAckIsOutstandingAndFreshStatusWaits)
         bool newStatus;
         bool sends;
     };
-    for (const Case c : {Case{false, false, true}, Case{false, true, true}, Case{true, false, true},
-                         Case{true, true, false}}) {
+    for (const Case c :
+         {Case{false, false, true}, Case{false, true, true}, Case{true, false, true}, Case{true, true, false}}) {
         LinkRig rig;
         rig.startWith({"KC"});
         rig.link->sender().setAwaitingAck(c.awaiting);
@@ -244,8 +244,8 @@ TEST_F(ExchangeTick, Entry91FromTheModbusLine)
         std::uint8_t input;
         std::uint8_t expected;
     };
-    for (const Case c : {Case{true, true, 0, 1}, Case{true, false, 0, 2}, Case{true, false, 0x10, 2},
-                         Case{true, true, 0x10, 3}}) {
+    for (const Case c :
+         {Case{true, true, 0, 1}, Case{true, false, 0, 2}, Case{true, false, 0x10, 2}, Case{true, true, 0x10, 3}}) {
         rig.link->housekeepingTick({c.any, c.answering, c.input, {}});
         EXPECT_EQ(rig.link->image().value(91), c.expected) << c.any << c.answering << int(c.input);
         EXPECT_FALSE(rig.link->exchange().entry91Guard());

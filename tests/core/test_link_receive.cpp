@@ -96,7 +96,10 @@ std::vector<Bytes> bursts(const std::vector<Bytes>& parts, std::size_t size)
 class Receive : public ::testing::Test {
 protected:
     Receive() { rig.startWith({"KC-5120 line"}); }
-    std::vector<int> deliver(const std::vector<Bytes>& chunks, bool draw = true) { return deliverTo(rig, chunks, draw); }
+    std::vector<int> deliver(const std::vector<Bytes>& chunks, bool draw = true)
+    {
+        return deliverTo(rig, chunks, draw);
+    }
 
     LinkRig rig;
 };
@@ -243,8 +246,8 @@ TEST_F(Receive, InnerFrameTypeByteWithAMatchingChecksumIsNoFrameStart)
             nextBlock[100] = static_cast<std::uint8_t>(v);
             nextBlock[101] = static_cast<std::uint8_t>(w);
             next = makeStatusFrame(nextBlock);
-            const Bytes falseFrame = concat({Bytes(cut.begin() + kInner, cut.end()),
-                                             Bytes(next.begin(), next.begin() + kInner)});
+            const Bytes falseFrame =
+                concat({Bytes(cut.begin() + kInner, cut.end()), Bytes(next.begin(), next.begin() + kInner)});
             crafted = statusFrameValid(falseFrame.data());
         }
     }
@@ -271,9 +274,13 @@ TEST_F(Receive, InnerFrameTypeByteWithAMatchingChecksumIsNoFrameStart)
              ASSERT_FALSE(r.link->awaitingAck());
          }},
         {"head that lost its first byte, behind garbage",
-         [&](LinkRig& r) { deliverTo(r, {kIdle, concat({Bytes{0x17, 0x00}, headWithoutStart})}); }},
+         [&](LinkRig& r) {
+             deliverTo(r, {kIdle, concat({Bytes{0x17, 0x00}, headWithoutStart})});
+         }},
         {"head that lost its first byte, behind a frame whose checksum failed",
-         [&](LinkRig& r) { deliverTo(r, {kIdle, concat({badFrame, headWithoutStart})}); }},
+         [&](LinkRig& r) {
+             deliverTo(r, {kIdle, concat({badFrame, headWithoutStart})});
+         }},
     };
     for (const auto& c : cases) {
         for (std::size_t chunk : {1u, 13u, 200u}) {
@@ -298,8 +305,8 @@ TEST_F(Receive, WrongChecksumIsDroppedAndLightsNothing)
         const char* name;
         std::size_t offset;
     };
-    for (const Case& c : {Case{"checksum byte", 336}, Case{"first data byte", 1}, Case{"last data byte", 335},
-                          Case{"type byte", 0}}) {
+    for (const Case& c :
+         {Case{"checksum byte", 336}, Case{"first data byte", 1}, Case{"last data byte", 335}, Case{"type byte", 0}}) {
         Bytes bad = frameFor(9);
         bad[c.offset] ^= 0x01;
         const StatusBlock before = rig.link->statusBlock();

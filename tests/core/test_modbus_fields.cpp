@@ -62,14 +62,11 @@ TEST(ModbusFields, RelayNumberRulesOnKeyRelease)
         const char* expected;
     };
     const Case cases[] = {
-        {"3|30|300", "255"}, // 300 gives 255
-        {"", "1"},           // a cleared field gives 1
-        {"0|7", "7"},        // 0 then 7 gives 7
-        {"2|25|256", "255"},
-        {"2|25|255", "255"},
-        {"0", ""},           // a lone 0 empties the field
-        {"1|10|100", "100"},
-        {"00|007", "07"},    // only the first leading 0 goes per key
+        {"3|30|300", "255"},                                 // 300 gives 255
+        {"", "1"},                                           // a cleared field gives 1
+        {"0|7", "7"},                                        // 0 then 7 gives 7
+        {"2|25|256", "255"}, {"2|25|255", "255"}, {"0", ""}, // a lone 0 empties the field
+        {"1|10|100", "100"}, {"00|007", "07"},               // only the first leading 0 goes per key
     };
     for (const Case& c : cases) {
         RelayNumberFields fields;
@@ -124,8 +121,7 @@ TEST(ModbusFields, BaudRateDivisorGoesToTheOpenAdapterAtOnce)
         EXPECT_EQ(m.mb->settings().setBaudeRate.get(), item);
         // 3 MHz / divisor is within 2 % of the rate the item names (57600 is the farthest).
         const double rate = 3'000'000.0 / expected[item];
-        EXPECT_NEAR(rate, std::stod(modbus_texts::kBaudItems[static_cast<std::size_t>(item)]),
-                    0.02 * rate);
+        EXPECT_NEAR(rate, std::stod(modbus_texts::kBaudItems[static_cast<std::size_t>(item)]), 0.02 * rate);
     }
     const auto count = divisors.size();
     m.mb->settings().selectBaudRate(8);

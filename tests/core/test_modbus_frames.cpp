@@ -56,7 +56,8 @@ TEST(ModbusFrames, RelayNumberSelectsByteAndBitOfTheAnswer)
         std::size_t dataIndex; // answer byte 3 + dataIndex
         int bit;
     };
-    const Case cases[] = {{1, 0, 0}, {3, 0, 2}, {8, 0, 7}, {9, 1, 0}, {17, 2, 0}, {128, 15, 7}, {254, 31, 5}, {255, 31, 6}};
+    const Case cases[] = {{1, 0, 0},  {3, 0, 2},    {8, 0, 7},    {9, 1, 0},
+                          {17, 2, 0}, {128, 15, 7}, {254, 31, 5}, {255, 31, 6}};
     for (const Case& c : cases) {
         RelayNumbers relays{};
         relays[4] = c.relay; // group 5
@@ -109,9 +110,16 @@ TEST(ModbusFrames, GroupWithoutAUsableRelayNumberReadsNoCoil)
         const char* text;
         std::optional<int> relay;
     };
-    for (const Text& t : std::initializer_list<Text>{{"", std::nullopt}, {"0", std::nullopt}, {"1", 1}, {"07", 7},
-                                                     {"255", 255}, {"256", std::nullopt}, {"1a", std::nullopt},
-                                                     {"-3", std::nullopt}, {" 5", std::nullopt}, {"0255", std::nullopt}})
+    for (const Text& t : std::initializer_list<Text>{{"", std::nullopt},
+                                                     {"0", std::nullopt},
+                                                     {"1", 1},
+                                                     {"07", 7},
+                                                     {"255", 255},
+                                                     {"256", std::nullopt},
+                                                     {"1a", std::nullopt},
+                                                     {"-3", std::nullopt},
+                                                     {" 5", std::nullopt},
+                                                     {"0255", std::nullopt}})
         EXPECT_EQ(parseRelayNumber(t.text), t.relay) << '"' << t.text << '"';
 }
 

@@ -75,8 +75,8 @@ TEST(ModbusPoll, RelayFieldsChooseTheCoilsOfTheGroups)
     m.mb->relays().load(3, "");    // typed lone "0": empty field
     m.mb->relays().load(4, "300"); // from a settings file
     std::array<std::uint8_t, 32> data{};
-    data[0] = 0xFF; // relays 1 ... 8
-    data[1] = 0x01; // relay 9
+    data[0] = 0xFF;  // relays 1 ... 8
+    data[1] = 0x01;  // relay 9
     data[31] = 0x40; // relay 255
     m.advance(300);
     m.deviceSends(coilAnswer(data));

@@ -71,7 +71,7 @@ TEST(Property, EndingSubscriptionsDuringANotification)
     // called, each at most once.
     struct Case {
         const char* name;
-        int firstEnds;   // index of the subscription listener 0 ends
+        int firstEnds; // index of the subscription listener 0 ends
         std::vector<int> expectedCalls;
     };
     const Case cases[] = {

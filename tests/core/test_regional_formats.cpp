@@ -52,12 +52,8 @@ TEST(RegionalFormats, TimeZoneIsLeftOutOfSystemPatterns)
         const char* expected;
     };
     const Case cases[] = {
-        {"h:mm:ss AP t", "h:mm:ss AP"},
-        {"HH:mm:ss t", "HH:mm:ss"},
-        {"t HH:mm:ss", "HH:mm:ss"},
-        {"HH:mm:ss tttt 'ok'", "HH:mm:ss 'ok'"},
-        {"H 't' mm", "H 't' mm"},
-        {"H:mm:ss", "H:mm:ss"},
+        {"h:mm:ss AP t", "h:mm:ss AP"},          {"HH:mm:ss t", "HH:mm:ss"}, {"t HH:mm:ss", "HH:mm:ss"},
+        {"HH:mm:ss tttt 'ok'", "HH:mm:ss 'ok'"}, {"H 't' mm", "H 't' mm"},   {"H:mm:ss", "H:mm:ss"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(withoutTimeZone(c.pattern), c.expected) << c.pattern;

@@ -39,14 +39,30 @@ TEST(ScenarioRobustness, RandomSessionsNeverLeaveTheRunStuck)
 
         for (int event = 0; event < 300; ++event) {
             switch (pick(10)) {
-            case 0: engine.startStopPressed(); break;
-            case 1: engine.pausePressed(); break;
-            case 2: engine.selectSource(pick(3) == 0 ? 0 : 1 + pick(9)); break;
-            case 3: inputs.status[kStatusDk] = static_cast<std::uint8_t>(pick(2) ? rng() : 0); break;
-            case 4: inputs.status[kStatusKcLow] = static_cast<std::uint8_t>(pick(2) ? rng() : 0); break;
-            case 5: inputs.modbus = static_cast<std::uint8_t>(pick(2) ? rng() : 0); break;
-            case 6: engine.selectPriority(pick(6)); break;
-            default: timers.scheduler.advance(50 * (1 + pick(80))); break;
+            case 0:
+                engine.startStopPressed();
+                break;
+            case 1:
+                engine.pausePressed();
+                break;
+            case 2:
+                engine.selectSource(pick(3) == 0 ? 0 : 1 + pick(9));
+                break;
+            case 3:
+                inputs.status[kStatusDk] = static_cast<std::uint8_t>(pick(2) ? rng() : 0);
+                break;
+            case 4:
+                inputs.status[kStatusKcLow] = static_cast<std::uint8_t>(pick(2) ? rng() : 0);
+                break;
+            case 5:
+                inputs.modbus = static_cast<std::uint8_t>(pick(2) ? rng() : 0);
+                break;
+            case 6:
+                engine.selectPriority(pick(6));
+                break;
+            default:
+                timers.scheduler.advance(50 * (1 + pick(80)));
+                break;
             }
             int passes = 0;
             for (Source s : kSources)

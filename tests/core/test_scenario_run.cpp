@@ -91,7 +91,9 @@ TEST_F(ScenarioRun, ControllerGroupsTwoAndNineRunInOnePassInGroupOrder)
     EXPECT_EQ(view().sourceLampOf(Source::DK).get(), colors::kGrey);
 
     const auto lines = journalTexts();
-    const auto at = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) - lines.begin(); };
+    const auto at = [&](const std::string& text) {
+        return std::find(lines.begin(), lines.end(), text) - lines.begin();
+    };
     const auto step2 = at("Активация шага 2_1 алгоритма оповещения групп от KC5120-05");
     const auto step9 = at("Активация шага 9_1 алгоритма оповещения групп от KC5120-05");
     ASSERT_LT(step2, static_cast<long>(lines.size()));
@@ -123,10 +125,13 @@ TEST_F(ScenarioRun, ModbusInputDuringAPagingConsolePassWaitsForItsEnd)
     EXPECT_TRUE(engine().passInProgress(Source::MB));
 
     const auto lines = journalTexts();
-    const std::vector<std::string> expected{"Запуск выполнения сценария группы", "Источник:DK-5230 адр. 1/контакт 1",
+    const std::vector<std::string> expected{"Запуск выполнения сценария группы",
+                                            "Источник:DK-5230 адр. 1/контакт 1",
                                             "Активация шага 1_1 алгоритма оповещения групп",
-                                            "Источник:DK-5230 адр. 1/контакт 1", "Источник:DK-5230 адр. 1/контакт 1",
-                                            "Источник:DK-5230 адр. 1/контакт 1", "Источник: ModBus/контакт 1",
+                                            "Источник:DK-5230 адр. 1/контакт 1",
+                                            "Источник:DK-5230 адр. 1/контакт 1",
+                                            "Источник:DK-5230 адр. 1/контакт 1",
+                                            "Источник: ModBus/контакт 1",
                                             "Активация шага 1_1 алгоритма оповещения групп от ModBus"};
     EXPECT_EQ(lines, expected);
 }

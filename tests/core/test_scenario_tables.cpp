@@ -30,9 +30,9 @@ TEST(ScenarioControls, EveryNameExistsOnceWithTheCountsOfTheTables)
     EXPECT_EQ(perStem[ControlStem::IndInGroup], 32);
     EXPECT_EQ(perStem[ControlStem::IndTextGroup], 32);
     EXPECT_EQ(perStem[ControlStem::SetNRele], 8);
-    for (const char* example : {"In_group12_KC", "Step3_2_MB", "CountPovt16_4_KC", "Out_group1_1_8", "Out_group5_3_2_KC",
-                                "N_Message8_4_MB", "Set_N_Rele_step8", "IndText_group1", "Ind_InGroup16_KC",
-                                "IndStep4_4_MB"})
+    for (const char* example :
+         {"In_group12_KC", "Step3_2_MB", "CountPovt16_4_KC", "Out_group1_1_8", "Out_group5_3_2_KC", "N_Message8_4_MB",
+          "Set_N_Rele_step8", "IndText_group1", "Ind_InGroup16_KC", "IndStep4_4_MB"})
         EXPECT_EQ(names.count(example), 1u) << example;
     for (const char* absent : {"Out_group9_1_1", "Out_group17_1_1_KC", "Set_N_Rele_step1_MB", "Step1_5"})
         EXPECT_EQ(names.count(absent), 0u) << absent;
@@ -128,7 +128,8 @@ TEST_F(ScenarioTablesTest, ConsoleSelectionWritesEntry97)
         EXPECT_EQ(entry(97), index);
         EXPECT_EQ(view().sourceOpovIndex.get(), index);
         EXPECT_EQ(view().startStopScen.get().enabled, index != 0);
-        EXPECT_EQ(engine().consoleText(), index == 0 ? std::string() : kSourceOpovItems[static_cast<std::size_t>(index)]);
+        EXPECT_EQ(engine().consoleText(),
+                  index == 0 ? std::string() : kSourceOpovItems[static_cast<std::size_t>(index)]);
     }
     EXPECT_EQ(engine().consoleText(), "DK-5230 адр. 5");
     engine().selectSource(10);
@@ -182,7 +183,8 @@ TEST(ScenarioJournalTexts, EverySourceForTheFirstAndLaterGroups)
     const Case cases[] = {
         {Source::DK, 1, 1, "Источник:DK-5230 адр. 2/контакт 1", "Активация шага 1_1 алгоритма оповещения групп"},
         {Source::DK, 5, 4, "Источник:DK-5230 адр. 2/контакт 5", "Активация шага 5_4 алгоритма оповещения"},
-        {Source::KC, 1, 2, "Источник:KC5120-05/контакт 1", "Активация шага 1_2 алгоритма оповещения групп от KC5120-05"},
+        {Source::KC, 1, 2, "Источник:KC5120-05/контакт 1",
+         "Активация шага 1_2 алгоритма оповещения групп от KC5120-05"},
         {Source::KC, 12, 3, "Источник:KC5120-05/контакт 12",
          "Активация шага 12_3 алгоритма оповещения групп от KC5120-05"},
         {Source::MB, 1, 1, "Источник: ModBus/контакт 1", "Активация шага 1_1 алгоритма оповещения групп от ModBus"},

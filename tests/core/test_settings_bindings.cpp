@@ -251,9 +251,7 @@ TEST(SettingsBindings, LoadCasesReachTheModels)
              EXPECT_EQ(s.state.blockStatus().view().opacity.get(), 155);
          }},
         {"controller address from the selector", "DriveZB", "DriveZB100", "0",
-         [](StationModels& s) {
-             EXPECT_EQ(s.image.value(100), s.mb.rig.link->view().setAddressKC5120.get() + 1);
-         }},
+         [](StationModels& s) { EXPECT_EQ(s.image.value(100), s.mb.rig.link->view().setAddressKC5120.get() + 1); }},
         {"controller address to the selector", "DriveZB", "DriveZB100", "5",
          [](StationModels& s) {
              EXPECT_EQ(s.mb.rig.link->view().setAddressKC5120.get(), 4);
@@ -345,8 +343,9 @@ TEST(StationSettings, StartWithoutConfigAppliesTheFormDefaults)
         w.settings.firstActivation();
         w.settings.activated();
     }
-    EXPECT_EQ(w.m.dialogs.texts(DialogIcon::None),
-              std::vector<std::string>{"Файл конфигурации не найден!\nНастройка программы будет выполнена по умолчанию."});
+    EXPECT_EQ(
+        w.m.dialogs.texts(DialogIcon::None),
+        std::vector<std::string>{"Файл конфигурации не найден!\nНастройка программы будет выполнена по умолчанию."});
     EXPECT_EQ(w.m.player.view().label653.get(), "Задержка воспроизведения сообщ. = 2 с.");
     EXPECT_EQ(w.m.scheduler.timer(timers::Timer_DelayPlay).interval(), 2000);
     EXPECT_EQ(w.m.player.view().label652.get(), "Пауза между повторами сообщ. = 1 с.");
@@ -425,7 +424,8 @@ TEST(StationSettings, AsTheLifeCyclesSettingsFile)
     w.m.journalFrame.setRetentionDays(45);
     file.save(); // at once: the window is closing
     EXPECT_FALSE(w.settings.job().busy());
-    EXPECT_EQ(IniDocument::parse(w.m.storage.files["/station/Другой.ini"]).value("TimeDelLogs", "SetTimeDelLogs"), "45");
+    EXPECT_EQ(IniDocument::parse(w.m.storage.files["/station/Другой.ini"]).value("TimeDelLogs", "SetTimeDelLogs"),
+              "45");
     w.m.journalFrame.setRetentionDays(3);
     file.load();
     EXPECT_TRUE(w.settings.job().busy());

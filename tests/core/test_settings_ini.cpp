@@ -36,13 +36,13 @@ TEST_F(FixtureDocument, ReadsAsTheRulesSay)
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"TimeDelLogs", "SetTimeDelLogs", "45"},                 // names in other case, blanks around
-        {"NameDevice", "Name_ZB1", "Вестибюль"},                 // the first of two counts
-        {"namedevice", "NAME_ZB2", "  Зал 2  "},                 // one pair of quotes, inner blanks stay
-        {"NameDevice", "Name_ZB3", "Склад"},                     // single quotes
+        {"TimeDelLogs", "SetTimeDelLogs", "45"}, // names in other case, blanks around
+        {"NameDevice", "Name_ZB1", "Вестибюль"}, // the first of two counts
+        {"namedevice", "NAME_ZB2", "  Зал 2  "}, // one pair of quotes, inner blanks stay
+        {"NameDevice", "Name_ZB3", "Склад"},     // single quotes
         {"Control", "Control_ZB2", "TRUE"},
         {"Set_N_Rele_ModBus", "Set_N_Rele_step3", "13"},
-        {"operator NOTES", "ТЕЛЕФОН", "+7 (495) 000-00-00"},     // Cyrillic names without case either
+        {"operator NOTES", "ТЕЛЕФОН", "+7 (495) 000-00-00"}, // Cyrillic names without case either
         {"PlayList", "file1", "C:\\Messages\\Пожар.mp3"},
         {"Form info", "Form caption", "Контроль и управление системой DARVENT 5000 [Версия ПО: 1.0.0.7]"},
         {"NameDevice", "Name_ZB7", std::nullopt},
@@ -55,10 +55,7 @@ TEST_F(FixtureDocument, ReadsAsTheRulesSay)
     EXPECT_EQ(doc.value("NameDevice", "Name_ZB7", kReadErrorDefault), "Ошибка чтения");
 }
 
-TEST_F(FixtureDocument, WritesBackUnchangedWhenNothingChanges)
-{
-    EXPECT_EQ(doc.serialize(), bytes);
-}
+TEST_F(FixtureDocument, WritesBackUnchangedWhenNothingChanges) { EXPECT_EQ(doc.serialize(), bytes); }
 
 TEST(IniDocument, LineEndsOfEitherKindAndNoFinalLineEnd)
 {
@@ -102,8 +99,7 @@ TEST(IniDocument, ErasingRemovesEveryOccurrenceOfTheSection)
 TEST(IniDocument, WrittenValuesReadBackExactly)
 {
     const std::string values[] = {
-        "plain", "  blanks around  ", "\"quoted\"", "'single'", "\"", "", "a=b=c", "[not a section]",
-        "Зал «Главный»",
+        "plain", "  blanks around  ", "\"quoted\"", "'single'", "\"", "", "a=b=c", "[not a section]", "Зал «Главный»",
     };
     IniDocument doc;
     for (const auto& v : values) {
@@ -172,9 +168,15 @@ TEST(SettingValues, ReCreationTimes)
         std::optional<TimeOfDay> time;
     };
     const Case cases[] = {
-        {"00:00", TimeOfDay{0, 0, 0}}, {"7:05", TimeOfDay{7, 5, 0}},  {"23:59:59", TimeOfDay{23, 59, 59}},
-        {"24:00", std::nullopt},       {"12:60", std::nullopt},       {":", std::nullopt},
-        {"12:", std::nullopt},         {"Ошибка чтения:00", std::nullopt}, {"12", std::nullopt},
+        {"00:00", TimeOfDay{0, 0, 0}},
+        {"7:05", TimeOfDay{7, 5, 0}},
+        {"23:59:59", TimeOfDay{23, 59, 59}},
+        {"24:00", std::nullopt},
+        {"12:60", std::nullopt},
+        {":", std::nullopt},
+        {"12:", std::nullopt},
+        {"Ошибка чтения:00", std::nullopt},
+        {"12", std::nullopt},
         {"1:2:3:4", std::nullopt},
     };
     for (const auto& c : cases)
@@ -216,7 +218,7 @@ TEST_F(DiskStorage, ReplacesTheWholeFileAndKeepsItsPermissions)
     ASSERT_TRUE(storage.writable(path));
     ASSERT_TRUE(storage.replace(path, "[Volue]\r\ntrackbar1.position=9\r\n"));
     EXPECT_EQ(readBytes(path), "[Volue]\r\ntrackbar1.position=9\r\n");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"Config.ini"});

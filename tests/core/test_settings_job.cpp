@@ -65,11 +65,28 @@ protected:
 // wired, so the load reads just these.
 bool inFixture(const SettingKey& k)
 {
-    static const std::set<std::string> keys = {
-        "SetTimeDelLogs", "SetTimeReCreateLogs_ch", "SetTimeReCreateLogs_min", "trackbar1.position",
-        "Set_N_Rele_step1", "Set_N_Rele_step2", "Set_N_Rele_step3", "Name_ZB1", "Name_ZB2", "Name_ZB3",
-        "Name_ZB7", "Name_VL1", "Control_ZB1", "Control_ZB2", "Control_ZB3", "SetPauseMessage",
-        "ScriptEdit_adr_ModBus", "ScriptSetBaudeRate", "DriveZB1", "DriveZB98", "DriveZB100", "Form caption"};
+    static const std::set<std::string> keys = {"SetTimeDelLogs",
+                                               "SetTimeReCreateLogs_ch",
+                                               "SetTimeReCreateLogs_min",
+                                               "trackbar1.position",
+                                               "Set_N_Rele_step1",
+                                               "Set_N_Rele_step2",
+                                               "Set_N_Rele_step3",
+                                               "Name_ZB1",
+                                               "Name_ZB2",
+                                               "Name_ZB3",
+                                               "Name_ZB7",
+                                               "Name_VL1",
+                                               "Control_ZB1",
+                                               "Control_ZB2",
+                                               "Control_ZB3",
+                                               "SetPauseMessage",
+                                               "ScriptEdit_adr_ModBus",
+                                               "ScriptSetBaudeRate",
+                                               "DriveZB1",
+                                               "DriveZB98",
+                                               "DriveZB100",
+                                               "Form caption"};
     return keys.count(k.key) != 0;
 }
 
@@ -121,18 +138,49 @@ TEST_F(SettingsJobTest, LoadRunsInTheFileOrderWithItsHooks)
     model.log.clear();
     ASSERT_TRUE(run(SettingsJob::Kind::Load, kFile));
     const auto& log = model.log;
-    const auto at = [&](const std::string& what) {
-        return std::find(log.begin(), log.end(), what) - log.begin();
-    };
-    const std::vector<std::string> milestones = {
-        "SetTimeDelLogs", "SetTimeReCreateLogs_ch", "SetTimeReCreateLogs_min", "time:3:13", "trackbar1.position",
-        "hook:0", "Set_N_Rele_step1", "Name_ZB1", "Name_VL9", "Control_ZB1", "Control_VL9", "clear",
-        "add:/m/a.mp3", "add:/m/b.mp3", "first", "SetPauseMessage", "SetDelayPlay", "ScriptSetBaudeRate",
-        "ScriptEdit_adr_ModBus", "ScriptSourceOpov", "ScriptSetPriorityScenaryi", "hook:1",
-        "ScriptN_Message1_1", "ScriptN_Message8_4", "ScriptN_Message1_1_KC", "ScriptN_Message16_4_KC",
-        "ScriptN_Message1_1_MB", "ScriptInGroup1", "ScriptStep1_1", "ScriptCountPovt1_1",
-        "ScriptOut_group1_1_1", "ScriptOut_group8_4_8", "ScriptOut_group1_1_1_KC", "ScriptOut_group8_4_8_MB",
-        "DriveZB1", "DriveZB101", "hook:2", "hook:3", "hook:4", "block:1", "block:64", "TransparentForm2"};
+    const auto at = [&](const std::string& what) { return std::find(log.begin(), log.end(), what) - log.begin(); };
+    const std::vector<std::string> milestones = {"SetTimeDelLogs",
+                                                 "SetTimeReCreateLogs_ch",
+                                                 "SetTimeReCreateLogs_min",
+                                                 "time:3:13",
+                                                 "trackbar1.position",
+                                                 "hook:0",
+                                                 "Set_N_Rele_step1",
+                                                 "Name_ZB1",
+                                                 "Name_VL9",
+                                                 "Control_ZB1",
+                                                 "Control_VL9",
+                                                 "clear",
+                                                 "add:/m/a.mp3",
+                                                 "add:/m/b.mp3",
+                                                 "first",
+                                                 "SetPauseMessage",
+                                                 "SetDelayPlay",
+                                                 "ScriptSetBaudeRate",
+                                                 "ScriptEdit_adr_ModBus",
+                                                 "ScriptSourceOpov",
+                                                 "ScriptSetPriorityScenaryi",
+                                                 "hook:1",
+                                                 "ScriptN_Message1_1",
+                                                 "ScriptN_Message8_4",
+                                                 "ScriptN_Message1_1_KC",
+                                                 "ScriptN_Message16_4_KC",
+                                                 "ScriptN_Message1_1_MB",
+                                                 "ScriptInGroup1",
+                                                 "ScriptStep1_1",
+                                                 "ScriptCountPovt1_1",
+                                                 "ScriptOut_group1_1_1",
+                                                 "ScriptOut_group8_4_8",
+                                                 "ScriptOut_group1_1_1_KC",
+                                                 "ScriptOut_group8_4_8_MB",
+                                                 "DriveZB1",
+                                                 "DriveZB101",
+                                                 "hook:2",
+                                                 "hook:3",
+                                                 "hook:4",
+                                                 "block:1",
+                                                 "block:64",
+                                                 "TransparentForm2"};
     for (std::size_t i = 0; i + 1 < milestones.size(); ++i)
         EXPECT_LT(at(milestones[i]), at(milestones[i + 1])) << milestones[i] << " before " << milestones[i + 1];
     EXPECT_EQ(at(milestones.back()), static_cast<std::ptrdiff_t>(log.size()) - 1);
@@ -174,8 +222,12 @@ TEST_F(SettingsJobTest, RoundTripReproducesEveryValueButTheAlertGroupMask)
             EXPECT_EQ(loaded.numbers[k.key], expected) << k.key;
             break;
         }
-        case SettingKind::Flag: EXPECT_EQ(loaded.flags[k.key], saved.flags.at(k.key)) << k.key; break;
-        case SettingKind::Text: EXPECT_EQ(loaded.texts[k.key], saved.texts.at(k.key)) << k.key; break;
+        case SettingKind::Flag:
+            EXPECT_EQ(loaded.flags[k.key], saved.flags.at(k.key)) << k.key;
+            break;
+        case SettingKind::Text:
+            EXPECT_EQ(loaded.texts[k.key], saved.texts.at(k.key)) << k.key;
+            break;
         }
     }
     EXPECT_EQ(compared, 1711 - 5); // all but caption, main window opacity, count, time, date
@@ -196,13 +248,30 @@ TEST_F(SettingsJobTest, FreshFileHoldsTheSectionsAndKeysInWriteOrder)
     model.playlist = {"/m/a.mp3"};
     ASSERT_TRUE(run(SettingsJob::Kind::Save, kFile));
     const auto doc = IniDocument::parse(storage.files[kFile]);
-    EXPECT_EQ(doc.sectionNames(),
-              (std::vector<std::string>{"Form info", "TimeDelLogs", "Set_N_Rele_ModBus", "NameDevice",
-                                        "TimeReCreateLogs", "Control", "Volue", "PauseMessage", "DelayPlay",
-                                        "TransparentForm", "ItemsCount", "PlayList", "DriveZB",
-                                        "ScriptEdit_adr_ModBus", "ScriptSetBaudeRate", "ScriptSourceOpov",
-                                        "ScriptSetPriorityScenaryi", "ScriptInGroup", "ScriptStep",
-                                        "ScriptN_Message", "ScriptCountPovt", "ScriptOut_group", "Time", "Date"}));
+    EXPECT_EQ(doc.sectionNames(), (std::vector<std::string>{"Form info",
+                                                            "TimeDelLogs",
+                                                            "Set_N_Rele_ModBus",
+                                                            "NameDevice",
+                                                            "TimeReCreateLogs",
+                                                            "Control",
+                                                            "Volue",
+                                                            "PauseMessage",
+                                                            "DelayPlay",
+                                                            "TransparentForm",
+                                                            "ItemsCount",
+                                                            "PlayList",
+                                                            "DriveZB",
+                                                            "ScriptEdit_adr_ModBus",
+                                                            "ScriptSetBaudeRate",
+                                                            "ScriptSourceOpov",
+                                                            "ScriptSetPriorityScenaryi",
+                                                            "ScriptInGroup",
+                                                            "ScriptStep",
+                                                            "ScriptN_Message",
+                                                            "ScriptCountPovt",
+                                                            "ScriptOut_group",
+                                                            "Time",
+                                                            "Date"}));
     const auto steps = doc.keyNames("ScriptStep");
     ASSERT_EQ(steps.size(), 128u);
     EXPECT_EQ(steps[0], "ScriptStep1_1");
@@ -239,7 +308,8 @@ TEST_F(SettingsJobTest, SaveIntoTheFixtureKeepsWhatTheStationDoesNotWrite)
     const auto doc = IniDocument::parse(bytes);
 
     // A section the station does not know survives line for line, and so does the head.
-    const std::string notes = cp1251::fromUtf8("[Operator notes]\r\nСмена=Иванов И.И.\r\nТелефон=\"+7 (495) 000-00-00\"\r\n");
+    const std::string notes =
+        cp1251::fromUtf8("[Operator notes]\r\nСмена=Иванов И.И.\r\nТелефон=\"+7 (495) 000-00-00\"\r\n");
     EXPECT_NE(bytes.find(notes), std::string::npos);
     EXPECT_EQ(bytes.rfind(cp1251::fromUtf8("; Настройки станции"), 0), 0u);
     // Extra keys of sections that are never erased stay; the station's keys there change.
@@ -301,25 +371,64 @@ TEST_F(SettingsJobTest, LoadCasesOfTheFile)
         const char* lastApplied;           // the last key the load set
     };
     const Case cases[] = {
-        {"complete", {}, {"/m/1.mp3", "/m/2.mp3", "/m/3.mp3"}, {}, {}, {"/m/1.mp3", "/m/2.mp3", "/m/3.mp3"},
+        {"complete",
+         {},
+         {"/m/1.mp3", "/m/2.mp3", "/m/3.mp3"},
+         {},
+         {},
+         {"/m/1.mp3", "/m/2.mp3", "/m/3.mp3"},
          "TransparentForm2"},
-        {"second file missing", {}, {"/m/1.mp3", "/m/3.mp3"}, {}, {"Файл \"2.mp3\" отсутствует!"},
-         {"/m/1.mp3", "/m/3.mp3"}, "TransparentForm2"},
+        {"second file missing",
+         {},
+         {"/m/1.mp3", "/m/3.mp3"},
+         {},
+         {"Файл \"2.mp3\" отсутствует!"},
+         {"/m/1.mp3", "/m/3.mp3"},
+         "TransparentForm2"},
         {"Count 0", {{"ItemsCount", "Count", "0"}}, {"/m/1.mp3"}, {}, {}, {}, "TransparentForm2"},
         {"Count absent", {{"ItemsCount", "Count", std::nullopt}}, {"/m/1.mp3"}, {}, {}, {}, "TransparentForm2"},
         {"Count unreadable", {{"ItemsCount", "Count", "много"}}, {"/m/1.mp3"}, {}, {}, {}, "TransparentForm2"},
-        {"Name_ZB7 absent", {{"NameDevice", "Name_ZB7", std::nullopt}}, {}, {}, {"Файл \"1.mp3\" отсутствует!",
-         "Файл \"2.mp3\" отсутствует!", "Файл \"3.mp3\" отсутствует!"}, {}, "TransparentForm2"},
-        {"Control_ZB7 absent", {{"Control", "Control_ZB7", std::nullopt}}, {"/m/1.mp3"},
-         {"'Ошибка чтения' is not a valid boolean value"}, {}, {"/m/old.mp3"}, "Control_ZB6"},
-        {"volume unreadable", {{"Volue", "trackbar1.position", "громко"}}, {}, {}, {"Файл \"1.mp3\" отсутствует!",
-         "Файл \"2.mp3\" отсутствует!", "Файл \"3.mp3\" отсутствует!"}, {}, "TransparentForm2"},
-        {"retention not a number", {{"TimeDelLogs", "SetTimeDelLogs", "120 дней"}}, {},
-         {"'120 дней' is not a valid integer value"}, {}, {"/m/old.mp3"}, ""},
-        {"bad re-creation time", {{"TimeReCreateLogs", "SetTimeReCreateLogs_ch", "25"}}, {},
-         {"'25:15' is not a valid time"}, {}, {"/m/old.mp3"}, "SetTimeReCreateLogs_min"},
-        {"command entry not a number", {{"DriveZB", "DriveZB50", "0x10"}}, {}, {"'0x10' is not a valid integer value"},
-         {"Файл \"1.mp3\" отсутствует!", "Файл \"2.mp3\" отсутствует!", "Файл \"3.mp3\" отсутствует!"}, {},
+        {"Name_ZB7 absent",
+         {{"NameDevice", "Name_ZB7", std::nullopt}},
+         {},
+         {},
+         {"Файл \"1.mp3\" отсутствует!", "Файл \"2.mp3\" отсутствует!", "Файл \"3.mp3\" отсутствует!"},
+         {},
+         "TransparentForm2"},
+        {"Control_ZB7 absent",
+         {{"Control", "Control_ZB7", std::nullopt}},
+         {"/m/1.mp3"},
+         {"'Ошибка чтения' is not a valid boolean value"},
+         {},
+         {"/m/old.mp3"},
+         "Control_ZB6"},
+        {"volume unreadable",
+         {{"Volue", "trackbar1.position", "громко"}},
+         {},
+         {},
+         {"Файл \"1.mp3\" отсутствует!", "Файл \"2.mp3\" отсутствует!", "Файл \"3.mp3\" отсутствует!"},
+         {},
+         "TransparentForm2"},
+        {"retention not a number",
+         {{"TimeDelLogs", "SetTimeDelLogs", "120 дней"}},
+         {},
+         {"'120 дней' is not a valid integer value"},
+         {},
+         {"/m/old.mp3"},
+         ""},
+        {"bad re-creation time",
+         {{"TimeReCreateLogs", "SetTimeReCreateLogs_ch", "25"}},
+         {},
+         {"'25:15' is not a valid time"},
+         {},
+         {"/m/old.mp3"},
+         "SetTimeReCreateLogs_min"},
+        {"command entry not a number",
+         {{"DriveZB", "DriveZB50", "0x10"}},
+         {},
+         {"'0x10' is not a valid integer value"},
+         {"Файл \"1.mp3\" отсутствует!", "Файл \"2.mp3\" отсутствует!", "Файл \"3.mp3\" отсутствует!"},
+         {},
          "DriveZB49"},
     };
     for (const auto& c : cases) {
@@ -491,9 +600,9 @@ TEST_F(SettingsJobTest, SaveProgressFollowsTheSections)
     EXPECT_TRUE(has("Сохранение имен устройств", 5));
     EXPECT_TRUE(has("Сохранение имен устройств", 80));
     EXPECT_TRUE(has("Сохранение секции контроль", 100));
-    EXPECT_TRUE(has("Сохранение секции контроль", 25));  // playlist entry 1 of 4
-    EXPECT_TRUE(has("Сохранение управления", 100));       // DriveZB101
-    EXPECT_TRUE(has("Сохранение сценария групп", 58));    // alert groups after (3,3)
+    EXPECT_TRUE(has("Сохранение секции контроль", 25)); // playlist entry 1 of 4
+    EXPECT_TRUE(has("Сохранение управления", 100));     // DriveZB101
+    EXPECT_TRUE(has("Сохранение сценария групп", 58));  // alert groups after (3,3)
     EXPECT_TRUE(has("Сохранение сценария групп", 99));
     EXPECT_FALSE(has("Сохранение сценария групп", 56));
     EXPECT_EQ(seen.back(), std::make_pair(std::string("Сохранение сценария групп"), 100));

@@ -87,8 +87,9 @@ TEST_F(SettingsTabTest, StartWithoutConfigAppliesTheDefaultsOnce)
         tab->onActivated();
     }
     EXPECT_EQ(defaults, 1);
-    EXPECT_EQ(dialogs.texts(DialogIcon::None),
-              std::vector<std::string>{"Файл конфигурации не найден!\nНастройка программы будет выполнена по умолчанию."});
+    EXPECT_EQ(
+        dialogs.texts(DialogIcon::None),
+        std::vector<std::string>{"Файл конфигурации не найден!\nНастройка программы будет выполнена по умолчанию."});
     EXPECT_FALSE(job->busy());
     // The close question then creates the file where the program lives.
     dialogs.answer = Answer::Yes;
@@ -195,7 +196,8 @@ TEST_F(SettingsTabTest, SaveIntoAChosenFileBecomesTheFileOfTheCloseQuestion)
     EXPECT_EQ(dialogs.lastFilter, "ini (*.ini)");
     EXPECT_EQ(dialogs.lastSuffix, "ini");
     EXPECT_EQ(tab->currentFile(), chosen);
-    EXPECT_EQ(tab->nameFileScript.get(), "Имя файла настройки: объект1.ini   [ дата-время создания: 13.12.2026 - 9:05:07 ]");
+    EXPECT_EQ(tab->nameFileScript.get(),
+              "Имя файла настройки: объект1.ini   [ дата-время создания: 13.12.2026 - 9:05:07 ]");
     dialogs.saveChoice = "/elsewhere.ini";
     tab->panel774Down(); // a job runs: no second one, no dialog
     tab->panel773Down();
@@ -224,7 +226,8 @@ TEST_F(SettingsTabTest, LoadFromAChosenFile)
     const int pauseBefore = model.numbers["SetPauseMessage"];
     tab->panel773Down();
     EXPECT_EQ(dialogs.lastFilter, "ini (*.ini)");
-    EXPECT_EQ(tab->nameFileScript.get(), "Имя файла настройки: Site.ini   [ дата-время создания: 01.03.2024 - 8:00:00 ]");
+    EXPECT_EQ(tab->nameFileScript.get(),
+              "Имя файла настройки: Site.ini   [ дата-время создания: 01.03.2024 - 8:00:00 ]");
     runOut();
     EXPECT_EQ(tab->currentFile(), "/sites/Site.ini");
     EXPECT_TRUE(dialogs.texts(DialogIcon::Error).empty());

@@ -18,8 +18,8 @@ Rgb filePixel(const std::vector<std::uint8_t>& bmp, int x, int y)
     const auto width = read32(bmp, 18);
     const auto height = read32(bmp, 22);
     const std::uint32_t stride = (width * 3 + 3) & ~3u;
-    const std::size_t at = read32(bmp, 10) + stride * (height - 1 - static_cast<std::uint32_t>(y)) +
-                           3 * static_cast<std::uint32_t>(x);
+    const std::size_t at =
+        read32(bmp, 10) + stride * (height - 1 - static_cast<std::uint32_t>(y)) + 3 * static_cast<std::uint32_t>(x);
     return Rgb{bmp[at + 2], bmp[at + 1], bmp[at]};
 }
 

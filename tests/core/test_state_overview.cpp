@@ -83,8 +83,8 @@ TEST(Overview, ConsolePanelColourAndPresentMark)
         bool present;
     };
     const Case cases[] = {
-        {true, 1, panel_colors::kGreen, true}, {true, 0, panel_colors::kRed, false},
-        {true, 2, panel_colors::kRed, false},  {true, 0x81, panel_colors::kRed, false},
+        {true, 1, panel_colors::kGreen, true},  {true, 0, panel_colors::kRed, false},
+        {true, 2, panel_colors::kRed, false},   {true, 0x81, panel_colors::kRed, false},
         {false, 1, panel_colors::kGrey, false}, {false, 0, panel_colors::kGrey, false},
     };
     for (int m : {1, 5, 9}) {

@@ -13,9 +13,9 @@ TEST(StatusBlockDecoding, DisplayCodeTable)
         const char* text;
     };
     const Case cases[] = {
-        {0x27, "C7"}, {0x22, "C2"}, {0x20, "C0"}, {0x2F, "C15"}, {0x50, "F1"}, {0x55, "F1"},  {0x30, "F3"},
-        {0x35, "F3"}, {0x10, "F5"}, {0x40, "F2"}, {0x60, "F0"},  {0x00, "0"},  {0x0F, "0"},   {0x05, "0"},
-        {0x70, "F-1"}, {0x8A, "F-2"}, {0xF0, "F-9"}, {0xFF, "F-9"},
+        {0x27, "C7"}, {0x22, "C2"}, {0x20, "C0"},  {0x2F, "C15"}, {0x50, "F1"},  {0x55, "F1"},
+        {0x30, "F3"}, {0x35, "F3"}, {0x10, "F5"},  {0x40, "F2"},  {0x60, "F0"},  {0x00, "0"},
+        {0x0F, "0"},  {0x05, "0"},  {0x70, "F-1"}, {0x8A, "F-2"}, {0xF0, "F-9"}, {0xFF, "F-9"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(displayText(c.code), c.text) << std::hex << int(c.code);

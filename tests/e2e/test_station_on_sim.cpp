@@ -120,12 +120,13 @@ class StationOnSim : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_workdir = std::filesystem::temp_directory_path() /
-                    ("darvent-e2e-" + std::to_string(getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_workdir =
+            std::filesystem::temp_directory_path() / ("darvent-e2e-" + std::to_string(getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_workdir);
         sim = std::make_unique<Child>(std::vector<std::string>{DARVENT_SIM_BIN, "--log-commands", "--exit-on-eof"});
-        ASSERT_TRUE(sim->pump(std::chrono::seconds(5), [&] { return sim->out().find("modbus: ") != std::string::npos; }))
+        ASSERT_TRUE(
+            sim->pump(std::chrono::seconds(5), [&] { return sim->out().find("modbus: ") != std::string::npos; }))
             << sim->out() << sim->err();
         std::smatch m;
         const std::string out = sim->out();
@@ -141,10 +142,10 @@ protected:
 
     void startStation()
     {
-        station = std::make_unique<Child>(
-            std::vector<std::string>{DARVENT_STATION_BIN, "--workdir", m_workdir.string(), "--controller-port",
-                                     controllerPath, "--trace-link"},
-            std::vector<std::string>{"QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"});
+        station =
+            std::make_unique<Child>(std::vector<std::string>{DARVENT_STATION_BIN, "--workdir", m_workdir.string(),
+                                                             "--controller-port", controllerPath, "--trace-link"},
+                                    std::vector<std::string>{"QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"});
     }
 
     // Collects both processes' output until the condition holds or the limit passes; the
@@ -177,9 +178,12 @@ TEST_F(StationOnSim, HeartbeatArrivesAndTrickledStatusFramesAreAccepted)
     startStation();
     // The simulator logs only command frames whose CRC-8 is right; it sends about two status
     // frames a second in uneven chunks.
-    EXPECT_TRUE(runUntil(kLimit, [&] {
-        return countOf(sim->out(), "cmd 96 90") >= 2 && countOf(sim->out(), "cmd 96 0\n") >= 2 && accepted() >= 6;
-    })) << sim->out() << station->err();
+    EXPECT_TRUE(runUntil(kLimit,
+                         [&] {
+                             return countOf(sim->out(), "cmd 96 90") >= 2 && countOf(sim->out(), "cmd 96 0\n") >= 2 &&
+                                    accepted() >= 6;
+                         }))
+        << sim->out() << station->err();
     EXPECT_EQ(countOf(station->err(), "link: silence"), 0) << station->err();
     EXPECT_NE(station->err().find("link: Соединение с KC-5120 установлено."), std::string::npos) << station->err();
 }
@@ -197,10 +201,12 @@ TEST_F(StationOnSim, SilenceIsReportedAndTheLinkRecoversWithAFullResend)
     const std::size_t before = sim->out().size();
     sim->send("silent off");
     // The full resend repeats the entries the station had set (92 = 1: no controller group active).
-    EXPECT_TRUE(runUntil(kLimit, [&] {
-        return station->err().find("link: exchange restored") != std::string::npos &&
-               sim->out().find("cmd 92 1", before) != std::string::npos;
-    })) << station->err() << sim->out().substr(before);
+    EXPECT_TRUE(runUntil(kLimit,
+                         [&] {
+                             return station->err().find("link: exchange restored") != std::string::npos &&
+                                    sim->out().find("cmd 92 1", before) != std::string::npos;
+                         }))
+        << station->err() << sim->out().substr(before);
 }
 
 } // namespace

@@ -52,7 +52,11 @@ protected:
         ASSERT_TRUE(rig->link->modbusOpen());
     }
 
-    bool waitFor(std::function<bool()> done) { return rig->runRealTime(8s, [] {}, std::move(done)); }
+    bool waitFor(std::function<bool()> done)
+    {
+        return rig->runRealTime(
+            8s, [] {}, std::move(done));
+    }
 };
 
 TEST_F(ModbusOnLibmodbus, InputByteFollowsTheServersCoils)

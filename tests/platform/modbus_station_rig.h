@@ -28,7 +28,8 @@ struct ModbusStationRig {
     explicit ModbusStationRig(AdapterDriver& driver)
     {
         createStationTimers(scheduler);
-        link = std::make_unique<ControllerLink>(scheduler, driver, ports, dialogs, [](int) {}, [] {});
+        link = std::make_unique<ControllerLink>(
+            scheduler, driver, ports, dialogs, [](int) {}, [] {});
         line = std::make_unique<AdapterModbusLine>(link->adapters(), driver);
         mb = std::make_unique<ModbusLink>(scheduler, *line);
     }

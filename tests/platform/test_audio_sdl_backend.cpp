@@ -159,7 +159,7 @@ TEST(SdlBackendVersion, OlderMixerThanBuiltForIsRefused)
         MixerVersion linked;
         bool accepted;
     } cases[] = {
-        {{2, 6, 2}, true}, {{2, 6, 3}, true}, {{2, 8, 0}, true}, {{3, 0, 0}, true},
+        {{2, 6, 2}, true},  {{2, 6, 3}, true},  {{2, 8, 0}, true},  {{3, 0, 0}, true},
         {{2, 6, 1}, false}, {{2, 5, 9}, false}, {{1, 9, 9}, false},
     };
     for (const auto& c : cases)

@@ -17,13 +17,15 @@ TEST(LocaleFormats, RussianIsExactlyDayMonthYearAndHourWithoutLeadingZero)
     const RegionalFormats ru = regionalFormatsOf(QLocale(QLocale::Russian, QLocale::Russia));
     EXPECT_EQ(ru.shortDate, "dd.MM.yyyy");
     EXPECT_EQ(ru.longTime, "H:mm:ss");
-    EXPECT_EQ(journalFileName(ru, LocalDateTime{2023, 12, 11, 9, 5, 7, 0}), "журнал от 11-12-2023 создан в 9-05-07.log");
+    EXPECT_EQ(journalFileName(ru, LocalDateTime{2023, 12, 11, 9, 5, 7, 0}),
+              "журнал от 11-12-2023 создан в 9-05-07.log");
 }
 
 TEST(LocaleFormats, OtherLocalesKeepTheirOwnPatternsWithSecondsAndNoZone)
 {
-    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
-                                  QLocale(QLocale::Japanese, QLocale::Japan), QLocale::c()}) {
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+          QLocale(QLocale::Japanese, QLocale::Japan), QLocale::c()}) {
         const RegionalFormats f = regionalFormatsOf(locale);
         const std::string name = locale.name().toStdString();
         EXPECT_EQ(f.shortDate, locale.dateFormat(QLocale::ShortFormat).toStdString()) << name;

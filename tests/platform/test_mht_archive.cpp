@@ -122,7 +122,8 @@ TEST(MhtArchiveCharset, PagesInTheirDeclaredCharsetBecomeUtf8)
                     "PHA+7sHawcQ8L3A+")},
         {"charset only in the page's meta element, 8bit",
          singlePage("Content-Type: text/html\r\nContent-Transfer-Encoding: 8bit",
-                    "<html><head><META content=\"text/html; charset=windows-1251\" http-equiv=Content-Type></head><p>\xCD\xE0\xE7\xE0\xE4</p>")},
+                    "<html><head><META content=\"text/html; charset=windows-1251\" "
+                    "http-equiv=Content-Type></head><p>\xCD\xE0\xE7\xE0\xE4</p>")},
         {"meta charset attribute in KOI8-R",
          singlePage("Content-Type: text/html", "<meta charset='KOI8-R'><p>\xEE\xC1\xDA\xC1\xC4</p>")},
         {"UTF-8 parameter",
@@ -150,12 +151,12 @@ TEST(MhtArchiveCharset, UndecodableBytesNeverLeaveInvalidUtf8)
 
 TEST(MhtArchiveRoot, WithoutStartTheFirstHtmlPartIsTheRoot)
 {
-    const std::string archive =
-        "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n"
-        "--b\r\nContent-Type: image/gif\r\nContent-Location: a.gif\r\nContent-Transfer-Encoding: base64\r\n\r\nR0lGODlh\r\n"
-        "--b\r\nContent-Type: text/html\r\nContent-Location: first.htm\r\n\r\n<p>one</p>\r\n"
-        "--b\r\nContent-Type: text/html\r\nContent-Location: second.htm\r\n\r\n<p>two</p>\r\n"
-        "--b--\r\n";
+    const std::string archive = "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n"
+                                "--b\r\nContent-Type: image/gif\r\nContent-Location: "
+                                "a.gif\r\nContent-Transfer-Encoding: base64\r\n\r\nR0lGODlh\r\n"
+                                "--b\r\nContent-Type: text/html\r\nContent-Location: first.htm\r\n\r\n<p>one</p>\r\n"
+                                "--b\r\nContent-Type: text/html\r\nContent-Location: second.htm\r\n\r\n<p>two</p>\r\n"
+                                "--b--\r\n";
     const MhtArchive decoded = MhtArchive::fromBytes(archive);
     ASSERT_TRUE(decoded.isValid());
     EXPECT_EQ(decoded.rootPart()->contentLocation, "first.htm");
@@ -178,7 +179,8 @@ std::string nested(int depth)
     std::string head;
     std::string tail;
     for (int i = 0; i < depth; ++i) {
-        head += "Content-Type: multipart/related; boundary=\"n" + std::to_string(i) + "\"\r\n\r\n--n" + std::to_string(i) + "\r\n";
+        head += "Content-Type: multipart/related; boundary=\"n" + std::to_string(i) + "\"\r\n\r\n--n" +
+                std::to_string(i) + "\r\n";
         tail = "\r\n--n" + std::to_string(i) + "--\r\n" + tail;
     }
     return head + "Content-Type: text/html\r\n\r\n<p>deep</p>" + tail;
@@ -198,9 +200,8 @@ TEST(MhtArchiveMalformed, GivesAnInvalidResult)
          "Content-Type: multipart/related; boundary=\"zz\"\r\n\r\n<html><p>not a part</p></html>\r\n"},
         {"multipart without boundary parameter",
          "Content-Type: multipart/related\r\n\r\n--\r\nContent-Type: image/png\r\n\r\nxx\r\n"},
-        {"pictures only",
-         "Content-Type: multipart/related; boundary=b\r\n\r\n--b\r\nContent-Type: image/png\r\n"
-         "Content-Transfer-Encoding: base64\r\n\r\n!!!not base64!!!\r\n--b--\r\n"},
+        {"pictures only", "Content-Type: multipart/related; boundary=b\r\n\r\n--b\r\nContent-Type: image/png\r\n"
+                          "Content-Transfer-Encoding: base64\r\n\r\n!!!not base64!!!\r\n--b--\r\n"},
         {"nesting deeper than any archive", nested(200)},
     };
     for (const auto& c : cases) {

@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConsoleCase{"block 7 display 0x55", [](const ControllerModel& m) { return m.block(7).displayCode == 0x55; }},
         ConsoleCase{"console 2 fault",
                     [](const ControllerModel& m) { return m.console(2).present && m.console(2).fault; }},
-        ConsoleCase{"console 6 ok", [](const ControllerModel& m) { return m.console(6).present && !m.console(6).fault; }},
+        ConsoleCase{"console 6 ok",
+                    [](const ControllerModel& m) { return m.console(6).present && !m.console(6).fault; }},
         ConsoleCase{"console 1 absent", [](const ControllerModel& m) { return !m.console(1).present; }},
         ConsoleCase{"silent on", [](const ControllerModel& m) { return m.silent(); }},
         ConsoleCase{"  garbage   on ", [](const ControllerModel& m) { return m.garbage(); }}));

@@ -134,8 +134,8 @@ TEST_F(ControllerModelTest, FrameCarriesTheInstallationInItsLayout)
 
     const std::uint8_t block3[5] = {3, 0x12, 0x22, 0x81, 0x05}; // group 2 with battery fault
     EXPECT_EQ(Bytes(block + 10, block + 15), Bytes(block3, block3 + 5));
-    EXPECT_EQ(block[5 * 7], 8);          // block 8 present, echoes its number
-    EXPECT_EQ(block[5 * 7 + 1], 0x04);   // group 4, battery fine
+    EXPECT_EQ(block[5 * 7], 8);        // block 8 present, echoes its number
+    EXPECT_EQ(block[5 * 7 + 1], 0x04); // group 4, battery fine
     EXPECT_EQ(Bytes(block + 45, block + 50), Bytes(5, 0)) << "absent block 10 leaves its record empty";
     EXPECT_EQ(block[5 * 39], 40);
     EXPECT_EQ(block[5 * 39 + 1], 0x0F);
@@ -253,12 +253,11 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"IndexZeroIgnored", {{0, commandFrame(0, 0x0F)}}, 0, 0, 0},
         InputCase{"IndexAbove101Ignored", {{0, commandFrame(102, 0x0F)}}, 0, 0, 0},
         InputCase{"JunkBeforeAFrame", {{0, cat(Bytes{0x55, 0x91}, commandFrame(1, 0x0F))}}, 1, 0x0F, 0},
-        InputCase{"BadFrameThenGoodFrame", {{0, cat(withBadCrc(commandFrame(1, 0x0F)), commandFrame(2, 0x03))}}, 1, 0,
-                  0x03},
+        InputCase{
+            "BadFrameThenGoodFrame", {{0, cat(withBadCrc(commandFrame(1, 0x0F)), commandFrame(2, 0x03))}}, 1, 0, 0x03},
         InputCase{"TwoFramesInOneWrite", {{0, cat(commandFrame(1, 0x01), commandFrame(2, 0x02))}}, 2, 0x01, 0x02},
         InputCase{"FrameSplitOverTwoWrites", {{0, Bytes{1, 0x0F}}, {1, Bytes{commandFrame(1, 0x0F)[2]}}}, 1, 0x0F, 0},
-        InputCase{"StaleHalfFrameDropped",
-                  {{0, Bytes{1, 0x0F}}, {60, commandFrame(2, 0x03)}}, 1, 0, 0x03}),
+        InputCase{"StaleHalfFrameDropped", {{0, Bytes{1, 0x0F}}, {60, commandFrame(2, 0x03)}}, 1, 0, 0x03}),
     [](const ::testing::TestParamInfo<InputCase>& info) { return info.param.name; });
 
 TEST_P(ControllerInputTest, AppliesAndAcknowledgesOnlyValidFrames)
@@ -294,8 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ZoneEntry", {{3, 0x81}}, {}, {{3, 0x81}}},
         CommandCase{"ZoneEntryOfAnAbsentBlockIsKept", {{9, 0x02}}, {}, {{9, 0x02}}},
         CommandCase{"AllOnSwitchesPresentBlocks", {{95, 1}}, {1, 2, 3, 4, 5, 6, 7, 8, 11}, {}},
-        CommandCase{"AllOff", {{95, 1}, {95, 0}}, {}, {}},
-        CommandCase{"MaskAloneDoesNothing", {{98, 0x05}}, {}, {}},
+        CommandCase{"AllOff", {{95, 1}, {95, 0}}, {}, {}}, CommandCase{"MaskAloneDoesNothing", {{98, 0x05}}, {}, {}},
         CommandCase{"MaskThenBroadcast", {{98, 0x05}, {101, 1}}, {1, 2, 5, 6}, {}},
         CommandCase{"BroadcastThenMask", {{101, 1}, {98, 0x02}}, {3, 4}, {}},
         CommandCase{"MaskChangeMovesTheBroadcast", {{98, 0x01}, {101, 1}, {98, 0x08}}, {7, 8}, {}},

@@ -131,8 +131,8 @@ TEST(SimModbusDevice, ConsoleCommands)
     EXPECT_TRUE(ModbusConsole::handles("  mb coil 3 on"));
     EXPECT_FALSE(ModbusConsole::handles("group 3 on"));
     EXPECT_FALSE(ModbusConsole::handles("mbx"));
-    for (const char* ok : {"mb coil 3 on", "mb coil 255 on", "mb address 7", "mb exception 4", "mb silent on",
-                           "mb late 250"})
+    for (const char* ok :
+         {"mb coil 3 on", "mb coil 255 on", "mb address 7", "mb exception 4", "mb silent on", "mb late 250"})
         EXPECT_TRUE(console.execute(ok).ok) << ok;
     EXPECT_TRUE(device.coil(3));
     EXPECT_TRUE(device.coil(255));

@@ -237,8 +237,8 @@ TEST_F(TtyAdapterDriverTest, DivisorSetsTheClockRateRoundedToWholeBaud)
         std::uint16_t divisor;
         std::uint32_t rate;
     };
-    const Case cases[] = {{624, 4808},  {312, 9615},  {208, 14423}, {156, 19231},
-                          {78, 38462},  {54, 55556},  {53, 56604},  {26, 115385}};
+    const Case cases[] = {{624, 4808}, {312, 9615}, {208, 14423}, {156, 19231},
+                          {78, 38462}, {54, 55556}, {53, 56604},  {26, 115385}};
     for (const Case& c : cases) {
         const std::optional<std::uint32_t> before = m_driver.currentRate(handle);
         ASSERT_TRUE(before.has_value());
@@ -273,9 +273,9 @@ TEST_F(TtyAdapterDriverTest, FlowControlModes)
         tcflag_t ixon;
         tcflag_t crtscts;
     };
-    for (const Case& c : {Case{kFlowXonXoff, adapter_status::kOk, IXON, 0},
-                          Case{kFlowRtsCts, adapter_status::kOk, 0, CRTSCTS},
-                          Case{kFlowNone, adapter_status::kOk, 0, 0}}) {
+    for (const Case& c :
+         {Case{kFlowXonXoff, adapter_status::kOk, IXON, 0}, Case{kFlowRtsCts, adapter_status::kOk, 0, CRTSCTS},
+          Case{kFlowNone, adapter_status::kOk, 0, 0}}) {
         ASSERT_EQ(m_driver.setFlowControl(handle, c.mode, 0x10, 0x13), c.status) << c.mode;
         termios line{};
         ASSERT_EQ(::tcgetattr(m_pty[0].slave(), &line), 0);
@@ -410,9 +410,9 @@ TEST(KernelNameOrder, DigitRunsCompareByValue)
         bool less;
     };
     const Case cases[] = {
-        {"ttyUSB0", "ttyUSB1", true},   {"ttyUSB1", "ttyUSB0", false}, {"ttyUSB2", "ttyUSB10", true},
-        {"ttyUSB10", "ttyUSB2", false}, {"ttyUSB9", "ttyUSB10", true}, {"ttyUSB1", "ttyUSB1", false},
-        {"ttyACM0", "ttyUSB0", true},   {"ttyUSB", "ttyUSB0", true},   {"ttyUSB0", "ttyUSB", false},
+        {"ttyUSB0", "ttyUSB1", true},   {"ttyUSB1", "ttyUSB0", false},  {"ttyUSB2", "ttyUSB10", true},
+        {"ttyUSB10", "ttyUSB2", false}, {"ttyUSB9", "ttyUSB10", true},  {"ttyUSB1", "ttyUSB1", false},
+        {"ttyACM0", "ttyUSB0", true},   {"ttyUSB", "ttyUSB0", true},    {"ttyUSB0", "ttyUSB", false},
         {"ttyUSB01", "ttyUSB1", true},  {"ttyUSB1", "ttyUSB01", false}, {"ttyUSB007", "ttyUSB8", true},
         {"ttyUSB1a", "ttyUSB1b", true}, {"ttyUSB2a", "ttyUSB10", true}, {"", "ttyUSB0", true},
     };
@@ -422,11 +422,10 @@ TEST(KernelNameOrder, DigitRunsCompareByValue)
 
 TEST(AdapterOrder, UsbSerialConvertersFirstThenAcmDevicesThenOthers)
 {
-    std::vector<std::string> names{"ttyACM1", "ttyUSB10", "ttyGS0", "ttyUSB1", "ttyACM0", "ttyUSB2", "ttyUSB0",
-                                   "ttyUSB11"};
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return adapterOrderLess(a, b);
-    });
+    std::vector<std::string> names{"ttyACM1", "ttyUSB10", "ttyGS0",  "ttyUSB1",
+                                   "ttyACM0", "ttyUSB2",  "ttyUSB0", "ttyUSB11"};
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return adapterOrderLess(a, b); });
     EXPECT_EQ(names, (std::vector<std::string>{"ttyUSB0", "ttyUSB1", "ttyUSB2", "ttyUSB10", "ttyUSB11", "ttyACM0",
                                                "ttyACM1", "ttyGS0"}));
 }

@@ -74,8 +74,8 @@ TEST(TtySerialPorts, ProbeOpensConfiguresAndClosesEachPortNumber)
         int n;
         PortResult result;
     };
-    for (const Case& c : {Case{0, PortResult::Configured}, Case{1, PortResult::NotOpened},
-                          Case{2, PortResult::SettingsRefused}})
+    for (const Case& c :
+         {Case{0, PortResult::Configured}, Case{1, PortResult::NotOpened}, Case{2, PortResult::SettingsRefused}})
         EXPECT_EQ(ports.probe(c.n), c.result) << "port " << c.n;
     EXPECT_EQ(asked, (std::vector<int>{0, 1, 2}));
     EXPECT_FALSE(ports.fallbackOpen());

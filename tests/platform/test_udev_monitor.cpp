@@ -15,9 +15,9 @@ TEST(UdevMonitor, OnlyAddAndRemoveChangeTheSetOfDevices)
         const char* action;
         bool change;
     };
-    for (const Case& c : {Case{"add", true}, Case{"remove", true}, Case{"change", false}, Case{"bind", false},
-                          Case{"unbind", false}, Case{"move", false}, Case{"online", false}, Case{"", false},
-                          Case{"added", false}, Case{nullptr, false}})
+    for (const Case& c :
+         {Case{"add", true}, Case{"remove", true}, Case{"change", false}, Case{"bind", false}, Case{"unbind", false},
+          Case{"move", false}, Case{"online", false}, Case{"", false}, Case{"added", false}, Case{nullptr, false}})
         EXPECT_EQ(UdevMonitor::isDeviceSetChange(c.action), c.change) << (c.action ? c.action : "(none)");
 }
 

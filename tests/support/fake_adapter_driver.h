@@ -121,9 +121,8 @@ public:
         if (queryStatus != adapter_status::kOk)
             return queryStatus;
         auto it = m_receive.find(handle);
-        queues.receive = (it == m_receive.end() || it->second.empty())
-                             ? 0
-                             : static_cast<std::uint32_t>(it->second.front().size());
+        queues.receive =
+            (it == m_receive.end() || it->second.empty()) ? 0 : static_cast<std::uint32_t>(it->second.front().size());
         queues.transmit = transmitQueue;
         queues.event = 0;
         return adapter_status::kOk;

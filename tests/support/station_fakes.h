@@ -142,10 +142,24 @@ struct StationFakes {
     StationEnvironment environment(Scheduler& scheduler, AdapterDriver& adapters, SerialPorts& ports,
                                    std::string version = "1.0.0.12")
     {
-        return StationEnvironment{scheduler, clock, *dialogsInUse, keys, adapters, ports, *rearmInUse,
-                                  help, player, player, journal, settings,
+        return StationEnvironment{scheduler,
+                                  clock,
+                                  *dialogsInUse,
+                                  keys,
+                                  adapters,
+                                  ports,
+                                  *rearmInUse,
+                                  help,
+                                  player,
+                                  player,
+                                  journal,
+                                  settings,
                                   [this](const std::string& path) { return existingFiles.count(path) != 0; },
-                                  [](int) {}, [] {}, "/station", std::move(version), ","};
+                                  [](int) {},
+                                  [] {},
+                                  "/station",
+                                  std::move(version),
+                                  ","};
     }
 };
 

@@ -24,10 +24,7 @@ using darvent::MhtArchive;
 
 namespace {
 
-QString dataFile(const char* name)
-{
-    return QStringLiteral(DARVENT_TEST_DATA "/help/") + QLatin1String(name);
-}
+QString dataFile(const char* name) { return QStringLiteral(DARVENT_TEST_DATA "/help/") + QLatin1String(name); }
 
 QByteArray fileBytes(const QString& path)
 {
@@ -111,12 +108,14 @@ private slots:
         // Pictures by relative Content-Location and by Content-ID, as the page names them.
         const QVariant grey = m_browser->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("lamp.png")));
         QCOMPARE(grey.toByteArray(), fileBytes(dataFile("lamp_grey.png")));
-        const QVariant red = m_browser->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("cid:lamp.red@fixture")));
+        const QVariant red =
+            m_browser->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("cid:lamp.red@fixture")));
         const QImage redImage = QImage::fromData(red.toByteArray());
         QVERIFY(!redImage.isNull());
         QCOMPARE(redImage.pixelColor(2, 2), QColor(255, 0, 0));
         // Nothing comes from outside the archive.
-        QVERIFY(!m_browser->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname"))).isValid());
+        QVERIFY(!m_browser->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname")))
+                     .isValid());
     }
 
     void followingALinkAndBackReturnsToTheFirstPage()
@@ -204,8 +203,9 @@ private slots:
 
         QVERIFY(QDir(work.path()).mkpath(QStringLiteral("Help")));
         QVERIFY(QFile::copy(dataFile("sample.mht"), work.filePath(QStringLiteral("Help/HelpDarvent.mht"))));
-        const HelpLocator inWorkDir({work.path().toStdString(), "", ""},
-                                    [&](const std::string& path) { return QFile::exists(QString::fromStdString(path)); });
+        const HelpLocator inWorkDir({work.path().toStdString(), "", ""}, [&](const std::string& path) {
+            return QFile::exists(QString::fromStdString(path));
+        });
         QVERIFY(m_view->showHelp(inWorkDir));
         QCOMPARE(m_browser->source(), kRoot);
     }
@@ -230,7 +230,8 @@ private slots:
             QVERIFY2(html.contains(QStringLiteral("charset=windows-1251")), part.contentLocation.c_str());
             for (auto it = reference.globalMatch(html); it.hasNext();) {
                 const std::string target = it.next().captured(1).toStdString();
-                QVERIFY2(manual.resolve(target, part.contentLocation) != nullptr, (part.contentLocation + " -> " + target).c_str());
+                QVERIFY2(manual.resolve(target, part.contentLocation) != nullptr,
+                         (part.contentLocation + " -> " + target).c_str());
             }
         }
         for (const char* page : {"index.html", "main_window.html", "status_strip.html", "settings.html", "help.html",
@@ -241,8 +242,9 @@ private slots:
         for (const char* text : {"Соединение с KC-5120 установлено.", "Отсутствует обмен с системой ZB!", "TxD", "RxD"})
             QVERIFY2(status.contains(QString::fromUtf8(text)), text);
         const QString settings = QString::fromStdString(MhtArchive::textOf(*manual.findByLocation("settings.html")));
-        for (const char* text : {"Статус управления KC-5120", "Перезагрузка управления", "Принята кодограмма от KC-5120",
-                                 "Повтор передачи кодограммы в KC-5120", "Адрес KC-5120 = 9"})
+        for (const char* text :
+             {"Статус управления KC-5120", "Перезагрузка управления", "Принята кодограмма от KC-5120",
+              "Повтор передачи кодограммы в KC-5120", "Адрес KC-5120 = 9"})
             QVERIFY2(settings.contains(QString::fromUtf8(text)), text);
 
         QVERIFY(m_view->showFile(QStringLiteral(DARVENT_HELP_MHT)));

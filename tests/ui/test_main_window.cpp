@@ -35,10 +35,7 @@ struct Rig {
         station->create();
         window = std::make_unique<MainWindow>(station->views());
     }
-    ~Rig()
-    {
-        window.reset();
-    }
+    ~Rig() { window.reset(); }
 
     QtScheduler scheduler;
     StationFakes fakes;
@@ -61,15 +58,21 @@ private slots:
         QVERIFY(pages);
         const QStringList names{"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet6",
                                 "TabSheet7", "TabSheet8", "TabSheet4", "TabSheet5"};
-        const QStringList captions{"Контроль", "Управление", "Сценарии от DK", "Сценарии от KC (гр. 1-8)",
-                                   "Сценарии от KC (гр. 9-16)", "Сценарии от ModBus", "Настройка       ",
+        const QStringList captions{"Контроль",
+                                   "Управление",
+                                   "Сценарии от DK",
+                                   "Сценарии от KC (гр. 1-8)",
+                                   "Сценарии от KC (гр. 9-16)",
+                                   "Сценарии от ModBus",
+                                   "Настройка       ",
                                    "Помощь       "};
         QCOMPARE(pages->count(), names.size());
         for (int i = 0; i < pages->count(); ++i) {
             QCOMPARE(pages->widget(i)->objectName(), names[i]);
             QCOMPARE(pages->tabText(i), captions[i]);
         }
-        QCOMPARE(rig.window->windowTitle(), QString("Контроль и управление системой DARVENT 5000 [Версия ПО: 1.0.0.12]"));
+        QCOMPARE(rig.window->windowTitle(),
+                 QString("Контроль и управление системой DARVENT 5000 [Версия ПО: 1.0.0.12]"));
     }
 
     // The scenario tabs come from their description: every control once, with its name.

@@ -62,10 +62,7 @@ struct Rig {
     PlayerPanel* panel = nullptr;
 };
 
-QColor pixel(QWidget* widget, int x, int y)
-{
-    return widget->grab().toImage().pixelColor(x, y);
-}
+QColor pixel(QWidget* widget, int x, int y) { return widget->grab().toImage().pixelColor(x, y); }
 
 } // namespace
 

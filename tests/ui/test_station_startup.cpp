@@ -63,9 +63,8 @@ private slots:
         });
         guard.start(3000);
 
-        const int rc = runStation(StationRun{station, dialogs, help,
-                                             HelpLocator(HelpLocations{"/nonexistent", "", ""}),
-                                             [] { return false; }, {}});
+        const int rc = runStation(StationRun{
+            station, dialogs, help, HelpLocator(HelpLocations{"/nonexistent", "", ""}), [] { return false; }, {}});
         returned = true;
         QCOMPARE(rc, 1);
         QVERIFY(boxWasModalWhileWaiting);

@@ -30,8 +30,8 @@ std::vector<MeterShape> meterShapes(const MeterFrame& frame, int xOffset, int yO
     using Kind = MeterShape::Kind;
     std::vector<MeterShape> shapes;
     shapes.reserve(1 + 2 * kMeterBars);
-    shapes.push_back({Kind::Rect, 0, 0, kMeterWidth, kMeterHeight, meter_colors::kSurfaceOutline,
-                      meter_colors::kSurface});
+    shapes.push_back(
+        {Kind::Rect, 0, 0, kMeterWidth, kMeterHeight, meter_colors::kSurfaceOutline, meter_colors::kSurface});
     const int baseline = kMeterHeight + yOffset;
     for (int i = 0; i < kMeterBars; ++i) {
         const auto k = static_cast<std::size_t>(i);

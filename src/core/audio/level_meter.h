@@ -55,8 +55,7 @@ struct MeterShape {
     friend bool operator==(const MeterShape&, const MeterShape&) = default;
 };
 
-std::vector<MeterShape> meterShapes(const MeterFrame& frame, int xOffset = kMeterXOffset,
-                                    int yOffset = kMeterYOffset);
+std::vector<MeterShape> meterShapes(const MeterFrame& frame, int xOffset = kMeterXOffset, int yOffset = kMeterYOffset);
 
 // Seconds as a time of day "hh:mm:ss " (fraction dropped, 24 hours wrap to 00), with the
 // trailing space the labels carry. Negative or unknown times read as zero.

@@ -166,15 +166,9 @@ void MessagePlayer::handleStreamEnd(StreamHandle stream)
     }
 }
 
-void MessagePlayer::meterFrame(const Spectrum& magnitudes)
-{
-    m_view.pb1.set(nextMeterFrame(m_view.pb1(), magnitudes));
-}
+void MessagePlayer::meterFrame(const Spectrum& magnitudes) { m_view.pb1.set(nextMeterFrame(m_view.pb1(), magnitudes)); }
 
-void MessagePlayer::showPlaylist()
-{
-    m_view.listBox1.set(m_playlist.lines());
-}
+void MessagePlayer::showPlaylist() { m_view.listBox1.set(m_playlist.lines()); }
 
 void MessagePlayer::selectPosition(int position)
 {
@@ -219,11 +213,21 @@ void MessagePlayer::selectEntry(int index)
 void MessagePlayer::menu(PlaylistMenuItem item)
 {
     switch (item) {
-    case PlaylistMenuItem::PlayFile: menuPlayFile(); break;
-    case PlaylistMenuItem::StopPlayback: menuStopPlayback(); break;
-    case PlaylistMenuItem::AddFiles: menuAddFiles(); break;
-    case PlaylistMenuItem::RemoveFile: menuRemoveFile(); break;
-    case PlaylistMenuItem::ClearList: menuClearList(); break;
+    case PlaylistMenuItem::PlayFile:
+        menuPlayFile();
+        break;
+    case PlaylistMenuItem::StopPlayback:
+        menuStopPlayback();
+        break;
+    case PlaylistMenuItem::AddFiles:
+        menuAddFiles();
+        break;
+    case PlaylistMenuItem::RemoveFile:
+        menuRemoveFile();
+        break;
+    case PlaylistMenuItem::ClearList:
+        menuClearList();
+        break;
     }
 }
 
@@ -414,10 +418,7 @@ void MessagePlayer::lockForStep()
     m_view.volume.set(std::min(m_savedVolume + 2, kVolumeMax));
 }
 
-void MessagePlayer::restoreSavedVolume()
-{
-    m_view.volume.set(m_savedVolume);
-}
+void MessagePlayer::restoreSavedVolume() { m_view.volume.set(m_savedVolume); }
 
 void MessagePlayer::unlockControls()
 {

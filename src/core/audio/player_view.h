@@ -46,7 +46,7 @@ struct PlayerView {
     Property<std::vector<std::string>> listBox1; // "k - name" lines
     Property<int> listBox1Index{-1};             // selected line, -1 = none
     Property<bool> listBox1Enabled{true};
-    Property<int> volume{kVolumeInitial};        // 0 ... 20
+    Property<int> volume{kVolumeInitial}; // 0 ... 20
     Property<bool> volumeEnabled{true};
     Property<std::string> label581{std::string(player_text::kZeroTime)}; // elapsed
     Property<std::string> label582{std::string(player_text::kZeroTime)}; // total

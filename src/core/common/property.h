@@ -31,12 +31,10 @@ public:
     Subscription() = default;
     Subscription(std::weak_ptr<detail::ListenerRegistry> registry, std::uint64_t id)
         : m_registry(std::move(registry)), m_id(id)
-    {
-    }
+    {}
     Subscription(Subscription&& other) noexcept
         : m_registry(std::move(other.m_registry)), m_id(std::exchange(other.m_id, 0))
-    {
-    }
+    {}
     Subscription& operator=(Subscription&& other) noexcept
     {
         if (this != &other) {

@@ -24,10 +24,7 @@ std::string nameOr(const std::array<std::string, N>& names, int index, int value
     return number(value, minDigits);
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Finds the quoted section starting at pattern[i] == '\''; returns the index after it and
 // appends its literal text to out (when given).

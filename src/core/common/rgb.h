@@ -21,9 +21,9 @@ constexpr Rgb fromBgr(std::uint32_t value)
 }
 
 namespace colors {
-inline constexpr Rgb kGrey{128, 128, 128};      // lamp off / not reported
-inline constexpr Rgb kLime{0, 255, 0};          // present, answering, active
-inline constexpr Rgb kRed{255, 0, 0};           // selected or fault
+inline constexpr Rgb kGrey{128, 128, 128}; // lamp off / not reported
+inline constexpr Rgb kLime{0, 255, 0};     // present, answering, active
+inline constexpr Rgb kRed{255, 0, 0};      // selected or fault
 inline constexpr Rgb kWhite{255, 255, 255};
 inline constexpr Rgb kYellow{255, 255, 0};
 inline constexpr Rgb kBlack{0, 0, 0};

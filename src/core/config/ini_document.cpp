@@ -5,10 +5,7 @@
 namespace darvent {
 namespace {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::string_view trim(std::string_view s)
 {
@@ -19,10 +16,7 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-bool isQuote(char c)
-{
-    return c == '"' || c == '\'';
-}
+bool isQuote(char c) { return c == '"' || c == '\''; }
 
 // The value as a read returns it: trimmed, one pair of matching quotes removed, cut short.
 std::string_view readForm(std::string_view raw)
@@ -67,10 +61,7 @@ std::optional<KeyLine> keyLine(std::string_view line)
 } // namespace
 
 // A name as lookups compare it: in the file's code page, trimmed, without letter case.
-std::string IniDocument::nameKey(std::string_view utf8)
-{
-    return fold(trim(cp1251::fromUtf8(utf8)));
-}
+std::string IniDocument::nameKey(std::string_view utf8) { return fold(trim(cp1251::fromUtf8(utf8))); }
 
 std::string IniDocument::fold(std::string_view cp1251)
 {
@@ -84,22 +75,53 @@ std::string IniDocument::fold(std::string_view cp1251)
             l = static_cast<unsigned char>(c + 0x20);
         else {
             switch (c) {
-            case 0x80: l = 0x90; break; // Ђ
-            case 0x81: l = 0x83; break; // Ѓ
-            case 0x8A: l = 0x9A; break; // Љ
-            case 0x8C: l = 0x9C; break; // Њ
-            case 0x8D: l = 0x9D; break; // Ќ
-            case 0x8E: l = 0x9E; break; // Ћ
-            case 0x8F: l = 0x9F; break; // Џ
-            case 0xA1: l = 0xA2; break; // Ў
-            case 0xA3: l = 0xBC; break; // Ј
-            case 0xA5: l = 0xB4; break; // Ґ
-            case 0xA8: l = 0xB8; break; // Ё
-            case 0xAA: l = 0xBA; break; // Є
-            case 0xAF: l = 0xBF; break; // Ї
-            case 0xB2: l = 0xB3; break; // І
-            case 0xBD: l = 0xBE; break; // Ѕ
-            default: break;
+            case 0x80:
+                l = 0x90;
+                break; // Ђ
+            case 0x81:
+                l = 0x83;
+                break; // Ѓ
+            case 0x8A:
+                l = 0x9A;
+                break; // Љ
+            case 0x8C:
+                l = 0x9C;
+                break; // Њ
+            case 0x8D:
+                l = 0x9D;
+                break; // Ќ
+            case 0x8E:
+                l = 0x9E;
+                break; // Ћ
+            case 0x8F:
+                l = 0x9F;
+                break; // Џ
+            case 0xA1:
+                l = 0xA2;
+                break; // Ў
+            case 0xA3:
+                l = 0xBC;
+                break; // Ј
+            case 0xA5:
+                l = 0xB4;
+                break; // Ґ
+            case 0xA8:
+                l = 0xB8;
+                break; // Ё
+            case 0xAA:
+                l = 0xBA;
+                break; // Є
+            case 0xAF:
+                l = 0xBF;
+                break; // Ї
+            case 0xB2:
+                l = 0xB3;
+                break; // І
+            case 0xBD:
+                l = 0xBE;
+                break; // Ѕ
+            default:
+                break;
             }
         }
         ch = static_cast<char>(l);
@@ -175,10 +197,7 @@ const IniDocument::Section* IniDocument::find(std::string_view foldedName) const
     return it == m_index.end() ? nullptr : &m_sections[it->second];
 }
 
-bool IniDocument::hasSection(std::string_view section) const
-{
-    return find(nameKey(section)) != nullptr;
-}
+bool IniDocument::hasSection(std::string_view section) const { return find(nameKey(section)) != nullptr; }
 
 std::optional<std::string> IniDocument::value(std::string_view section, std::string_view key) const
 {

@@ -49,10 +49,10 @@ public:
 
 private:
     struct Section {
-        std::string header;                 // the header line as the file spells it; empty for the prelude
-        std::string folded;                 // name compared without regard to case
-        bool prelude = false;               // lines before the first header
-        std::vector<std::string> lines;     // raw lines after the header, without line ends
+        std::string header;             // the header line as the file spells it; empty for the prelude
+        std::string folded;             // name compared without regard to case
+        bool prelude = false;           // lines before the first header
+        std::vector<std::string> lines; // raw lines after the header, without line ends
         std::unordered_map<std::string, std::size_t> keys; // folded key -> first line holding it
     };
 

@@ -27,16 +27,13 @@ fs::path target(const std::string& path)
     return p;
 }
 
-fs::path folderOf(const fs::path& p)
-{
-    return p.has_parent_path() ? p.parent_path() : fs::path(".");
-}
+fs::path folderOf(const fs::path& p) { return p.has_parent_path() ? p.parent_path() : fs::path("."); }
 
 // Read-only in the operator's sense: no write permission for anyone, or none for us. The
 // mode test also holds when the station runs with privileges that would ignore it.
 bool writableEntry(const fs::path& p)
 {
-    struct stat st{};
+    struct stat st {};
     if (::stat(p.c_str(), &st) != 0)
         return false;
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
@@ -95,7 +92,7 @@ bool DiskIniStorage::replace(const std::string& path, const std::string& bytes)
     if (!writable(path))
         return false;
     const fs::path p = target(path);
-    struct stat old{};
+    struct stat old {};
     const bool hadFile = ::stat(p.c_str(), &old) == 0;
 
     static unsigned counter = 0;

@@ -87,8 +87,8 @@ std::optional<LocalDateTime> parseRegionalTime(const RegionalFormats& formats, s
     t.minute = p->numbers[1];
     t.second = p->numbers.size() == 3 ? p->numbers[2] : 0;
     if (!p->letters.empty()) {
-        const bool twelveHour = formats.longTime.find("AP") != std::string::npos ||
-                                formats.longTime.find("ap") != std::string::npos;
+        const bool twelveHour =
+            formats.longTime.find("AP") != std::string::npos || formats.longTime.find("ap") != std::string::npos;
         const bool pm = p->letters == lower(formats.pmText);
         if (!twelveHour || (!pm && p->letters != lower(formats.amText)) || t.hour < 1 || t.hour > 12)
             return std::nullopt;

@@ -6,10 +6,7 @@
 namespace darvent {
 namespace {
 
-std::string quoted(std::string_view text, const char* tail)
-{
-    return "'" + std::string(text) + "' " + tail;
-}
+std::string quoted(std::string_view text, const char* tail) { return "'" + std::string(text) + "' " + tail; }
 
 bool allDigits(std::string_view s)
 {
@@ -51,20 +48,11 @@ std::optional<int> timePart(std::string_view s, int limit)
 
 } // namespace
 
-std::string invalidIntegerMessage(std::string_view text)
-{
-    return quoted(text, "is not a valid integer value");
-}
+std::string invalidIntegerMessage(std::string_view text) { return quoted(text, "is not a valid integer value"); }
 
-std::string invalidBooleanMessage(std::string_view text)
-{
-    return quoted(text, "is not a valid boolean value");
-}
+std::string invalidBooleanMessage(std::string_view text) { return quoted(text, "is not a valid boolean value"); }
 
-std::string invalidTimeMessage(std::string_view text)
-{
-    return quoted(text, "is not a valid time");
-}
+std::string invalidTimeMessage(std::string_view text) { return quoted(text, "is not a valid time"); }
 
 std::optional<int> parseInteger(std::string_view text)
 {
@@ -112,9 +100,8 @@ std::optional<TimeOfDay> parseTime(std::string_view text)
         return std::nullopt;
     const auto second = text.find(':', first + 1);
     const auto h = timePart(text.substr(0, first), 23);
-    const auto m = timePart(text.substr(first + 1, second == std::string_view::npos ? std::string_view::npos
-                                                                                     : second - first - 1),
-                            59);
+    const auto m = timePart(
+        text.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1), 59);
     if (!h || !m)
         return std::nullopt;
     t.hour = *h;
@@ -149,8 +136,7 @@ Converted<TimeOfDay> toTime(std::string_view text)
     return {std::nullopt, invalidTimeMessage(text)};
 }
 
-std::string readText(const IniDocument& doc, std::string_view section, std::string_view key,
-                     std::string_view fallback)
+std::string readText(const IniDocument& doc, std::string_view section, std::string_view key, std::string_view fallback)
 {
     return doc.value(section, key, fallback);
 }

@@ -7,10 +7,7 @@
 namespace darvent {
 namespace {
 
-const SettingKey& settingKey(const std::string& key)
-{
-    return *findSettingKey(key);
-}
+const SettingKey& settingKey(const std::string& key) { return *findSettingKey(key); }
 
 // Gauge after the pair (g, s) of the first eight scenario groups in the alert-group section:
 // two per pair from 36, a jump to 58 at (3,3), 99 after (8,4).
@@ -26,10 +23,7 @@ int outGroupGauge(int pair)
 }
 
 // Gauge after block b of the console refresh: 1 ... 28, then 30, 32 ... 100.
-int refreshGauge(int block)
-{
-    return block <= 28 ? block : 30 + 2 * (block - 29);
-}
+int refreshGauge(int block) { return block <= 28 ? block : 30 + 2 * (block - 29); }
 
 // The highest k of the file keys "file" + k the playlist section holds; 0 when none.
 int lastPlaylistKey(const IniDocument& doc)
@@ -57,15 +51,9 @@ std::string displayName(const std::string& path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::string unableToWriteMessage(const std::string& path)
-{
-    return "Unable to write to " + path;
-}
+std::string unableToWriteMessage(const std::string& path) { return "Unable to write to " + path; }
 
-std::string missingFileMessage(const std::string& path)
-{
-    return "Файл \"" + displayName(path) + "\" отсутствует!";
-}
+std::string missingFileMessage(const std::string& path) { return "Файл \"" + displayName(path) + "\" отсутствует!"; }
 
 SettingsJob::SettingsJob(SettingsJobEnvironment env, const SettingsRegistry& registry)
     : m_env(std::move(env)), m_registry(registry)
@@ -153,10 +141,7 @@ void SettingsJob::finish(bool ok)
         done(ok);
 }
 
-void SettingsJob::fail(const std::string& message)
-{
-    m_env.dialogs.inform(message, DialogIcon::Error);
-}
+void SettingsJob::fail(const std::string& message) { m_env.dialogs.inform(message, DialogIcon::Error); }
 
 SettingsJob::Step SettingsJob::pacedGauge(int value, int pauseMs)
 {
@@ -371,9 +356,12 @@ SettingsJob::Steps SettingsJob::savePlan()
         }
         s.push_back(gauge(endGauge));
     };
-    stepSection(kStep, keys::step, -1, [](int g) { return g + 1; }, 9);
-    stepSection(kMessage, keys::message, 10, [](int g) { return 10 + g; }, 18);
-    stepSection(kRepeats, keys::repeats, 19, [](int g) { return 18 + 2 * g; }, 34);
+    stepSection(
+        kStep, keys::step, -1, [](int g) { return g + 1; }, 9);
+    stepSection(
+        kMessage, keys::message, 10, [](int g) { return 10 + g; }, 18);
+    stepSection(
+        kRepeats, keys::repeats, 19, [](int g) { return 18 + 2 * g; }, 34);
 
     s.push_back(erase(kOutGroup));
     for (int g = 1; g <= 16; ++g)
@@ -540,7 +528,8 @@ SettingsJob::Steps SettingsJob::playlistLoadSteps()
             const int kk = k, nn = n;
             into.push_front({[j, kk, nn] {
                                  const PlaylistBinding& pl = j->m_registry.playlist();
-                                 const std::string path = readText(j->m_doc, sections::kPlayList, keys::playlistFile(kk));
+                                 const std::string path =
+                                     readText(j->m_doc, sections::kPlayList, keys::playlistFile(kk));
                                  if (j->m_env.fileExists && j->m_env.fileExists(path)) {
                                      pl.add(path);
                                      ++j->m_added;

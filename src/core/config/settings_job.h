@@ -79,7 +79,14 @@ private:
     void fail(const std::string& message);
 
     // Step builders.
-    Step gauge(int value) { return {[this, value] { m_progress.gauge1.set(value); return true; }, 0}; }
+    Step gauge(int value)
+    {
+        return {[this, value] {
+                    m_progress.gauge1.set(value);
+                    return true;
+                },
+                0};
+    }
     Step pacedGauge(int value, int pauseMs);
     Step caption(const char* text);
     Step show(const char* text);

@@ -4,27 +4,24 @@
 
 namespace darvent {
 
-int groupCount(AlertSource source)
-{
-    return source == AlertSource::KC ? 16 : 8;
-}
+int groupCount(AlertSource source) { return source == AlertSource::KC ? 16 : 8; }
 
 const char* sourceSuffix(AlertSource source)
 {
     switch (source) {
-    case AlertSource::DK: return "";
-    case AlertSource::KC: return "_KC";
-    case AlertSource::MB: return "_MB";
+    case AlertSource::DK:
+        return "";
+    case AlertSource::KC:
+        return "_KC";
+    case AlertSource::MB:
+        return "_MB";
     }
     return "";
 }
 
 namespace keys {
 namespace {
-std::string n(int v)
-{
-    return std::to_string(v);
-}
+std::string n(int v) { return std::to_string(v); }
 } // namespace
 
 std::string nameZB(int i) { return "Name_ZB" + n(i); }
@@ -36,14 +33,8 @@ std::string driveZB(int i) { return "DriveZB" + n(i); }
 std::string playlistFile(int k) { return "file" + n(k); }
 std::string inGroup(AlertSource src, int g) { return "ScriptInGroup" + n(g) + sourceSuffix(src); }
 std::string step(AlertSource src, int g, int s) { return "ScriptStep" + n(g) + "_" + n(s) + sourceSuffix(src); }
-std::string message(AlertSource src, int g, int s)
-{
-    return "ScriptN_Message" + n(g) + "_" + n(s) + sourceSuffix(src);
-}
-std::string repeats(AlertSource src, int g, int s)
-{
-    return "ScriptCountPovt" + n(g) + "_" + n(s) + sourceSuffix(src);
-}
+std::string message(AlertSource src, int g, int s) { return "ScriptN_Message" + n(g) + "_" + n(s) + sourceSuffix(src); }
+std::string repeats(AlertSource src, int g, int s) { return "ScriptCountPovt" + n(g) + "_" + n(s) + sourceSuffix(src); }
 std::string outGroup(AlertSource src, int g, int s, int o)
 {
     return "ScriptOut_group" + n(g) + "_" + n(s) + "_" + n(o) + sourceSuffix(src);

@@ -23,14 +23,14 @@ struct SettingKey {
     std::string key;
     SettingKind kind;
     DefaultRule rule = DefaultRule::ReadError;
-    std::string ownDefault; // for Own and Lenient
+    std::string ownDefault;    // for Own and Lenient
     bool sectionErased = true; // the save removes the section before writing it anew
 };
 
 // Alert sources of the scenario tables, in the order their keys are loaded.
 enum class AlertSource { DK, KC, MB };
 inline constexpr AlertSource kAlertSources[] = {AlertSource::DK, AlertSource::KC, AlertSource::MB};
-int groupCount(AlertSource source); // 8, 16, 8
+int groupCount(AlertSource source);           // 8, 16, 8
 const char* sourceSuffix(AlertSource source); // "", "_KC", "_MB"
 
 namespace keys {
@@ -41,18 +41,18 @@ inline constexpr int kImageEntries = 101;
 inline constexpr int kSteps = 4;
 inline constexpr int kAlertGroups = 8;
 
-std::string nameZB(int n);    // Name_ZB1 ... Name_ZB64
-std::string nameVL(int n);    // Name_VL1 ... Name_VL9
-std::string controlZB(int n); // Control_ZB1 ...
-std::string controlVL(int n); // Control_VL1 ...
-std::string relay(int n);     // Set_N_Rele_step1 ...
-std::string driveZB(int i);   // DriveZB1 ... DriveZB101
-std::string playlistFile(int k); // file1, file2, ...
-std::string inGroup(AlertSource source, int g);                 // ScriptInGroup5, ScriptInGroup12_KC
-std::string step(AlertSource source, int g, int s);             // ScriptStep3_2_KC
-std::string message(AlertSource source, int g, int s);          // ScriptN_Message8_4_MB
-std::string repeats(AlertSource source, int g, int s);          // ScriptCountPovt1_1
-std::string outGroup(AlertSource source, int g, int s, int o);  // ScriptOut_group1_4_8_MB
+std::string nameZB(int n);                                     // Name_ZB1 ... Name_ZB64
+std::string nameVL(int n);                                     // Name_VL1 ... Name_VL9
+std::string controlZB(int n);                                  // Control_ZB1 ...
+std::string controlVL(int n);                                  // Control_VL1 ...
+std::string relay(int n);                                      // Set_N_Rele_step1 ...
+std::string driveZB(int i);                                    // DriveZB1 ... DriveZB101
+std::string playlistFile(int k);                               // file1, file2, ...
+std::string inGroup(AlertSource source, int g);                // ScriptInGroup5, ScriptInGroup12_KC
+std::string step(AlertSource source, int g, int s);            // ScriptStep3_2_KC
+std::string message(AlertSource source, int g, int s);         // ScriptN_Message8_4_MB
+std::string repeats(AlertSource source, int g, int s);         // ScriptCountPovt1_1
+std::string outGroup(AlertSource source, int g, int s, int o); // ScriptOut_group1_4_8_MB
 } // namespace keys
 
 namespace sections {

@@ -50,15 +50,9 @@ void SettingsRegistry::bindHook(LoadHook hook, std::function<void()> action)
     m_hooks[static_cast<int>(hook)] = std::move(action);
 }
 
-void SettingsRegistry::bindPlaylist(PlaylistBinding playlist)
-{
-    m_playlist = std::move(playlist);
-}
+void SettingsRegistry::bindPlaylist(PlaylistBinding playlist) { m_playlist = std::move(playlist); }
 
-void SettingsRegistry::bindBlockRefresh(std::function<void(int)> refresh)
-{
-    m_blockRefresh = std::move(refresh);
-}
+void SettingsRegistry::bindBlockRefresh(std::function<void(int)> refresh) { m_blockRefresh = std::move(refresh); }
 
 const SettingsRegistry::Binding* SettingsRegistry::binding(std::string_view key) const
 {

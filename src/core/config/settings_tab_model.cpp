@@ -101,7 +101,8 @@ void SettingsTabModel::panel774Down()
     if (m_env.job.busy())
         return;
     panel774Color.set(kButtonDown);
-    const auto chosen = m_env.dialogs.chooseSaveFile(kSettingsDialogTitle, kSettingsDialogFilter, kSettingsDefaultSuffix);
+    const auto chosen =
+        m_env.dialogs.chooseSaveFile(kSettingsDialogTitle, kSettingsDialogFilter, kSettingsDefaultSuffix);
     panel774Color.set(kButtonUp);
     if (!chosen || m_env.job.busy())
         return;

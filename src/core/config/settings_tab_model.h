@@ -27,17 +27,17 @@ inline constexpr const char* kSettingsDefaultSuffix = "ini";
 
 // The eleven values whose change the tab's header shows.
 struct SettingsSnapshot {
-    std::string modbusAddress;  // Edit_adr_ModBus
-    int baudRate = 1;           // SetBaudeRate entry
-    int pagingConsole = -1;     // SourceOpov entry
-    int priority = 0;           // SetPriorityScenaryi entry
-    int controllerAddress = 8;  // SetAddressKC5120 entry
-    int transparency = 0;       // Transparent_form2 position
-    int pause = 1;              // SetPauseMessage position
-    int delay = 2;              // SetDelayPlay position
-    int retention = 30;         // SetTimeDeleteLogs position
-    std::string hour;           // Edit_time_ch
-    std::string minute;         // Edit_time_min
+    std::string modbusAddress; // Edit_adr_ModBus
+    int baudRate = 1;          // SetBaudeRate entry
+    int pagingConsole = -1;    // SourceOpov entry
+    int priority = 0;          // SetPriorityScenaryi entry
+    int controllerAddress = 8; // SetAddressKC5120 entry
+    int transparency = 0;      // Transparent_form2 position
+    int pause = 1;             // SetPauseMessage position
+    int delay = 2;             // SetDelayPlay position
+    int retention = 30;        // SetTimeDeleteLogs position
+    std::string hour;          // Edit_time_ch
+    std::string minute;        // Edit_time_min
     friend bool operator==(const SettingsSnapshot&, const SettingsSnapshot&) = default;
 };
 

@@ -41,15 +41,11 @@ EventJournal::EventJournal(JournalFileSystem& files, const Clock& clock, Dialogs
     : m_files(files), m_clock(clock), m_dialogs(dialogs),
       m_folder(stationFolder.empty() ? std::string(journal_texts::kFolder)
                                      : stationFolder + "/" + journal_texts::kFolder)
-{
-}
+{}
 
 EventJournal::~EventJournal() = default;
 
-void EventJournal::open()
-{
-    openNewFile();
-}
+void EventJournal::open() { openNewFile(); }
 
 void EventJournal::openNewFile()
 {
@@ -101,13 +97,15 @@ void EventJournal::trimView()
 
 void EventJournal::setRetentionDays(int days)
 {
-    m_retentionDays = days < kMinRetentionDays ? kMinRetentionDays : days > kMaxRetentionDays ? kMaxRetentionDays : days;
+    m_retentionDays = days < kMinRetentionDays   ? kMinRetentionDays
+                      : days > kMaxRetentionDays ? kMaxRetentionDays
+                                                 : days;
 }
 
 void EventJournal::cleanUp()
 {
-    const std::int64_t limit =
-        calendar::wallMilliseconds(m_retentionReference) - static_cast<std::int64_t>(m_retentionDays) * calendar::kDayMs;
+    const std::int64_t limit = calendar::wallMilliseconds(m_retentionReference) -
+                               static_cast<std::int64_t>(m_retentionDays) * calendar::kDayMs;
     for (const JournalFolderEntry& entry : m_files.list(m_folder, ".log")) {
         // The open file stays whatever its age: deleting it would lose every later line.
         if (m_file && entry.name == m_name)

@@ -7,8 +7,8 @@
 namespace darvent {
 
 HousekeepingTick::HousekeepingTick(Scheduler& scheduler, ExchangeCycle& exchange, const CommandImage& image,
-                           Journal& journal, const HousekeepingInputSource& inputs,
-                           SettingsChangedIndicator& indicator)
+                                   Journal& journal, const HousekeepingInputSource& inputs,
+                                   SettingsChangedIndicator& indicator)
     : m_exchange(exchange), m_image(image), m_journal(journal), m_inputs(inputs), m_indicator(indicator)
 {
     scheduler.timer(timers::Timer_tmp).setHandler([this] { tick(); });

@@ -41,7 +41,7 @@ class HousekeepingTick {
 public:
     // Attaches the handler of Timer_tmp; the station enables the timer at activation.
     HousekeepingTick(Scheduler& scheduler, ExchangeCycle& exchange, const CommandImage& image, Journal& journal,
-                 const HousekeepingInputSource& inputs, SettingsChangedIndicator& indicator);
+                     const HousekeepingInputSource& inputs, SettingsChangedIndicator& indicator);
     HousekeepingTick(const HousekeepingTick&) = delete;
     HousekeepingTick& operator=(const HousekeepingTick&) = delete;
 

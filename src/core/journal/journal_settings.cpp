@@ -30,20 +30,11 @@ void JournalSettings::setRetentionDays(int position)
     m_journal.setRetentionDays(position);
 }
 
-bool JournalSettings::acceptsKey(char32_t key)
-{
-    return (key >= U'0' && key <= U'9') || key == 8;
-}
+bool JournalSettings::acceptsKey(char32_t key) { return (key >= U'0' && key <= U'9') || key == 8; }
 
-void JournalSettings::setHourText(const std::string& text)
-{
-    textChanged(m_hour, text);
-}
+void JournalSettings::setHourText(const std::string& text) { textChanged(m_hour, text); }
 
-void JournalSettings::setMinuteText(const std::string& text)
-{
-    textChanged(m_minute, text);
-}
+void JournalSettings::setMinuteText(const std::string& text) { textChanged(m_minute, text); }
 
 void JournalSettings::textChanged(Edit& edit, const std::string& text)
 {
@@ -65,15 +56,9 @@ void JournalSettings::textChanged(Edit& edit, const std::string& text)
     edit.accepted = text;
 }
 
-void JournalSettings::hourFocusLost()
-{
-    focusLost(m_hour);
-}
+void JournalSettings::hourFocusLost() { focusLost(m_hour); }
 
-void JournalSettings::minuteFocusLost()
-{
-    focusLost(m_minute);
-}
+void JournalSettings::minuteFocusLost() { focusLost(m_minute); }
 
 void JournalSettings::focusLost(Edit& edit)
 {
@@ -90,22 +75,17 @@ void JournalSettings::enterPressed()
     applyRecreationTime();
 }
 
-void JournalSettings::enterReleased()
-{
-    m_releaseTimer.start();
-}
+void JournalSettings::enterReleased() { m_releaseTimer.start(); }
 
-void JournalSettings::restoreButtonColour()
-{
-    m_view.panel783.set(colors::kEnterButton);
-}
+void JournalSettings::restoreButtonColour() { m_view.panel783.set(colors::kEnterButton); }
 
 void JournalSettings::applyRecreationTime()
 {
     const std::string& hour = m_view.editTimeCh.get();
     const std::string& minute = m_view.editTimeMin.get();
     // The validation keeps both texts numbers in range; anything else leaves the time as it was.
-    if (hour.empty() || minute.empty() || hour.size() > 2 || minute.size() > 2 || !allDigits(hour) || !allDigits(minute))
+    if (hour.empty() || minute.empty() || hour.size() > 2 || minute.size() > 2 || !allDigits(hour) ||
+        !allDigits(minute))
         return;
     const int h = std::stoi(hour);
     const int m = std::stoi(minute);

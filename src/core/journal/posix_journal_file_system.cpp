@@ -59,18 +59,23 @@ bool endsWithNoCase(std::string_view name, std::string_view suffix)
 
 LocalDateTime localTime(const struct timespec& when)
 {
-    struct tm parts{};
+    struct tm parts {};
     const time_t seconds = when.tv_sec;
     localtime_r(&seconds, &parts);
-    return LocalDateTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                         parts.tm_min,         parts.tm_sec,     static_cast<int>(when.tv_nsec / 1'000'000)};
+    return LocalDateTime{parts.tm_year + 1900,
+                         parts.tm_mon + 1,
+                         parts.tm_mday,
+                         parts.tm_hour,
+                         parts.tm_min,
+                         parts.tm_sec,
+                         static_cast<int>(when.tv_nsec / 1'000'000)};
 }
 
 class PosixJournalFileSystem final : public JournalFileSystem {
 public:
     bool directoryExists(const std::string& path) const override
     {
-        struct stat info{};
+        struct stat info {};
         return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     }
 
@@ -97,7 +102,7 @@ public:
             if (!endsWithNoCase(name, suffix))
                 continue;
             // The entry itself, not what a link points to.
-            struct stat info{};
+            struct stat info {};
             const std::string path = it->path().string();
             if (::lstat(path.c_str(), &info) != 0)
                 continue;
@@ -111,9 +116,6 @@ public:
 
 } // namespace
 
-std::unique_ptr<JournalFileSystem> makePosixJournalFileSystem()
-{
-    return std::make_unique<PosixJournalFileSystem>();
-}
+std::unique_ptr<JournalFileSystem> makePosixJournalFileSystem() { return std::make_unique<PosixJournalFileSystem>(); }
 
 } // namespace darvent

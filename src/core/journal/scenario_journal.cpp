@@ -23,7 +23,8 @@ std::string sourceLine(Source source, int contact, std::string_view consoleItem)
 
 std::string stepLine(Source source, int group, int step)
 {
-    const std::string head = "Активация шага " + std::to_string(group) + "_" + std::to_string(step) + " алгоритма оповещения";
+    const std::string head =
+        "Активация шага " + std::to_string(group) + "_" + std::to_string(step) + " алгоритма оповещения";
     // Group 1 of the console and ModBus tables says "групп", as does every controller group.
     const bool groups = group == 1 || source == Source::KC;
     const std::string text = groups ? head + " групп" : head;
@@ -40,30 +41,15 @@ std::string stepLine(Source source, int group, int step)
 
 } // namespace journal_messages
 
-void ScenarioJournal::append(std::string_view message)
-{
-    m_sink.appendLine(message);
-}
+void ScenarioJournal::append(std::string_view message) { m_sink.appendLine(message); }
 
-void ScenarioJournal::runStarted()
-{
-    append(journal_messages::kRunStarted);
-}
+void ScenarioJournal::runStarted() { append(journal_messages::kRunStarted); }
 
-void ScenarioJournal::runStopped()
-{
-    append(journal_messages::kRunStopped);
-}
+void ScenarioJournal::runStopped() { append(journal_messages::kRunStopped); }
 
-void ScenarioJournal::runPaused()
-{
-    append(journal_messages::kRunPaused);
-}
+void ScenarioJournal::runPaused() { append(journal_messages::kRunPaused); }
 
-void ScenarioJournal::runResumed()
-{
-    append(journal_messages::kRunResumed);
-}
+void ScenarioJournal::runResumed() { append(journal_messages::kRunResumed); }
 
 void ScenarioJournal::sourceContact(Source source, int contact, const std::string& consoleItem)
 {

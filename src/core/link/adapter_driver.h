@@ -54,8 +54,7 @@ public:
                                          std::uint8_t xoff) = 0;
     virtual AdapterStatus getStatus(AdapterHandle handle, AdapterQueues& queues) = 0;
     // Reads at most n bytes of what the adapter already holds; never waits.
-    virtual AdapterStatus read(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n,
-                               std::uint32_t& got) = 0;
+    virtual AdapterStatus read(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got) = 0;
     virtual AdapterStatus write(AdapterHandle handle, const std::uint8_t* data, std::uint32_t n,
                                 std::uint32_t& written) = 0;
     virtual AdapterStatus close(AdapterHandle handle) = 0;

@@ -47,8 +47,8 @@ public:
     static constexpr TimerId kReconnectTimer = timers::Timer_reconnect;
 
     // Adds the timer Timer_reconnect to the scheduler (disabled) unless it exists.
-    AdapterManager(Scheduler& scheduler, AdapterDriver& driver, SerialPorts& ports, Dialogs& dialogs,
-                   LinkView& view, Pause pause, std::function<void()> requestQuit);
+    AdapterManager(Scheduler& scheduler, AdapterDriver& driver, SerialPorts& ports, Dialogs& dialogs, LinkView& view,
+                   Pause pause, std::function<void()> requestQuit);
     AdapterManager(const AdapterManager&) = delete;
     AdapterManager& operator=(const AdapterManager&) = delete;
 

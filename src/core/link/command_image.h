@@ -10,7 +10,7 @@
 namespace darvent {
 
 namespace image_index {
-inline constexpr int kFirstZone = 1;   // 1 ... 64: zones of ZB1 ... ZB64
+inline constexpr int kFirstZone = 1; // 1 ... 64: zones of ZB1 ... ZB64
 inline constexpr int kLastZone = 64;
 inline constexpr int kControlReset = 90;
 inline constexpr int kModbusState = 91;

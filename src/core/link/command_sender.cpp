@@ -9,8 +9,7 @@ namespace darvent {
 
 CommandSender::CommandSender(Scheduler& scheduler, AdapterDriver& driver, AdapterManager& adapters, LinkView& view)
     : m_driver(driver), m_adapters(adapters), m_view(view), m_txdTimer(scheduler.timer(timers::Timer_clear_ind_txd))
-{
-}
+{}
 
 void CommandSender::send(std::uint8_t index, std::uint8_t value)
 {
@@ -19,10 +18,7 @@ void CommandSender::send(std::uint8_t index, std::uint8_t value)
     m_awaitingAck = true;
 }
 
-void CommandSender::repeat()
-{
-    write();
-}
+void CommandSender::repeat() { write(); }
 
 void CommandSender::write()
 {

@@ -56,7 +56,10 @@ public:
 
     // Status block and flags for the overview.
     const StatusBlock& statusBlock() const { return m_receiver.statusBlock(); }
-    void substituteStatusByte(std::size_t offset, std::uint8_t value) { m_receiver.substituteStatusByte(offset, value); }
+    void substituteStatusByte(std::size_t offset, std::uint8_t value)
+    {
+        m_receiver.substituteStatusByte(offset, value);
+    }
     void setNewStatus() { m_receiver.setNewStatus(true); }
     bool newStatus() const { return m_receiver.newStatus(); }
     void clearNewStatus() { m_receiver.clearNewStatus(); }

@@ -25,11 +25,11 @@ constexpr std::uint8_t kModbusUnused = 85;
 
 ExchangeCycle::ExchangeCycle(Scheduler& scheduler, AdapterManager& adapters, CommandSender& sender,
                              FrameReceiver& receiver, CommandImage& image, LinkView& view)
-    : m_adapters(adapters), m_sender(sender), m_receiver(receiver), m_image(image), m_view(view), m_kont4Timer(scheduler.timer(timers::Timer1)),
-      m_kont6Timer(scheduler.timer(timers::Timer4)), m_resetTimer(scheduler.timer(timers::Timer_ResetSistemZB)),
+    : m_adapters(adapters), m_sender(sender), m_receiver(receiver), m_image(image), m_view(view),
+      m_kont4Timer(scheduler.timer(timers::Timer1)), m_kont6Timer(scheduler.timer(timers::Timer4)),
+      m_resetTimer(scheduler.timer(timers::Timer_ResetSistemZB)),
       m_buttonTimer(scheduler.timer(timers::Timer_clear_color_bt))
-{
-}
+{}
 
 void ExchangeCycle::exchangeTick()
 {
@@ -84,15 +84,9 @@ void ExchangeCycle::resetPressed()
     m_view.indKont6.set(colors::kGrey);
 }
 
-void ExchangeCycle::resetReleased()
-{
-    m_buttonTimer.start();
-}
+void ExchangeCycle::resetReleased() { m_buttonTimer.start(); }
 
-void ExchangeCycle::restoreButtonColour()
-{
-    m_view.panel771.set(colors::kButton);
-}
+void ExchangeCycle::restoreButtonColour() { m_view.panel771.set(colors::kButton); }
 
 void ExchangeCycle::resetTick()
 {
@@ -120,7 +114,8 @@ void ExchangeCycle::updateContactGroups(const HousekeepingInputs& inputs)
 {
     const StatusBlock& status = m_receiver.statusBlock();
     // Bit k-1 of the low byte is group k, of the high byte group 8 + k.
-    const unsigned groups = status[status_offset::kKcGroups1to8] | (static_cast<unsigned>(status[status_offset::kKcGroups9to16]) << 8);
+    const unsigned groups =
+        status[status_offset::kKcGroups1to8] | (static_cast<unsigned>(status[status_offset::kKcGroups9to16]) << 8);
     if (groups == 0) {
         m_image.write(image_index::kContactGroups, kNoGroupActive);
         return;

@@ -32,7 +32,7 @@ constexpr Tables kTables = makeTables();
 
 std::uint16_t crc16Modbus(const std::uint8_t* data, std::size_t size)
 {
-    std::uint8_t first = 0xFF;  // goes on the line first
+    std::uint8_t first = 0xFF; // goes on the line first
     std::uint8_t second = 0xFF;
     for (std::size_t i = 0; i < size; ++i) {
         const std::uint8_t index = first ^ data[i];

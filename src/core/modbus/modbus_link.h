@@ -17,8 +17,7 @@ public:
     // The scheduler must already hold the station timers (createStationTimers).
     ModbusLink(Scheduler& scheduler, ModbusLine& line)
         : m_settings(line), m_poller(scheduler, line, m_settings, m_relays, m_view)
-    {
-    }
+    {}
     ModbusLink(const ModbusLink&) = delete;
     ModbusLink& operator=(const ModbusLink&) = delete;
 

@@ -77,8 +77,9 @@ void ModbusPoller::evaluateAnswer()
             // Only bytes that this read delivered are looked at; a read that fell short is
             // treated like a damaged answer.
             const AnswerEvaluation answer =
-                first == modbus::kAnswerSize ? darvent::evaluateAnswer(m_readArea.data(), first, m_relays.relayNumbers())
-                                             : AnswerEvaluation{};
+                first == modbus::kAnswerSize
+                    ? darvent::evaluateAnswer(m_readArea.data(), first, m_relays.relayNumbers())
+                    : AnswerEvaluation{};
             if (answer.input) {
                 m_view.inputByte.set(*answer.input);
                 m_view.indRxdMb.set(colors::kLime);

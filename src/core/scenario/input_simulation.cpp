@@ -40,20 +40,36 @@ void InputSimulation::apply(SimulatedPart part)
 {
     const std::uint8_t value = boxesValue(part);
     switch (part) {
-    case SimulatedPart::Dk: m_dk = value; break;
-    case SimulatedPart::KcLow: m_kc = static_cast<std::uint16_t>((m_kc & 0xFF00u) | value); break;
-    case SimulatedPart::KcHigh: m_kc = static_cast<std::uint16_t>((m_kc & 0x00FFu) | (value << 8)); break;
-    case SimulatedPart::Mb: m_mb = value; break;
+    case SimulatedPart::Dk:
+        m_dk = value;
+        break;
+    case SimulatedPart::KcLow:
+        m_kc = static_cast<std::uint16_t>((m_kc & 0xFF00u) | value);
+        break;
+    case SimulatedPart::KcHigh:
+        m_kc = static_cast<std::uint16_t>((m_kc & 0x00FFu) | (value << 8));
+        break;
+    case SimulatedPart::Mb:
+        m_mb = value;
+        break;
     }
 }
 
 void InputSimulation::reset(SimulatedPart part)
 {
     switch (part) {
-    case SimulatedPart::Dk: m_dk = 0; break;
-    case SimulatedPart::KcLow: m_kc = static_cast<std::uint16_t>(m_kc & 0xFF00u); break;
-    case SimulatedPart::KcHigh: m_kc = static_cast<std::uint16_t>(m_kc & 0x00FFu); break;
-    case SimulatedPart::Mb: m_mb = 0; break;
+    case SimulatedPart::Dk:
+        m_dk = 0;
+        break;
+    case SimulatedPart::KcLow:
+        m_kc = static_cast<std::uint16_t>(m_kc & 0xFF00u);
+        break;
+    case SimulatedPart::KcHigh:
+        m_kc = static_cast<std::uint16_t>(m_kc & 0x00FFu);
+        break;
+    case SimulatedPart::Mb:
+        m_mb = 0;
+        break;
     }
     for (auto& box : boxes[at(part)])
         box.set(false);

@@ -7,15 +7,24 @@ namespace {
 const char* stemText(ControlStem stem)
 {
     switch (stem) {
-    case ControlStem::InGroup: return "In_group";
-    case ControlStem::IndInGroup: return "Ind_InGroup";
-    case ControlStem::IndTextGroup: return "IndText_group";
-    case ControlStem::SetNRele: return "Set_N_Rele_step";
-    case ControlStem::Step: return "Step";
-    case ControlStem::IndStep: return "IndStep";
-    case ControlStem::NMessage: return "N_Message";
-    case ControlStem::CountPovt: return "CountPovt";
-    case ControlStem::OutGroup: return "Out_group";
+    case ControlStem::InGroup:
+        return "In_group";
+    case ControlStem::IndInGroup:
+        return "Ind_InGroup";
+    case ControlStem::IndTextGroup:
+        return "IndText_group";
+    case ControlStem::SetNRele:
+        return "Set_N_Rele_step";
+    case ControlStem::Step:
+        return "Step";
+    case ControlStem::IndStep:
+        return "IndStep";
+    case ControlStem::NMessage:
+        return "N_Message";
+    case ControlStem::CountPovt:
+        return "CountPovt";
+    case ControlStem::OutGroup:
+        return "Out_group";
     }
     return "";
 }
@@ -65,13 +74,33 @@ std::vector<ControlSpec> scenarioControls()
 const std::array<ScenarioTabSpec, 4>& scenarioTabs()
 {
     static const std::array<ScenarioTabSpec, 4> tabs{{
-        {"TabSheet3", "Сценарии от DK", Source::DK, 1, "IndPriority_DK", SimulatedPart::Dk,
+        {"TabSheet3",
+         "Сценарии от DK",
+         Source::DK,
+         1,
+         "IndPriority_DK",
+         SimulatedPart::Dk,
          {"Panel_imit_opov", 74, 1, "Button1", "Button2", "Label651", "Panel_control_opov"}},
-        {"TabSheet6", "Сценарии от KC (гр. 1-8)", Source::KC, 1, "IndPriority_KC1_8", SimulatedPart::KcLow,
+        {"TabSheet6",
+         "Сценарии от KC (гр. 1-8)",
+         Source::KC,
+         1,
+         "IndPriority_KC1_8",
+         SimulatedPart::KcLow,
          {"Panel_imit_opov_KC1_8", 970, 1, "Button6", "Button3", "Label1948", "Panel_control_opov_KC1_8"}},
-        {"TabSheet7", "Сценарии от KC (гр. 9-16)", Source::KC, 9, "IndPriority_KC9_16", SimulatedPart::KcHigh,
+        {"TabSheet7",
+         "Сценарии от KC (гр. 9-16)",
+         Source::KC,
+         9,
+         "IndPriority_KC9_16",
+         SimulatedPart::KcHigh,
          {"Panel_imit_opov_KC9_16", 978, 9, "Button8", "Button7", "Label1958", "Panel_control_opov_KC9_16"}},
-        {"TabSheet8", "Сценарии от ModBus", Source::MB, 1, "IndPriority_MB", SimulatedPart::Mb,
+        {"TabSheet8",
+         "Сценарии от ModBus",
+         Source::MB,
+         1,
+         "IndPriority_MB",
+         SimulatedPart::Mb,
          {"Panel_imit_opov_MB", 986, 1, "Button10", "Button9", "Label1968", "Panel_control_opov_MB"}},
     }};
     return tabs;

@@ -40,20 +40,20 @@ std::vector<ControlSpec> scenarioControls();
 
 // The service panels of one scenario tab (hidden at start).
 struct SimulationPanelSpec {
-    const char* panel;         // simulation panel
-    int firstCheckBox;         // CheckBoxN ... CheckBoxN+7
-    int firstCaption;          // captions of the boxes: firstCaption ... firstCaption+7
-    const char* applyButton;   // "Применить"
-    const char* resetButton;   // "Сброс"
-    const char* statusLabel;   // "Step Auto = ..."
-    const char* monitorPanel;  // input monitor panel
+    const char* panel;        // simulation panel
+    int firstCheckBox;        // CheckBoxN ... CheckBoxN+7
+    int firstCaption;         // captions of the boxes: firstCaption ... firstCaption+7
+    const char* applyButton;  // "Применить"
+    const char* resetButton;  // "Сброс"
+    const char* statusLabel;  // "Step Auto = ..."
+    const char* monitorPanel; // input monitor panel
 };
 
 // Which part of the simulated inputs a simulation panel sets.
 enum class SimulatedPart { Dk, KcLow, KcHigh, Mb };
 
 struct ScenarioTabSpec {
-    const char* objectName;    // TabSheet3 ...
+    const char* objectName; // TabSheet3 ...
     const char* title;
     Source source;
     int firstGroup;            // the eight groups shown: firstGroup ... firstGroup+7

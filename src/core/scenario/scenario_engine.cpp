@@ -124,8 +124,8 @@ void ScenarioEngine::applyLoadedSelection(int sourceIndex, int priorityIndex)
     m_view.sourceOpovIndex.set(std::clamp(sourceIndex, -1, static_cast<int>(kSourceOpovItems.size()) - 1));
     const bool console = m_view.sourceOpovIndex.get() > 0;
     m_view.sourceOpovTextColor.set(console ? colors::kLime : colors::kRed);
-    m_view.startStopScen.set(ButtonFace{scenario_texts::kStart, console ? scenario_colors::kTeal : colors::kGrey,
-                                        console, true});
+    m_view.startStopScen.set(
+        ButtonFace{scenario_texts::kStart, console ? scenario_colors::kTeal : colors::kGrey, console, true});
     if (priorityIndex >= 0 && priorityIndex < static_cast<int>(kPriorityChoices.size()))
         m_view.priorityIndex.set(priorityIndex);
     applyPriority();
@@ -259,11 +259,13 @@ void ScenarioEngine::resume()
 ContactWord ScenarioEngine::contacts(Source source) const
 {
     switch (source) {
-    case Source::DK: return ContactWord{m_inputs.statusByte(kStatusDk)};
+    case Source::DK:
+        return ContactWord{m_inputs.statusByte(kStatusDk)};
     case Source::KC:
-        return ContactWord{static_cast<std::uint16_t>(m_inputs.statusByte(kStatusKcLow) |
-                                                      (m_inputs.statusByte(kStatusKcHigh) << 8))};
-    case Source::MB: return ContactWord{m_inputs.modbusInputByte()};
+        return ContactWord{
+            static_cast<std::uint16_t>(m_inputs.statusByte(kStatusKcLow) | (m_inputs.statusByte(kStatusKcHigh) << 8))};
+    case Source::MB:
+        return ContactWord{m_inputs.modbusInputByte()};
     }
     return {};
 }

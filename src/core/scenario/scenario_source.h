@@ -24,9 +24,12 @@ constexpr int sourceIndex(Source source) { return static_cast<int>(source) - 1; 
 constexpr std::string_view controlSuffix(Source source)
 {
     switch (source) {
-    case Source::DK: return "";
-    case Source::KC: return "_KC";
-    case Source::MB: return "_MB";
+    case Source::DK:
+        return "";
+    case Source::KC:
+        return "_KC";
+    case Source::MB:
+        return "_MB";
     }
     return "";
 }

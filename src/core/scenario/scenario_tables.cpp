@@ -26,8 +26,7 @@ ScenarioTable::ScenarioTable(Source source) : m_source(source)
 ScenarioTables::ScenarioTables()
     : m_tables{std::make_unique<ScenarioTable>(Source::DK), std::make_unique<ScenarioTable>(Source::KC),
                std::make_unique<ScenarioTable>(Source::MB)}
-{
-}
+{}
 
 void ScenarioTables::modbusGroupClicked(int g)
 {

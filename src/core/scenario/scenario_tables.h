@@ -16,10 +16,10 @@
 namespace darvent {
 
 struct ScenarioStepControls {
-    Property<bool> armed{false};              // Step g_s
-    Property<Rgb> labelColor{colors::kWhite}; // IndStep g_s, caption "s"
-    Property<int> message{-1};                // N_Message: selected index, -1 = none
-    Property<int> repeatIndex{0};             // CountPovt: item index of "1" ... "5"
+    Property<bool> armed{false};                                   // Step g_s
+    Property<Rgb> labelColor{colors::kWhite};                      // IndStep g_s, caption "s"
+    Property<int> message{-1};                                     // N_Message: selected index, -1 = none
+    Property<int> repeatIndex{0};                                  // CountPovt: item index of "1" ... "5"
     std::array<Property<bool>, kAlertGroupsPerStep> alertGroups{}; // Out_group g_s_1 ... 8
 
     // Box o ticked -> bit o-1: the alert-group mask of command-image entry 98.
@@ -63,10 +63,7 @@ public:
     ScenarioTables& operator=(const ScenarioTables&) = delete;
 
     ScenarioTable& table(Source source) { return *m_tables[static_cast<std::size_t>(sourceIndex(source))]; }
-    const ScenarioTable& table(Source source) const
-    {
-        return *m_tables[static_cast<std::size_t>(sourceIndex(source))];
-    }
+    const ScenarioTable& table(Source source) const { return *m_tables[static_cast<std::size_t>(sourceIndex(source))]; }
 
     // In_group g _MB clicked: the relay number edit follows the box.
     void modbusGroupClicked(int g);

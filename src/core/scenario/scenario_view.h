@@ -22,8 +22,8 @@ inline constexpr const char* kOff = "откл";
 } // namespace scenario_texts
 
 namespace scenario_colors {
-inline constexpr Rgb kTeal{0, 85, 85};       // start button ready, pause button while paused
-inline constexpr Rgb kRunning{100, 0, 0};    // buttons of a running scenario
+inline constexpr Rgb kTeal{0, 85, 85};    // start button ready, pause button while paused
+inline constexpr Rgb kRunning{100, 0, 0}; // buttons of a running scenario
 inline constexpr Rgb kPanelRunning{79, 79, 79};
 } // namespace scenario_colors
 
@@ -71,7 +71,10 @@ struct ScenarioView {
     // Image of the four scenario tab headers.
     Property<int> tabImage{kTabImageStopped};
 
-    Property<std::string>& priorityCaptionOf(Source s) { return priorityCaption[static_cast<std::size_t>(sourceIndex(s))]; }
+    Property<std::string>& priorityCaptionOf(Source s)
+    {
+        return priorityCaption[static_cast<std::size_t>(sourceIndex(s))];
+    }
     Property<Rgb>& sourceLampOf(Source s) { return sourceLamp[static_cast<std::size_t>(sourceIndex(s))]; }
 };
 

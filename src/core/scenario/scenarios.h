@@ -19,8 +19,7 @@ public:
     Scenarios(Scheduler& scheduler, ScenarioInputs& inputs, ScenarioPlayer& player, ScenarioEventJournal& journal,
               CommandImage& image)
         : m_engine(scheduler, m_tables, m_view, m_simulation, inputs, player, journal, image), m_player(player)
-    {
-    }
+    {}
     Scenarios(const Scenarios&) = delete;
     Scenarios& operator=(const Scenarios&) = delete;
 

@@ -23,10 +23,9 @@ std::string helpFileIn(const std::string& folder)
 } // namespace
 
 HelpLocator::HelpLocator(HelpLocations locations, ExistsPredicate exists)
-    : m_locations(std::move(locations))
-    , m_exists(exists ? std::move(exists) : ExistsPredicate(&HelpLocator::regularFileExists))
-{
-}
+    : m_locations(std::move(locations)),
+      m_exists(exists ? std::move(exists) : ExistsPredicate(&HelpLocator::regularFileExists))
+{}
 
 std::vector<std::string> HelpLocator::candidates() const
 {
@@ -50,10 +49,7 @@ std::optional<std::string> HelpLocator::locate() const
     return std::nullopt;
 }
 
-std::string HelpLocator::defaultInstalledPath()
-{
-    return build_info::kInstalledHelp;
-}
+std::string HelpLocator::defaultInstalledPath() { return build_info::kInstalledHelp; }
 
 bool HelpLocator::regularFileExists(const std::string& path)
 {

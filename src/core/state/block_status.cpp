@@ -22,10 +22,7 @@ BlockStatus::BlockStatus(Scheduler& scheduler, const StatusSource& status)
     m_refreshTimer.setHandler([this] { refresh(); });
 }
 
-bool BlockStatus::isOpen() const
-{
-    return m_refreshTimer.enabled();
-}
+bool BlockStatus::isOpen() const { return m_refreshTimer.enabled(); }
 
 bool BlockStatus::open(int n)
 {
@@ -39,10 +36,7 @@ bool BlockStatus::open(int n)
     return true;
 }
 
-void BlockStatus::closed()
-{
-    m_refreshTimer.stop();
-}
+void BlockStatus::closed() { m_refreshTimer.stop(); }
 
 void BlockStatus::refresh()
 {

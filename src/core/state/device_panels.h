@@ -15,22 +15,10 @@ namespace darvent {
 
 inline constexpr int kDeviceCount = kConsoleCount + kBlockCount;
 
-constexpr int consoleDevice(int m)
-{
-    return m;
-}
-constexpr int blockDevice(int n)
-{
-    return n + kConsoleCount;
-}
-constexpr bool validDevice(int device)
-{
-    return device >= 1 && device <= kDeviceCount;
-}
-constexpr bool isBlockDevice(int device)
-{
-    return device > kConsoleCount && device <= kDeviceCount;
-}
+constexpr int consoleDevice(int m) { return m; }
+constexpr int blockDevice(int n) { return n + kConsoleCount; }
+constexpr bool validDevice(int device) { return device >= 1 && device <= kDeviceCount; }
+constexpr bool isBlockDevice(int device) { return device > kConsoleCount && device <= kDeviceCount; }
 
 namespace panel_colors {
 inline constexpr Rgb kGreen = fromBgr(0x008000);
@@ -57,12 +45,12 @@ struct Point {
 struct DeviceLayout {
     int device = 0;
     bool block = false;
-    int number = 0;               // n of ZBn or m of VL/DKm
-    std::string panelName;        // Panel1 ... Panel64, Panel144 ... Panel152
-    std::string checkBoxName;     // CheckBox1 ... CheckBox64, CheckBox65 ... CheckBox73
-    std::string defaultName;      // ZB1 ... ZB64, VL/DK1 ... VL/DK9
-    PanelRect rect;               // on the wiring picture
-    Point editorOrigin;           // added to the pointer position to place the name editor
+    int number = 0;           // n of ZBn or m of VL/DKm
+    std::string panelName;    // Panel1 ... Panel64, Panel144 ... Panel152
+    std::string checkBoxName; // CheckBox1 ... CheckBox64, CheckBox65 ... CheckBox73
+    std::string defaultName;  // ZB1 ... ZB64, VL/DK1 ... VL/DK9
+    PanelRect rect;           // on the wiring picture
+    Point editorOrigin;       // added to the pointer position to place the name editor
 };
 
 // Device 1 ... 73.

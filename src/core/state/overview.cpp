@@ -31,8 +31,7 @@ Overview::Overview(StatusSource& status, DevicePanels& panels, const AlertSource
                    const ContactSimulation& simulation, ModbusInput& modbus, FaultSummaryView faultSummary)
     : m_status(status), m_panels(panels), m_source(source), m_simulation(simulation), m_modbus(modbus),
       m_fault(faultSummary)
-{
-}
+{}
 
 void Overview::draw()
 {

@@ -31,43 +31,25 @@ BlockRecord blockRecord(const StatusBlock& status, int n);
 // Console k = 1 ... 9; any other number reads as 0 (absent).
 std::uint8_t consoleByte(const StatusBlock& status, int k);
 
-inline bool blockAnswers(const BlockRecord& record, int n)
-{
-    return record.address == n;
-}
-inline bool batteryFault(const BlockRecord& record)
-{
-    return (record.flags & 0x10) != 0;
-}
-inline int groupNumber(const BlockRecord& record)
-{
-    return record.flags & 0x0F;
-}
+inline bool blockAnswers(const BlockRecord& record, int n) { return record.address == n; }
+inline bool batteryFault(const BlockRecord& record) { return (record.flags & 0x10) != 0; }
+inline int groupNumber(const BlockRecord& record) { return record.flags & 0x0F; }
 // The overview's fault rule: not answering, battery fault, or a speaker line fault.
 inline bool blockFaulty(const BlockRecord& record, int n)
 {
     return !blockAnswers(record, n) || batteryFault(record) || record.lineChecker != 0;
 }
 // Console byte 1 means present and in order; anything else is a fault or no console.
-inline bool consoleInOrder(std::uint8_t value)
-{
-    return value == 1;
-}
+inline bool consoleInOrder(std::uint8_t value) { return value == 1; }
 
 // Input k = 1 ... 8 of a contact byte (or of a zone or line byte).
-inline bool bitOf(std::uint8_t value, int k)
-{
-    return k >= 1 && k <= 8 && ((value >> (k - 1)) & 1) != 0;
-}
+inline bool bitOf(std::uint8_t value, int k) { return k >= 1 && k <= 8 && ((value >> (k - 1)) & 1) != 0; }
 
 // The display code as the block's own display shows it: high half 2 is "C" and the
 // console address, high half 0 is "0", any other high half h is "F" and 6 - h, which is
 // negative for h of 7 and above.
 std::string displayText(std::uint8_t code);
 // High half 1 (F5) lights the speaker lamps lime instead of red.
-inline bool displayLightsLime(std::uint8_t code)
-{
-    return (code >> 4) == 1;
-}
+inline bool displayLightsLime(std::uint8_t code) { return (code >> 4) == 1; }
 
 } // namespace darvent

@@ -7,8 +7,7 @@ SystemState::SystemState(Scheduler& scheduler, CommandImage& image, StatusSource
     : m_overview(status, m_panels, inputs.source, inputs.simulation, inputs.modbus, outputs.faultSummary),
       m_console(scheduler, image, inputs.dkPass, outputs.setAddressEnabled), m_nameEditor(m_panels),
       m_blockStatus(scheduler, status)
-{
-}
+{}
 
 StateViews SystemState::views()
 {

@@ -7,22 +7,15 @@
 namespace darvent {
 
 namespace {
-bool validZone(int n, int k)
-{
-    return n >= 1 && n <= kBlockCount && k >= 1 && k <= kZoneCount;
-}
-std::uint8_t zoneBit(int k)
-{
-    return static_cast<std::uint8_t>(1u << (k - 1));
-}
+bool validZone(int n, int k) { return n >= 1 && n <= kBlockCount && k >= 1 && k <= kZoneCount; }
+std::uint8_t zoneBit(int k) { return static_cast<std::uint8_t>(1u << (k - 1)); }
 } // namespace
 
 ZoneConsole::ZoneConsole(Scheduler& scheduler, CommandImage& image, const DkPassFlag& dkPass,
                          Property<bool>& setAddressEnabled)
     : m_image(image), m_dkPass(dkPass), m_setAddressEnabled(setAddressEnabled),
       m_releaseTimer(scheduler.timer(timers::Timer_clear_color_bt))
-{
-}
+{}
 
 bool ZoneConsole::zoneSelected(int n, int k) const
 {
@@ -88,10 +81,7 @@ void ZoneConsole::setBroadcast(bool on)
     m_broadcastOn = on;
 }
 
-void ZoneConsole::buttonReleased()
-{
-    m_releaseTimer.start();
-}
+void ZoneConsole::buttonReleased() { m_releaseTimer.start(); }
 
 void ZoneConsole::restoreButtonColours()
 {
@@ -109,10 +99,7 @@ void ZoneConsole::refreshFromImage()
         refreshBlock(n);
 }
 
-void ZoneConsole::refreshBroadcast()
-{
-    setBroadcast((m_image.value(image_index::kBroadcast) & 1) != 0);
-}
+void ZoneConsole::refreshBroadcast() { setBroadcast((m_image.value(image_index::kBroadcast) & 1) != 0); }
 
 void ZoneConsole::refreshBlock(int n)
 {

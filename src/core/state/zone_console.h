@@ -28,7 +28,7 @@ public:
 };
 
 namespace console_colors {
-inline constexpr Rgb kButton = colors::kBlack;          // zone buttons and ALL
+inline constexpr Rgb kButton = colors::kBlack; // zone buttons and ALL
 inline constexpr Rgb kButtonPressed{63, 63, 63};
 inline constexpr Rgb kBroadcast{224, 5, 0};
 inline constexpr Rgb kBroadcastPressed{255, 0, 0};
@@ -44,10 +44,10 @@ struct ZoneButtonView {
 struct ZoneConsoleView {
     // [n - 1][k - 1]: block ZBn, speaker zone SPk.
     std::array<std::array<ZoneButtonView, kZoneCount>, kBlockCount> zones{};
-    Property<Rgb> panel87{console_colors::kButton};     // ALL button
-    Property<Rgb> shape9{console_colors::kLampOff};     // ALL lamp
-    Property<Rgb> panel69{console_colors::kBroadcast};  // BROADCAST button
-    Property<Rgb> shape514{console_colors::kLampOff};   // BROADCAST lamp
+    Property<Rgb> panel87{console_colors::kButton};    // ALL button
+    Property<Rgb> shape9{console_colors::kLampOff};    // ALL lamp
+    Property<Rgb> panel69{console_colors::kBroadcast}; // BROADCAST button
+    Property<Rgb> shape514{console_colors::kLampOff};  // BROADCAST lamp
 };
 
 class ZoneConsole {
@@ -59,7 +59,10 @@ public:
 
     ZoneConsoleView& view() { return m_view; }
     const ZoneConsoleView& view() const { return m_view; }
-    ZoneButtonView& zone(int n, int k) { return m_view.zones.at(static_cast<std::size_t>(n - 1)).at(static_cast<std::size_t>(k - 1)); }
+    ZoneButtonView& zone(int n, int k)
+    {
+        return m_view.zones.at(static_cast<std::size_t>(n - 1)).at(static_cast<std::size_t>(k - 1));
+    }
 
     // Any mouse button down on zone button (ZBn, SPk), n = 1 ... 64, k = 1 ... 8.
     void pressZone(int n, int k);

@@ -23,8 +23,7 @@ class StationScenarioInputs final : public ScenarioInputs {
 public:
     StationScenarioInputs(StatusSource& status, ModbusInput& modbus, std::function<bool()> broadcastOn)
         : m_status(status), m_modbus(modbus), m_broadcastOn(std::move(broadcastOn))
-    {
-    }
+    {}
     std::uint8_t statusByte(std::size_t offset) const override
     {
         const auto& block = m_status.statusBlock();

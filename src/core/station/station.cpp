@@ -24,8 +24,7 @@ class Station::HousekeepingInputs final : public HousekeepingInputSource, public
 public:
     HousekeepingInputs(const ModbusLink& modbus, const ScenarioTables& tables, SettingsFile& settings)
         : m_modbus(modbus), m_tables(tables), m_settings(settings)
-    {
-    }
+    {}
     darvent::HousekeepingInputs housekeepingInputs() const override
     {
         darvent::HousekeepingInputs in;
@@ -44,9 +43,8 @@ private:
 };
 
 Station::Station(StationEnvironment env)
-    : m_env(std::move(env)),
-      m_link(std::make_unique<ControllerLink>(m_env.scheduler, m_env.adapters, m_env.ports, m_env.dialogs,
-                                              m_env.pause, m_env.requestQuit)),
+    : m_env(std::move(env)), m_link(std::make_unique<ControllerLink>(m_env.scheduler, m_env.adapters, m_env.ports,
+                                                                     m_env.dialogs, m_env.pause, m_env.requestQuit)),
       m_linkControls(std::make_unique<LinkControlsOfLink>(*m_link)),
       m_modbusLine(std::make_unique<AdapterModbusLine>(m_link->adapters(), m_env.adapters)),
       m_modbus(std::make_unique<ModbusLink>(m_env.scheduler, *m_modbusLine)), m_statusSource(*m_link),
@@ -86,26 +84,24 @@ Station::Station(StationEnvironment env)
 
 Station::~Station() = default;
 
-std::string Station::configPath() const
-{
-    return m_env.workDir + "/Config.ini";
-}
+std::string Station::configPath() const { return m_env.workDir + "/Config.ini"; }
 
 StationViews Station::views()
 {
-    return StationViews{m_shell,
-                        m_link->view(),
-                        *m_linkControls,
-                        *this,
-                        m_state->views(),
-                        m_env.journal.view(),
-                        m_journalSettings.view(),
-                        m_journalSettings,
-                        m_housekeeping.captions(),
-                        m_modbus->settings(),
-                        ScenarioViews{m_scenarios->tables(), m_scenarios->view(), m_scenarios->simulation(), *m_scenarios},
-                        m_env.playerView,
-                        m_env.playerControls};
+    return StationViews{
+        m_shell,
+        m_link->view(),
+        *m_linkControls,
+        *this,
+        m_state->views(),
+        m_env.journal.view(),
+        m_journalSettings.view(),
+        m_journalSettings,
+        m_housekeeping.captions(),
+        m_modbus->settings(),
+        ScenarioViews{m_scenarios->tables(), m_scenarios->view(), m_scenarios->simulation(), *m_scenarios},
+        m_env.playerView,
+        m_env.playerControls};
 }
 
 bool Station::create()

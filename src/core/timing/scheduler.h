@@ -38,8 +38,7 @@ private:
     friend class Scheduler;
     Timer(Scheduler& owner, std::string name, int interval, bool enabled, std::size_t index)
         : m_owner(owner), m_name(std::move(name)), m_interval(interval), m_enabled(enabled), m_index(index)
-    {
-    }
+    {}
 
     Scheduler& m_owner;
     std::string m_name;

@@ -15,10 +15,7 @@ FftAnalyser::FftAnalyser() : m_config(kiss_fftr_alloc(kSize, 0, nullptr, nullptr
             static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * n / kSize));
 }
 
-FftAnalyser::~FftAnalyser()
-{
-    kiss_fftr_free(m_config);
-}
+FftAnalyser::~FftAnalyser() { kiss_fftr_free(m_config); }
 
 Spectrum FftAnalyser::analyse(const std::array<float, kSize>& samples)
 {

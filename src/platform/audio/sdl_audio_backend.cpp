@@ -19,10 +19,7 @@ constexpr int kChunkFrames = 1024;
 // The mixer's finished-music hook carries no user data; one back end is open at a time.
 std::atomic<SdlAudioBackend*> s_open{nullptr};
 
-int versionNumber(MixerVersion v)
-{
-    return v.major * 1000000 + v.minor * 1000 + v.patch;
-}
+int versionNumber(MixerVersion v) { return v.major * 1000000 + v.minor * 1000 + v.patch; }
 } // namespace
 
 PostToOwner postThroughQt(QObject* receiver)
@@ -85,8 +82,8 @@ AudioInitResult SdlAudioBackend::init()
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return AudioInitResult::InitFailed;
     // Messages are mp3 files: a mixer without an mp3 decoder cannot serve the station.
-    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0
-        || Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, kChunkFrames, nullptr, 0) != 0) {
+    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0 ||
+        Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, kChunkFrames, nullptr, 0) != 0) {
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return AudioInitResult::InitFailed;
@@ -269,10 +266,7 @@ void SdlAudioBackend::halt()
     m_halting = false;
 }
 
-bool SdlAudioBackend::musicRunning() const
-{
-    return Mix_PlayingMusic() != 0;
-}
+bool SdlAudioBackend::musicRunning() const { return Mix_PlayingMusic() != 0; }
 
 void SdlAudioBackend::deliverEnd(StreamHandle handle)
 {

@@ -9,7 +9,7 @@ namespace darvent {
 LocalDateTime SystemClock::now() const
 {
     const QDateTime t = QDateTime::currentDateTime();
-    return LocalDateTime{t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
+    return LocalDateTime{t.date().year(),   t.date().month(),  t.date().day(), t.time().hour(),
                          t.time().minute(), t.time().second(), t.time().msec()};
 }
 

@@ -61,7 +61,8 @@ std::string fileNameOf(std::string_view location)
 {
     const auto cut = location.find_last_of("/\\");
     std::string_view name = cut == std::string_view::npos ? location : location.substr(cut + 1);
-    return lowered(QUrl::fromPercentEncoding(QByteArray(name.data(), static_cast<qsizetype>(name.size()))).toStdString());
+    return lowered(
+        QUrl::fromPercentEncoding(QByteArray(name.data(), static_cast<qsizetype>(name.size()))).toStdString());
 }
 
 std::string_view withoutFragment(std::string_view reference)
@@ -89,10 +90,12 @@ std::string metaCharset(std::string_view html)
         const auto key = tag.find("charset");
         if (key != std::string::npos) {
             std::size_t i = key + 7;
-            while (i < tag.size() && (std::isspace(static_cast<unsigned char>(tag[i])) || tag[i] == '=' || tag[i] == '"' || tag[i] == '\''))
+            while (i < tag.size() && (std::isspace(static_cast<unsigned char>(tag[i])) || tag[i] == '=' ||
+                                      tag[i] == '"' || tag[i] == '\''))
                 ++i;
             std::size_t j = i;
-            while (j < tag.size() && (std::isalnum(static_cast<unsigned char>(tag[j])) || tag[j] == '-' || tag[j] == '_' || tag[j] == '.' || tag[j] == ':'))
+            while (j < tag.size() && (std::isalnum(static_cast<unsigned char>(tag[j])) || tag[j] == '-' ||
+                                      tag[j] == '_' || tag[j] == '.' || tag[j] == ':'))
                 ++j;
             if (j > i)
                 return tag.substr(i, j - i);
@@ -103,10 +106,7 @@ std::string metaCharset(std::string_view html)
     }
 }
 
-bool isUtf8Name(const std::string& charset)
-{
-    return charset == "utf-8" || charset == "utf8";
-}
+bool isUtf8Name(const std::string& charset) { return charset == "utf-8" || charset == "utf8"; }
 
 std::string validUtf8(std::string_view bytes)
 {
@@ -240,10 +240,7 @@ MhtArchive MhtArchive::fromFile(const std::string& path)
     return fromBytes(bytes);
 }
 
-const MhtPart* MhtArchive::rootPart() const
-{
-    return isValid() ? &m_parts[static_cast<std::size_t>(m_root)] : nullptr;
-}
+const MhtPart* MhtArchive::rootPart() const { return isValid() ? &m_parts[static_cast<std::size_t>(m_root)] : nullptr; }
 
 std::string MhtArchive::rootHtml() const
 {
@@ -274,8 +271,8 @@ const MhtPart* MhtArchive::findByLocation(std::string_view location) const
     }
     const QByteArray normalized = normalizedUrl(QUrl(QString::fromStdString(wanted)));
     for (const auto& part : m_parts) {
-        if (!part.contentLocation.empty()
-            && normalizedUrl(QUrl(QString::fromStdString(part.contentLocation))) == normalized)
+        if (!part.contentLocation.empty() &&
+            normalizedUrl(QUrl(QString::fromStdString(part.contentLocation))) == normalized)
             return &part;
     }
     return nullptr;
@@ -314,7 +311,8 @@ std::string MhtArchive::textOf(const MhtPart& part)
     if (charset.empty() && part.isHtml())
         charset = metaCharset(part.data);
     if (charset.empty())
-        charset = g_utf8_validate(part.data.data(), static_cast<gssize>(part.data.size()), nullptr) ? "utf-8" : "windows-1251";
+        charset = g_utf8_validate(part.data.data(), static_cast<gssize>(part.data.size()), nullptr) ? "utf-8"
+                                                                                                    : "windows-1251";
     return toUtf8(part.data, charset);
 }
 

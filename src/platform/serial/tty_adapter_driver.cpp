@@ -16,10 +16,7 @@ namespace darvent {
 
 namespace {
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view digitRun(std::string_view text, std::size_t& pos)
 {
@@ -131,8 +128,8 @@ std::vector<TtyAdapterEntry> listUsbTtyAdapters()
     if (!context)
         return entries;
     std::unique_ptr<udev_enumerate, UdevDeleter> enumeration(udev_enumerate_new(context.get()));
-    if (!enumeration || udev_enumerate_add_match_subsystem(enumeration.get(), "tty") < 0
-        || udev_enumerate_scan_devices(enumeration.get()) < 0)
+    if (!enumeration || udev_enumerate_add_match_subsystem(enumeration.get(), "tty") < 0 ||
+        udev_enumerate_scan_devices(enumeration.get()) < 0)
         return entries;
 
     udev_list_entry* item = nullptr;
@@ -164,10 +161,7 @@ TtyAdapterDriver::~TtyAdapterDriver()
         ::close(port.fd);
 }
 
-void TtyAdapterDriver::setExplicitPorts(std::vector<std::string> paths)
-{
-    m_explicitPorts = std::move(paths);
-}
+void TtyAdapterDriver::setExplicitPorts(std::vector<std::string> paths) { m_explicitPorts = std::move(paths); }
 
 std::vector<TtyAdapterDriver::ListedAdapter> TtyAdapterDriver::listAdapters() const
 {
@@ -244,7 +238,7 @@ AdapterStatus TtyAdapterDriver::openByDescription(const std::string& description
     if (fd < 0) {
         const int error = errno;
         return (error == ENOENT || error == ENODEV || error == ENXIO) ? adapter_status::kDeviceNotFound
-                                                                     : adapter_status::kDeviceNotOpened;
+                                                                      : adapter_status::kDeviceNotOpened;
     }
     // Only one program at a time should drive an adapter, as with the vendor's driver.
     ::ioctl(fd, TIOCEXCL);
@@ -273,7 +267,7 @@ AdapterStatus TtyAdapterDriver::setDivisor(AdapterHandle handle, std::uint16_t d
         // A device that cannot run at this rate (or a terminal that keeps no rate) refuses
         // it; the line keeps its previous rate.
         return (error == EINVAL || error == ENOTTY || error == ENOTSUP) ? adapter_status::kInvalidBaudRate
-                                                                       : ioStatus(error);
+                                                                        : ioStatus(error);
     }
     std::uint32_t actual = 0;
     port.rate = (tty_line::readRate(port.fd, actual) == 0 && actual != 0) ? actual : rate;
@@ -331,8 +325,7 @@ AdapterStatus TtyAdapterDriver::getStatus(AdapterHandle handle, AdapterQueues& q
     return adapter_status::kOk;
 }
 
-AdapterStatus TtyAdapterDriver::read(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n,
-                                     std::uint32_t& got)
+AdapterStatus TtyAdapterDriver::read(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got)
 {
     got = 0;
     const OpenPort* port = findPort(handle);

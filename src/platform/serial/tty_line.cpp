@@ -11,20 +11,11 @@ namespace darvent::tty_line {
 
 namespace {
 
-int lastError(int result)
-{
-    return result == 0 ? 0 : (errno != 0 ? errno : EIO);
-}
+int lastError(int result) { return result == 0 ? 0 : (errno != 0 ? errno : EIO); }
 
-int getSettings(int fd, termios2& settings)
-{
-    return lastError(::ioctl(fd, TCGETS2, &settings));
-}
+int getSettings(int fd, termios2& settings) { return lastError(::ioctl(fd, TCGETS2, &settings)); }
 
-int putSettings(int fd, const termios2& settings)
-{
-    return lastError(::ioctl(fd, TCSETS2, &settings));
-}
+int putSettings(int fd, const termios2& settings) { return lastError(::ioctl(fd, TCSETS2, &settings)); }
 
 } // namespace
 
@@ -33,8 +24,8 @@ int makeRaw8N1(int fd)
     termios2 settings{};
     if (const int error = getSettings(fd, settings))
         return error;
-    settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL
-                                               | IXON | IXOFF | IXANY | INPCK);
+    settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
+                                               IXOFF | IXANY | INPCK);
     settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);

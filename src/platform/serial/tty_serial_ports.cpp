@@ -13,15 +13,9 @@ constexpr std::uint32_t kPortRate = 57600;
 
 // Existing device only: no O_CREAT. O_NONBLOCK keeps the open from waiting for a carrier
 // that an RS-485 converter never raises.
-int openPort(const std::string& path)
-{
-    return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-}
+int openPort(const std::string& path) { return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); }
 
-bool configure(int fd)
-{
-    return tty_line::makeRaw8N1(fd) == 0 && tty_line::setRate(fd, kPortRate) == 0;
-}
+bool configure(int fd) { return tty_line::makeRaw8N1(fd) == 0 && tty_line::setRate(fd, kPortRate) == 0; }
 
 } // namespace
 
@@ -29,8 +23,7 @@ TtySerialPorts::TtySerialPorts() : TtySerialPorts(defaultPortPath, defaultPortPa
 
 TtySerialPorts::TtySerialPorts(PortPath portPath, std::string fallbackPath)
     : m_portPath(std::move(portPath)), m_fallbackPath(std::move(fallbackPath))
-{
-}
+{}
 
 TtySerialPorts::~TtySerialPorts()
 {
@@ -38,10 +31,7 @@ TtySerialPorts::~TtySerialPorts()
         ::close(m_fallbackFd);
 }
 
-std::string TtySerialPorts::defaultPortPath(int n)
-{
-    return "/dev/ttyS" + std::to_string(n);
-}
+std::string TtySerialPorts::defaultPortPath(int n) { return "/dev/ttyS" + std::to_string(n); }
 
 PortResult TtySerialPorts::probe(int n)
 {

@@ -17,8 +17,8 @@ UdevMonitor::UdevMonitor(std::function<void()> onDevicesChanged, QObject* parent
     if (!m_udev)
         return;
     m_monitor = udev_monitor_new_from_netlink(m_udev, source.c_str());
-    if (!m_monitor || udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "tty", nullptr) < 0
-        || udev_monitor_enable_receiving(m_monitor) < 0)
+    if (!m_monitor || udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "tty", nullptr) < 0 ||
+        udev_monitor_enable_receiving(m_monitor) < 0)
         return;
     const int fd = udev_monitor_get_fd(m_monitor);
     if (fd < 0)

@@ -32,8 +32,7 @@ bool validConsole(int k) { return k >= 1 && k <= ControllerModel::kConsoleCount;
 
 } // namespace
 
-ControllerModel::ControllerModel(std::uint32_t seed)
-    : m_random(seed)
+ControllerModel::ControllerModel(std::uint32_t seed) : m_random(seed)
 {
     for (int n = 1; n <= 8; ++n) {
         setBlockPresent(n, true);
@@ -122,8 +121,8 @@ void ControllerModel::setContactGroup(int g, bool active)
     if (g < 1 || g > kContactGroupCount)
         return;
     const auto bit = static_cast<std::uint16_t>(1u << (g - 1));
-    m_contactGroups = active ? static_cast<std::uint16_t>(m_contactGroups | bit)
-                             : static_cast<std::uint16_t>(m_contactGroups & ~bit);
+    m_contactGroups =
+        active ? static_cast<std::uint16_t>(m_contactGroups | bit) : static_cast<std::uint16_t>(m_contactGroups & ~bit);
 }
 
 bool ControllerModel::dkContact(int dk, int contact) const

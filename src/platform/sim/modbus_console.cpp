@@ -45,7 +45,8 @@ SimConsole::Reply ModbusConsole::execute(const std::string& line)
     if (cmd == "status")
         return SimConsole::Reply{true, false, statusLine()};
     if (cmd == "coil") {
-        if (argc != 2 || !parseNumber(w[2], 1, ModbusDeviceModel::kCoilCount, value) || !parseSwitch(w[3], "on", "off", on))
+        if (argc != 2 || !parseNumber(w[2], 1, ModbusDeviceModel::kCoilCount, value) ||
+            !parseSwitch(w[3], "on", "off", on))
             return fail("usage: mb coil N(1-255) on|off");
         m_device.setCoil(static_cast<int>(value), on);
         return done();

@@ -12,8 +12,7 @@
 namespace darvent {
 
 PtySimulator::PtySimulator(ControllerModel& model, std::function<std::int64_t()> nowMs)
-    : m_model(model)
-    , m_nowMs(std::move(nowMs))
+    : m_model(model), m_nowMs(std::move(nowMs))
 {
     m_lines[0].peer = &m_model;
 }

@@ -5,10 +5,8 @@ namespace darvent {
 using namespace adapter_status;
 
 SimAdapterDriver::SimAdapterDriver(ControllerModel& model, std::function<std::int64_t()> nowMs)
-    : m_model(model)
-    , m_nowMs(std::move(nowMs))
-{
-}
+    : m_model(model), m_nowMs(std::move(nowMs))
+{}
 
 void SimAdapterDriver::unplug()
 {
@@ -143,8 +141,7 @@ AdapterStatus SimAdapterDriver::getStatus(AdapterHandle handle, AdapterQueues& q
     return kOk;
 }
 
-AdapterStatus SimAdapterDriver::read(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n,
-                                     std::uint32_t& got)
+AdapterStatus SimAdapterDriver::read(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got)
 {
     got = 0;
     Handle* h = nullptr;

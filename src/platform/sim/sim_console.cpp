@@ -15,10 +15,8 @@ using console_words::parseNumber;
 using console_words::parseSwitch;
 
 SimConsole::SimConsole(ControllerModel& model, std::function<std::int64_t()> nowMs)
-    : m_model(model)
-    , m_nowMs(std::move(nowMs))
-{
-}
+    : m_model(model), m_nowMs(std::move(nowMs))
+{}
 
 std::string SimConsole::helpText()
 {
@@ -50,8 +48,8 @@ SimConsole::Reply SimConsole::execute(const std::string& line)
         return Reply{true, false, statusLine()};
 
     if (cmd == "contact") {
-        if (argc != 3 || !parseNumber(w[1], 1, ControllerModel::kConsoleCount, a)
-            || !parseNumber(w[2], 1, ControllerModel::kDkContactCount, b) || !parseSwitch(w[3], "on", "off", on))
+        if (argc != 3 || !parseNumber(w[1], 1, ControllerModel::kConsoleCount, a) ||
+            !parseNumber(w[2], 1, ControllerModel::kDkContactCount, b) || !parseSwitch(w[3], "on", "off", on))
             return fail("usage: contact DK(1-9) N(1-8) on|off");
         m_model.setDkContact(a, b, on);
         return done();
@@ -63,8 +61,8 @@ SimConsole::Reply SimConsole::execute(const std::string& line)
         return done();
     }
     if (cmd == "group") {
-        if (argc != 2 || !parseNumber(w[1], 1, ControllerModel::kContactGroupCount, a)
-            || !parseSwitch(w[2], "on", "off", on))
+        if (argc != 2 || !parseNumber(w[1], 1, ControllerModel::kContactGroupCount, a) ||
+            !parseSwitch(w[2], "on", "off", on))
             return fail("usage: group N(1-16) on|off");
         m_model.setContactGroup(a, on);
         return done();

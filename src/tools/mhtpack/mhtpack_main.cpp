@@ -37,7 +37,8 @@ std::string extensionOf(const std::string& name)
 {
     const auto dot = name.find_last_of('.');
     std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;
 }
 
@@ -69,7 +70,11 @@ std::optional<MediaType> mediaTypeOf(const std::string& name)
 std::size_t decodeUtf8(const unsigned char* text, std::size_t left, char32_t& codePoint)
 {
     const unsigned char lead = text[0];
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 0;
     if (length == 0 || length > left)
         return 0;
     codePoint = length == 1 ? lead : lead & (0x7F >> length);
@@ -88,8 +93,8 @@ std::optional<std::string> toWindows1251(const std::string& utf8)
     iconv_t cd = iconv_open("WINDOWS-1251", "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
-    const auto out =
-        darvent::convertWithIconv(cd, utf8, [](std::string_view rest, std::string& converted, bool cutShort) -> std::size_t {
+    const auto out = darvent::convertWithIconv(
+        cd, utf8, [](std::string_view rest, std::string& converted, bool cutShort) -> std::size_t {
             char32_t codePoint = 0;
             const std::size_t length =
                 cutShort ? 0 : decodeUtf8(reinterpret_cast<const unsigned char*>(rest.data()), rest.size(), codePoint);
@@ -106,8 +111,10 @@ void declareWindows1251(std::string& html)
 {
     static const std::string utf8 = "charset=utf-8";
     std::string lower = html;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (auto at = lower.rfind(utf8); at != std::string::npos; at = at == 0 ? std::string::npos : lower.rfind(utf8, at - 1))
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (auto at = lower.rfind(utf8); at != std::string::npos;
+         at = at == 0 ? std::string::npos : lower.rfind(utf8, at - 1))
         html.replace(at, utf8.size(), "charset=windows-1251");
 }
 
@@ -123,7 +130,8 @@ GMimePart* makePart(const std::string& name, const MediaType& media, const std::
     g_mime_part_set_content(part, content);
     g_object_unref(content);
     g_object_unref(stream);
-    g_mime_part_set_content_encoding(part, media.text ? GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE : GMIME_CONTENT_ENCODING_BASE64);
+    g_mime_part_set_content_encoding(part, media.text ? GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE
+                                                      : GMIME_CONTENT_ENCODING_BASE64);
     return part;
 }
 
@@ -154,7 +162,8 @@ int main(int argc, char** argv)
     GMimeMultipart* related = g_mime_multipart_new_with_subtype("related");
     g_mime_multipart_set_boundary(related, kBoundary);
     g_mime_object_set_content_type_parameter(GMIME_OBJECT(related), "type", "text/html");
-    g_mime_object_set_content_type_parameter(GMIME_OBJECT(related), "start", ("<" + names.front() + kIdDomain + ">").c_str());
+    g_mime_object_set_content_type_parameter(GMIME_OBJECT(related), "start",
+                                             ("<" + names.front() + kIdDomain + ">").c_str());
 
     int status = 0;
     for (const auto& name : names) {

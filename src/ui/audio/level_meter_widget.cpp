@@ -8,8 +8,7 @@
 
 namespace darvent {
 
-LevelMeterWidget::LevelMeterWidget(const Property<MeterFrame>& frame, QWidget* parent)
-    : QWidget(parent), m_frame(frame)
+LevelMeterWidget::LevelMeterWidget(const Property<MeterFrame>& frame, QWidget* parent) : QWidget(parent), m_frame(frame)
 {
     setObjectName("pb1");
     setFixedSize(kMeterWidth, kMeterHeight);

@@ -79,8 +79,7 @@ PlayerPanel::PlayerPanel(const PlayerView& view, PlayerControls& controls, QWidg
     for (int i = 0; i < 5; ++i) {
         QAction* action = m_menu->addAction(QString::fromUtf8(kPlaylistMenuTexts[i]));
         action->setObjectName(QString("PopupMenu1Item%1").arg(i + 1));
-        connect(action, &QAction::triggered, this,
-                [this, i] { m_controls.menu(static_cast<PlaylistMenuItem>(i)); });
+        connect(action, &QAction::triggered, this, [this, i] { m_controls.menu(static_cast<PlaylistMenuItem>(i)); });
     }
     // A disabled list (during a scenario step) gets no menu request at all.
     connect(m_list, &QListWidget::customContextMenuRequested, this,

@@ -8,7 +8,8 @@ std::vector<std::string> QtMessageFileDialog::chooseFiles(const std::string& tit
                                                           const std::string& pattern)
 {
     const QString filter = QString::fromStdString(filterName) + " (" + QString::fromStdString(pattern) + ")";
-    const QStringList chosen = QFileDialog::getOpenFileNames(m_parent, QString::fromStdString(title), QString(), filter);
+    const QStringList chosen =
+        QFileDialog::getOpenFileNames(m_parent, QString::fromStdString(title), QString(), filter);
     std::vector<std::string> paths;
     for (const QString& path : chosen)
         paths.push_back(path.toStdString());

@@ -109,8 +109,8 @@ BlockStatusWindow::BlockStatusWindow(const BlockStatusView& view, StateControls&
     speakerRow->setSpacing(14);
     for (int k = 1; k <= kZoneCount; ++k) {
         const QString name = QString("Shape%1").arg(k);
-        speakerRow->addWidget(lampColumn(QString("SP%1").arg(k),
-                                         makeLamp(name.toLatin1().constData(), view.speakers[k - 1], speaker), speaker));
+        speakerRow->addWidget(lampColumn(
+            QString("SP%1").arg(k), makeLamp(name.toLatin1().constData(), view.speakers[k - 1], speaker), speaker));
     }
     speakerRow->addSpacing(16);
     speakerRow->addWidget(lampColumn("ALL", makeLamp("Shape9", view.shape9, speaker), speaker));
@@ -147,10 +147,7 @@ BlockStatusWindow::BlockStatusWindow(const BlockStatusView& view, StateControls&
     connect(this, &QDialog::finished, this, [this] { m_controls.blockStatusClosed(); });
 }
 
-void BlockStatusWindow::runModal()
-{
-    exec();
-}
+void BlockStatusWindow::runModal() { exec(); }
 
 QString BlockStatusWindow::locatePicture(const QString& relativePath)
 {
@@ -172,7 +169,7 @@ void BlockStatusWindow::showPicture(const std::string& relativePath)
     if (picture.isNull()) {
         m_btStatus->setIcon(QIcon());
         m_btStatus->setText(relativePath == block_status_text::kPictureUp ? QString::fromUtf8("▲")
-                                                                           : QString::fromUtf8("▼"));
+                                                                          : QString::fromUtf8("▼"));
         return;
     }
     m_btStatus->setText(QString());

@@ -14,15 +14,9 @@ constexpr int kButtonSize = 30;
 constexpr int kLampSize = 10;
 } // namespace
 
-QString BlockStrip::buttonName(int block, int k)
-{
-    return QString("BtZone%1_%2").arg(block).arg(k);
-}
+QString BlockStrip::buttonName(int block, int k) { return QString("BtZone%1_%2").arg(block).arg(k); }
 
-QString BlockStrip::lampName(int block, int k)
-{
-    return QString("IndZone%1_%2").arg(block).arg(k);
-}
+QString BlockStrip::lampName(int block, int k) { return QString("IndZone%1_%2").arg(block).arg(k); }
 
 BlockStrip::BlockStrip(int block, const ZoneConsoleView& view, StateControls& controls, QWidget* parent)
     : QFrame(parent)

@@ -15,8 +15,7 @@ namespace darvent {
 class DevicePanelWidget final : public QLabel {
     Q_OBJECT
 public:
-    DevicePanelWidget(const DeviceLayout& layout, const DevicePanel& panel, StateControls& controls,
-                      QWidget* parent);
+    DevicePanelWidget(const DeviceLayout& layout, const DevicePanel& panel, StateControls& controls, QWidget* parent);
 
     int device() const { return m_device; }
     QColor color() const { return m_color; }

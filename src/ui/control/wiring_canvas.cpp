@@ -4,10 +4,7 @@
 
 namespace darvent {
 
-WiringCanvas::WiringCanvas(QWidget* parent) : QWidget(parent)
-{
-    setFixedSize(1260, 670);
-}
+WiringCanvas::WiringCanvas(QWidget* parent) : QWidget(parent) { setFixedSize(1260, 670); }
 
 void WiringCanvas::paintEvent(QPaintEvent*)
 {

@@ -34,8 +34,7 @@ QPushButton* makeButton(const char* name, const QString& caption, QWidget* paren
 
 } // namespace
 
-HelpBrowser::HelpBrowser(QWidget* parent)
-    : QTextBrowser(parent)
+HelpBrowser::HelpBrowser(QWidget* parent) : QTextBrowser(parent)
 {
     setObjectName(QStringLiteral("WebBrowser1"));
     // Links are followed here so that nothing outside the archive is ever opened.
@@ -48,8 +47,8 @@ QUrl HelpBrowser::urlForLocation(const std::string& location)
 {
     QString text = QString::fromStdString(location).trimmed();
     // A saved page may carry a Windows path ("C:\Help\page.htm"): make it a file URL.
-    if (text.size() > 2 && text.at(0).isLetter() && text.at(1) == QLatin1Char(':')
-        && (text.at(2) == QLatin1Char('\\') || text.at(2) == QLatin1Char('/')))
+    if (text.size() > 2 && text.at(0).isLetter() && text.at(1) == QLatin1Char(':') &&
+        (text.at(2) == QLatin1Char('\\') || text.at(2) == QLatin1Char('/')))
         return QUrl::fromLocalFile(QLatin1Char('/') + text.replace(QLatin1Char('\\'), QLatin1Char('/')));
     const QUrl url(text);
     if (url.isValid() && !url.isRelative())
@@ -135,8 +134,7 @@ void HelpBrowser::followLink(const QUrl& url)
         setSource(target);
 }
 
-HelpView::HelpView(QWidget* parent)
-    : QWidget(parent)
+HelpView::HelpView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TabSheet5"));
     QPalette shade = palette();

@@ -72,8 +72,10 @@ ScenarioGroupPanel::ScenarioGroupPanel(Source source, int g, ScenarioTables& tab
     : QFrame(parent)
 {
     namespace L = scenario_layout;
-    setObjectName(QString("PanelGroup%1%2").arg(g).arg(QString::fromUtf8(controlSuffix(source).data(),
-                                                                         static_cast<int>(controlSuffix(source).size()))));
+    setObjectName(
+        QString("PanelGroup%1%2")
+            .arg(g)
+            .arg(QString::fromUtf8(controlSuffix(source).data(), static_cast<int>(controlSuffix(source).size()))));
     resize(L::kPanelWidth, L::kPanelHeight);
     setAutoFillBackground(true);
     follow(this, tables.panelColor, [this](const Rgb& c) {
@@ -91,8 +93,11 @@ ScenarioGroupPanel::ScenarioGroupPanel(Source source, int g, ScenarioTables& tab
         const char* text;
         int left;
     };
-    const Header headers[] = {{modbus ? "Номер реле" : "Номер клеммы", 6}, {"Шаг", 150}, {"Сообщение", 192},
-                              {"Кол. повторов", 275}, {"Оповещать группы", 372}};
+    const Header headers[] = {{modbus ? "Номер реле" : "Номер клеммы", 6},
+                              {"Шаг", 150},
+                              {"Сообщение", 192},
+                              {"Кол. повторов", 275},
+                              {"Оповещать группы", 372}};
     for (const auto& h : headers) {
         auto* label = new QLabel(QString::fromUtf8(h.text), this);
         label->setStyleSheet("color: white; font-weight: bold;");

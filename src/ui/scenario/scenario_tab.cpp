@@ -170,9 +170,15 @@ void ScenarioTab::buildMonitorPanel(const ScenarioTabSpec& spec, ScenarioTabPart
         const auto index = static_cast<std::size_t>(group - 1);
         const ContactLamps& lamps = *parts.contactLamps;
         switch (spec.source) {
-        case Source::DK: bindLamp(lamps.dk[index], lamp); break;
-        case Source::KC: bindLamp(lamps.kc[index], lamp); break;
-        case Source::MB: bindLamp(lamps.mb[index], lamp); break;
+        case Source::DK:
+            bindLamp(lamps.dk[index], lamp);
+            break;
+        case Source::KC:
+            bindLamp(lamps.kc[index], lamp);
+            break;
+        case Source::MB:
+            bindLamp(lamps.mb[index], lamp);
+            break;
         }
     }
 }

@@ -13,8 +13,8 @@ namespace darvent {
 JournalFrame::JournalFrame(const JournalSettingsView& view, JournalFrameControls& controls, QWidget* parent)
     : SettingsFrame("GroupJournal", QString(), parent), m_controls(controls)
 {
-    QSlider* track = addTrackRow(this, {"Label1", QString::fromStdString(view.label1.get()), "SetTimeDeleteLogs", 1,
-                                        90, view.setTimeDeleteLogs.get()});
+    QSlider* track = addTrackRow(this, {"Label1", QString::fromStdString(view.label1.get()), "SetTimeDeleteLogs", 1, 90,
+                                        view.setTimeDeleteLogs.get()});
     auto* label1 = findChild<QLabel*>("Label1");
     follow(label1, view.label1, [label1](const std::string& t) { label1->setText(QString::fromStdString(t)); });
     follow(track, view.setTimeDeleteLogs, [track](int v) { track->setValue(v); });
@@ -34,7 +34,8 @@ JournalFrame::JournalFrame(const JournalSettingsView& view, JournalFrameControls
         const char* unit;
     };
     const EditRow edits[] = {
-        {"Edit_time_ch", &view.editTimeCh, &JournalFrameControls::setHourText, 190, "LabelHour", journal_texts::kHourUnit},
+        {"Edit_time_ch", &view.editTimeCh, &JournalFrameControls::setHourText, 190, "LabelHour",
+         journal_texts::kHourUnit},
         {"Edit_time_min", &view.editTimeMin, &JournalFrameControls::setMinuteText, 234, "LabelMinute",
          journal_texts::kMinuteUnit},
     };

@@ -40,15 +40,17 @@ SettingsTab::SettingsTab(const StationViews& views, QWidget* parent) : QScrollAr
         std::function<QWidget*(QWidget*)> make;
     };
     const Placement frames[] = {
-        {QRect(4, 1, 330, 86), [&](QWidget* p) {
-             return new SourceFrame(views.link, views.linkControls, p, &views.scenarios.view, &views.scenarios.operations);
+        {QRect(4, 1, 330, 86),
+         [&](QWidget* p) {
+             return new SourceFrame(views.link, views.linkControls, p, &views.scenarios.view,
+                                    &views.scenarios.operations);
          }},
         {QRect(4, 87, 330, 150), [&](QWidget* p) { return new ControllerFrame(views.link, views.linkControls, p); }},
         {QRect(4, 238, 330, 80), [&](QWidget* p) { return new ModbusFrame(views.modbusSettings, p); }},
-        {QRect(4, 320, 330, 55), [&](QWidget* p) {
-             return new TransparencyFrame(views.state.blockStatus, views.state.controls, p);
-         }},
-        {QRect(4, 376, 330, 108), [&](QWidget* p) { return new PlayerTimingFrame(views.player, views.playerControls, p); }},
+        {QRect(4, 320, 330, 55),
+         [&](QWidget* p) { return new TransparencyFrame(views.state.blockStatus, views.state.controls, p); }},
+        {QRect(4, 376, 330, 108),
+         [&](QWidget* p) { return new PlayerTimingFrame(views.player, views.playerControls, p); }},
         {QRect(4, 485, 330, 101),
          [&](QWidget* p) { return new JournalFrame(views.journalFrame, views.journalControls, p); }},
         {QRect(4, 587, 330, 26), [&](QWidget* p) { return new PrecisionFrame(views.shell, p); }},

@@ -48,9 +48,8 @@ SourceFrame::SourceFrame(const LinkView& link, LinkControls& controls, QWidget* 
             if (source->currentIndex() != index)
                 source->setCurrentIndex(index);
         });
-        follow(source, scenarios->sourceOpovTextColor, [source](const Rgb& c) {
-            source->setStyleSheet(QString("color: %1;").arg(toQColor(c).name()));
-        });
+        follow(source, scenarios->sourceOpovTextColor,
+               [source](const Rgb& c) { source->setStyleSheet(QString("color: %1;").arg(toQColor(c).name())); });
         follow(source, scenarios->sourceOpovEnabled, [source](bool on) { source->setEnabled(on); });
         connect(source, &QComboBox::activated, this, [operations, source](int index) {
             source->clearFocus();

@@ -10,8 +10,8 @@ namespace darvent {
 TransparencyFrame::TransparencyFrame(const BlockStatusView& view, StateControls& controls, QWidget* parent)
     : SettingsFrame("GroupTransparency", QString(), parent)
 {
-    QSlider* track = addTrackRow(this, {"Label641", QString::fromUtf8(block_status_text::kTransparencyLabel),
-                                        "Transparent_form2", 0, 100, 0});
+    QSlider* track = addTrackRow(
+        this, {"Label641", QString::fromUtf8(block_status_text::kTransparencyLabel), "Transparent_form2", 0, 100, 0});
     auto* label = findChild<QLabel*>("Label641");
     follow(label, view.label641, [label](const std::string& t) { label->setText(QString::fromStdString(t)); });
     follow(track, view.transparentForm2, [track](int position) {

@@ -56,26 +56,35 @@ QString entryName(int index)
     if (index >= 1 && index <= ControllerModel::kBlockCount)
         return QStringLiteral("зоны ZB%1").arg(index);
     switch (index) {
-    case 90: return QStringLiteral("сброс управления");
-    case 91: return QStringLiteral("линия ModBus");
-    case 92: return QStringLiteral("группы KC");
-    case 95: return QStringLiteral("ВСЕ");
-    case 96: return QStringLiteral("пульс");
-    case 97: return QStringLiteral("пульт DK");
-    case 98: return QStringLiteral("маска групп");
-    case 99: return QStringLiteral("выбор блоков");
-    case 100: return QStringLiteral("адрес KC");
-    case 101: return QStringLiteral("трансляция");
-    default: return QStringLiteral("не используется");
+    case 90:
+        return QStringLiteral("сброс управления");
+    case 91:
+        return QStringLiteral("линия ModBus");
+    case 92:
+        return QStringLiteral("группы KC");
+    case 95:
+        return QStringLiteral("ВСЕ");
+    case 96:
+        return QStringLiteral("пульс");
+    case 97:
+        return QStringLiteral("пульт DK");
+    case 98:
+        return QStringLiteral("маска групп");
+    case 99:
+        return QStringLiteral("выбор блоков");
+    case 100:
+        return QStringLiteral("адрес KC");
+    case 101:
+        return QStringLiteral("трансляция");
+    default:
+        return QStringLiteral("не используется");
     }
 }
 
 } // namespace
 
 SimWindow::SimWindow(SimAdapterDriver& driver, ControllerModel& model, QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , m_driver(driver)
-    , m_model(model)
+    : QWidget(parent, Qt::Window), m_driver(driver), m_model(model)
 {
     setObjectName("SimWindow");
     setWindowTitle(QStringLiteral("Имитатор установки DARVENT 5000"));
@@ -189,8 +198,8 @@ QWidget* SimWindow::buildBlockBox()
         connect(fault, &QPushButton::toggled, this, [this, k](bool on) {
             const std::uint8_t bit = static_cast<std::uint8_t>(1u << (k - 1));
             const std::uint8_t mask = m_model.block(currentBlock()).lineFault;
-            m_model.setLineFault(currentBlock(), on ? static_cast<std::uint8_t>(mask | bit)
-                                                    : static_cast<std::uint8_t>(mask & ~bit));
+            m_model.setLineFault(currentBlock(),
+                                 on ? static_cast<std::uint8_t>(mask | bit) : static_cast<std::uint8_t>(mask & ~bit));
         });
         m_lineFaults[static_cast<std::size_t>(k - 1)] = fault;
         layout->addWidget(fault, 0, k);
@@ -276,10 +285,7 @@ QWidget* SimWindow::buildCommandBox()
     return box;
 }
 
-int SimWindow::currentBlock() const
-{
-    return m_blockNumber->value();
-}
+int SimWindow::currentBlock() const { return m_blockNumber->value(); }
 
 void SimWindow::loadDkContacts()
 {
