@@ -231,7 +231,7 @@ int main(int argc, char** argv)
                    [&quitRequested] { return quitRequested; },
                    [&] {
                        if (sim) {
-                           simWindow = std::make_unique<SimWindow>(*sim, *model);
+                           simWindow = std::make_unique<SimWindow>(*sim, *model, nullptr, modbusDevice.get());
                            simWindow->show();
                        }
                    },

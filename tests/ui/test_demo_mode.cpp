@@ -9,6 +9,7 @@
 #include "core/timing/timer_table.h"
 #include "platform/null_serial_ports.h"
 #include "platform/sim/controller_model.h"
+#include "platform/sim/modbus_device_model.h"
 #include "platform/sim/sim_adapter_driver.h"
 #include "support/station_fakes.h"
 #include "ui/sim/sim_window.h"
@@ -63,6 +64,33 @@ private slots:
         QVERIFY(station.link().modbusOpen());
         QVERIFY(scheduler.timer(timers::Timer_txd_MB).enabled());
         QVERIFY(runUntil([&] { return station.link().receiver().acceptedFrames() > before + 1; }, 5000));
+    }
+
+    // The simulator window switches the demo's ModBus device: relays, silence, exceptions.
+    void simulatorWindowSwitchesTheModbusDevice()
+    {
+        ControllerModel model;
+        ModbusDeviceModel device;
+        SimAdapterDriver driver(model, [] { return std::int64_t{0}; });
+        SimWindow window(driver, model, nullptr, &device);
+        auto* relay3 = window.findChild<QPushButton*>("SimMbRelay3");
+        auto* silent = window.findChild<QPushButton*>("SimMbSilent");
+        auto* exception = window.findChild<QPushButton*>("SimMbException");
+        QVERIFY(relay3 && silent && exception);
+        relay3->click();
+        QVERIFY(device.coil(3));
+        QVERIFY(!device.coil(2) && !device.coil(4));
+        relay3->click();
+        QVERIFY(!device.coil(3));
+        silent->click();
+        QVERIFY(device.silent());
+        exception->click();
+        QCOMPARE(int(device.forcedException()), 2);
+        exception->click();
+        QCOMPARE(int(device.forcedException()), 0);
+        // Without a device there is no ModBus box.
+        SimWindow plain(driver, model);
+        QVERIFY(!plain.findChild<QWidget*>("SimMbBox"));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "ui/sim/sim_window.h"
 
+#include "platform/sim/modbus_device_model.h"
+
 #include "ui/widgets.h"
 
 #include <QCheckBox>
@@ -83,8 +85,8 @@ QString entryName(int index)
 
 } // namespace
 
-SimWindow::SimWindow(SimAdapterDriver& driver, ControllerModel& model, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_driver(driver), m_model(model)
+SimWindow::SimWindow(SimAdapterDriver& driver, ControllerModel& model, QWidget* parent, ModbusDeviceModel* modbus)
+    : QWidget(parent, Qt::Window), m_driver(driver), m_model(model), m_modbus(modbus)
 {
     setObjectName("SimWindow");
     setWindowTitle(QStringLiteral("Имитатор установки DARVENT 5000"));
@@ -97,7 +99,12 @@ SimWindow::SimWindow(SimAdapterDriver& driver, ControllerModel& model, QWidget* 
     grid->addWidget(buildBlockBox(), 2, 0);
     grid->addWidget(buildConsoleBox(), 0, 1, 2, 1);
     grid->addWidget(buildLineBox(), 2, 1);
-    grid->addWidget(buildCommandBox(), 3, 0, 1, 2);
+    if (m_modbus) {
+        grid->addWidget(buildModbusBox(), 3, 0, 1, 2);
+        grid->addWidget(buildCommandBox(), 4, 0, 1, 2);
+    } else {
+        grid->addWidget(buildCommandBox(), 3, 0, 1, 2);
+    }
 
     loadDkContacts();
     loadBlock();
@@ -264,6 +271,32 @@ QWidget* SimWindow::buildLineBox()
     layout->addWidget(m_silent);
     layout->addWidget(m_garbage);
     layout->addWidget(m_unplug);
+    layout->addStretch();
+    return box;
+}
+
+QWidget* SimWindow::buildModbusBox()
+{
+    auto* box = new QGroupBox(QStringLiteral("Прибор ModBus"), this);
+    box->setObjectName("SimMbBox");
+    auto* layout = new QHBoxLayout(box);
+    layout->addWidget(new QLabel(QStringLiteral("Реле:"), box));
+    // The relays the demo's ModBus groups read (relay numbers 1 ... 8).
+    for (int relay = 1; relay <= 8; ++relay) {
+        QPushButton* button =
+            makeToggle(QStringLiteral("SimMbRelay%1").arg(relay), QString::number(relay), false, box);
+        button->setChecked(m_modbus->coil(relay));
+        connect(button, &QPushButton::toggled, this, [this, relay](bool on) { m_modbus->setCoil(relay, on); });
+        layout->addWidget(button);
+    }
+    QPushButton* silent = makeToggle("SimMbSilent", QStringLiteral("Прибор молчит"), true, box);
+    connect(silent, &QPushButton::toggled, this, [this](bool on) { m_modbus->setSilent(on); });
+    layout->addWidget(silent);
+    // Illegal data address (exception code 2) to every request while pressed.
+    QPushButton* exception = makeToggle("SimMbException", QStringLiteral("Ответ-исключение"), true, box);
+    connect(exception, &QPushButton::toggled, this,
+            [this](bool on) { m_modbus->setForcedException(on ? std::uint8_t{2} : std::uint8_t{0}); });
+    layout->addWidget(exception);
     layout->addStretch();
     return box;
 }

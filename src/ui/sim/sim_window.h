@@ -20,13 +20,17 @@ class QTimer;
 namespace darvent {
 
 class Lamp;
+class ModbusDeviceModel;
 
 class SimWindow final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kRefreshMs = 500;
 
-    SimWindow(SimAdapterDriver& driver, ControllerModel& model, QWidget* parent = nullptr);
+    // With a ModBus device the window also switches its relays, its silence and its
+    // exception answers.
+    SimWindow(SimAdapterDriver& driver, ControllerModel& model, QWidget* parent = nullptr,
+              ModbusDeviceModel* modbus = nullptr);
 
     // Brings the read-outs up to date with the model (the refresh timer does this too).
     void refresh();
@@ -38,6 +42,7 @@ private:
     QWidget* buildConsoleBox();
     QWidget* buildLineBox();
     QWidget* buildCommandBox();
+    QWidget* buildModbusBox();
     void loadDkContacts();
     void loadBlock();
     void loadConsoles();
@@ -45,6 +50,7 @@ private:
 
     SimAdapterDriver& m_driver;
     ControllerModel& m_model;
+    ModbusDeviceModel* m_modbus = nullptr;
 
     QSpinBox* m_dkAddress = nullptr;
     QLabel* m_dkSelected = nullptr;
