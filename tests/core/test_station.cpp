@@ -342,5 +342,37 @@ TEST_F(StationTest, UnattendedStartNeedsAPagingConsoleChoice)
               1);
 }
 
+// The relay number edits of the ModBus tab are the numbers the poll reads and the settings
+// file keeps.
+TEST_F(StationTest, ModbusTabRelayEditsAreTheLinesRelayNumbers)
+{
+    Station& s = make();
+    auto& mb = s.scenarios().tables().table(Source::MB);
+    RelayNumberFields& relays = s.modbus().relays();
+    EXPECT_EQ(mb.group(4).relayNumber.get(), "4");
+
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {{"300", "255"}, {"", "1"}, {"07", "7"}, {"12", "12"}};
+    for (const auto& c : cases) {
+        mb.group(4).relayNumber.set(c.typed); // the operator's edit
+        EXPECT_EQ(relays.text[3].get(), c.kept) << c.typed;
+        EXPECT_EQ(mb.group(4).relayNumber.get(), c.kept) << c.typed;
+    }
+    EXPECT_EQ(relays.relayNumbers()[3], 12);
+
+    relays.load(2, "17"); // the settings file
+    EXPECT_EQ(mb.group(2).relayNumber.get(), "17");
+
+    mb.group(3).enabled.set(true);
+    s.scenarios().modbusGroupClicked(3); // "Активация" ticked
+    EXPECT_FALSE(relays.enabled[2].get());
+    mb.group(3).enabled.set(false);
+    s.scenarios().modbusGroupClicked(3);
+    EXPECT_TRUE(relays.enabled[2].get());
+}
+
 } // namespace
 } // namespace darvent

@@ -66,6 +66,7 @@ Station::Station(StationEnvironment env)
       m_journalSettings(m_env.journal, m_env.scheduler.timer(timers::Timer_clear_color_bt))
 {
     m_animation.setDrawer([this] { m_state->drawingHalf(); });
+    linkRelayNumbers();
     // The receive poll watches the hidden panels' keys and refreshes "Step Auto = " before
     // it turns to the line.
     m_env.scheduler.timer(timers::Timer_priem).setHandler([this] {
@@ -83,6 +84,28 @@ Station::Station(StationEnvironment env)
 }
 
 Station::~Station() = default;
+
+// The ModBus tab edits a group's relay number; the poll reads it from the ModBus line and
+// the settings file loads and saves it there. The operator's text goes through the line's
+// key rule and comes back corrected; the run's lock and the "Активация" boxes enable it.
+void Station::linkRelayNumbers()
+{
+    auto& mb = m_scenarios->tables().table(Source::MB);
+    RelayNumberFields& relays = m_modbus->relays();
+    for (int g = 1; g <= RelayNumberFields::kCount; ++g) {
+        auto& group = mb.group(g);
+        auto& text = relays.text[static_cast<std::size_t>(g - 1)];
+        auto& enabled = relays.enabled[static_cast<std::size_t>(g - 1)];
+        group.relayNumber.set(text.get());
+        m_relayLinks.push_back(group.relayNumber.subscribe([&relays, &text, g](const std::string& typed) {
+            if (typed != text.get())
+                relays.keyReleased(g, typed);
+        }));
+        m_relayLinks.push_back(text.subscribe([&group](const std::string& kept) { group.relayNumber.set(kept); }));
+        enabled.set(group.relayEnabled.get());
+        m_relayLinks.push_back(group.relayEnabled.subscribe([&enabled](bool on) { enabled.set(on); }));
+    }
+}
 
 std::string Station::configPath() const { return m_env.workDir + "/Config.ini"; }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/audio/player.h"
 #include "core/audio/player_controls.h"
@@ -130,7 +131,12 @@ private:
     std::unique_ptr<HousekeepingInputs> m_housekeepingInputs;
     HousekeepingTick m_housekeeping;
     JournalSettings m_journalSettings;
+    // The relay number edits of the ModBus tab and the ModBus line's relay numbers are one
+    // field: see linkRelayNumbers().
+    std::vector<Subscription> m_relayLinks;
     bool m_firstActivationDone = false;
+
+    void linkRelayNumbers();
 };
 
 } // namespace darvent

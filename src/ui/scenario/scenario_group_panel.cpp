@@ -2,7 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QIntValidator>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -118,7 +119,8 @@ ScenarioGroupPanel::ScenarioGroupPanel(Source source, int g, ScenarioTables& tab
     if (modbus) {
         auto* relay = new QLineEdit(this);
         relay->setObjectName(nameOf(ControlStem::SetNRele, source, g));
-        relay->setValidator(new QIntValidator(1, 99, relay));
+        // Digits only; the ModBus line's rule corrects the number as it is typed.
+        relay->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), relay));
         relay->setGeometry(102, firstRow, 34, 21);
         follow(relay, group.relayNumber, [relay](const std::string& text) {
             if (relay->text().toStdString() != text)
