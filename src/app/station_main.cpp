@@ -4,9 +4,17 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -41,6 +49,37 @@
 
 using namespace darvent;
 
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_signalsSeen = 0;
+
+extern "C" void onTerminationSignal(int signal)
+{
+    if (g_signalsSeen != 0) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    g_signalsSeen = 1;
+    const char byte = static_cast<char>(signal);
+    [[maybe_unused]] const auto ignored = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void installTerminationSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return;
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -68,6 +107,18 @@ int main(int argc, char** argv)
     if (!QDir().mkpath(dir) || !QDir::setCurrent(dir)) {
         std::fprintf(stderr, "darvent-station: cannot use the station folder %s\n", qPrintable(dir));
         return 2;
+    }
+
+    // One station per station folder: two would fight over the adapters, the journal and
+    // Config.ini. The lock dies with its process, so a crash never leaves it behind.
+    const QString lockPath = dir + "/.darvent-station.lock";
+    const int lockFd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd < 0 || ::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        const std::string text = "Станция уже запущена в папке " + dir.toStdString() + ".";
+        std::fprintf(stderr, "darvent-station: another station runs in %s\n", qPrintable(dir));
+        QtDialogs lockDialogs;
+        lockDialogs.informAndWait(text, DialogIcon::Error);
+        return 1;
     }
 
     QtScheduler scheduler;
@@ -221,6 +272,18 @@ int main(int argc, char** argv)
         traces.push_back(
             view.label586.subscribe([](const Caption& c) { std::fprintf(stderr, "link: %s\n", c.text.c_str()); }));
     }
+
+    // SIGTERM, SIGINT and SIGHUP end the station in order on its own thread; a second
+    // signal while it ends ends it at once.
+    installTerminationSignals();
+    QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, [&] {
+        char signal = 0;
+        [[maybe_unused]] const auto ignored = ::read(g_signalPipe[0], &signal, 1);
+        signalNotifier.setEnabled(false);
+        station.endInOrder();
+        QCoreApplication::exit(0);
+    });
 
     // The simulator window stands beside the station's windows, not inside them.
     std::unique_ptr<SimWindow> simWindow;

@@ -374,5 +374,32 @@ TEST_F(StationTest, ModbusTabRelayEditsAreTheLinesRelayNumbers)
     EXPECT_TRUE(relays.enabled[2].get());
 }
 
+// A termination signal ends the station like closing the window, without the question.
+TEST_F(StationTest, EndingInOrderStopsTheRunReleasesAudioClosesJournalAndAdapters)
+{
+    driver.adapters = {{"KC adapter"}, {"RS-485 adapter"}};
+    Station& s = make();
+    ASSERT_TRUE(s.create());
+    s.activate(1280);
+    ASSERT_TRUE(s.link().controllerOpen() && s.link().modbusOpen());
+    s.scenarios().selectSource(1);
+    s.scenarios().startStopPressed();
+    ASSERT_TRUE(s.scenarios().engine().running());
+    const auto questionsBefore = texts("ask").size();
+
+    s.endInOrder();
+
+    EXPECT_FALSE(s.scenarios().engine().running());
+    EXPECT_EQ(fakes.journal.lines.back(), "Остановка выполнения сценария");
+    EXPECT_EQ(fakes.player.releases, 1);
+    // The journal closes after the run's last line.
+    EXPECT_EQ(fakes.journal.calls.back(), "close");
+    EXPECT_FALSE(s.link().controllerOpen());
+    EXPECT_FALSE(s.link().modbusOpen());
+    EXPECT_EQ(driver.closed.size(), 2u);
+    EXPECT_EQ(texts("ask").size(), questionsBefore);
+    EXPECT_EQ(fakes.settings.saves, 0);
+}
+
 } // namespace
 } // namespace darvent

@@ -66,6 +66,24 @@ public:
                 close(fd);
     }
 
+    void signal(int number) { kill(m_pid, number); }
+    // The exit status once the process has ended within the limit (collecting its output
+    // meanwhile); -1 when it still runs, 1000 + N when signal N ended it.
+    int waitForExit(std::chrono::milliseconds limit)
+    {
+        int result = -1;
+        pump(limit, [&] {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) != m_pid)
+                return false;
+            m_pid = -1;
+            result = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+            return true;
+        });
+        return result;
+    }
+    bool running() const { return m_pid > 0 && kill(m_pid, 0) == 0; }
+
     void send(const std::string& line)
     {
         const std::string text = line + "\n";
@@ -140,12 +158,12 @@ protected:
         std::filesystem::remove_all(m_workdir);
     }
 
-    void startStation()
+    void startStation() { station = launchStation(); }
+    std::unique_ptr<Child> launchStation()
     {
-        station =
-            std::make_unique<Child>(std::vector<std::string>{DARVENT_STATION_BIN, "--workdir", m_workdir.string(),
-                                                             "--controller-port", controllerPath, "--trace-link"},
-                                    std::vector<std::string>{"QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"});
+        return std::make_unique<Child>(std::vector<std::string>{DARVENT_STATION_BIN, "--workdir", m_workdir.string(),
+                                                                "--controller-port", controllerPath, "--trace-link"},
+                                       std::vector<std::string>{"QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"});
     }
 
     // Collects both processes' output until the condition holds or the limit passes; the
@@ -210,3 +228,33 @@ TEST_F(StationOnSim, SilenceIsReportedAndTheLinkRecoversWithAFullResend)
 }
 
 } // namespace
+
+TEST_F(StationOnSim, TerminationSignalEndsTheStationInOrderWithStatusZero)
+{
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        startStation();
+        ASSERT_TRUE(runUntil(kLimit, [&] { return accepted() >= 2; })) << station->err();
+        station->signal(number);
+        EXPECT_EQ(station->waitForExit(kLimit), 0) << "signal " << number << "\n" << station->err();
+        station.reset();
+    }
+}
+
+TEST_F(StationOnSim, SecondStationOnTheSameFolderSaysSoAndLeavesTheFirstAlone)
+{
+    startStation();
+    ASSERT_TRUE(runUntil(kLimit, [&] { return accepted() >= 1; })) << station->err();
+    auto second = launchStation();
+    EXPECT_TRUE(second->pump(kLimit, [&] {
+        return second->err().find("another station runs in") != std::string::npos;
+    })) << second->err();
+    const int before = accepted();
+    EXPECT_TRUE(runUntil(kLimit, [&] { return accepted() > before + 1; })) << station->err();
+    EXPECT_TRUE(station->running());
+    second.reset();
+    // The lock dies with its process: a station started after the first ended takes the folder.
+    station->signal(SIGTERM);
+    EXPECT_EQ(station->waitForExit(kLimit), 0);
+    startStation();
+    EXPECT_TRUE(runUntil(kLimit, [&] { return accepted() >= 1; })) << station->err();
+}

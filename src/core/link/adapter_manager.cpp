@@ -231,6 +231,19 @@ void AdapterManager::onDevicesChanged()
     m_reconnectTimer.start();
 }
 
+void AdapterManager::closeAll()
+{
+    stopReconnect();
+    if (m_controllerHandle != 0)
+        m_driver.close(m_controllerHandle);
+    if (m_modbusHandle != 0)
+        m_driver.close(m_modbusHandle);
+    m_controllerHandle = 0;
+    m_modbusHandle = 0;
+    m_controllerOpen = false;
+    m_modbusOpen = false;
+}
+
 void AdapterManager::stopReconnect()
 {
     m_step = Step::Idle;

@@ -61,6 +61,9 @@ public:
     // does not start a second; the running one goes on with the new count.
     void onDevicesChanged();
     bool reconnecting() const { return m_step != Step::Idle; }
+    // The end of the program: any reopening stops and both adapters are closed. The line
+    // texts stay as they are.
+    void closeAll();
 
     bool controllerOpen() const { return m_controllerOpen; }
     bool modbusOpen() const { return m_modbusOpen; }

@@ -177,6 +177,15 @@ void Station::activate(int screenWidth)
     m_env.scheduler.timer(timers::Timer_tmp).start();
 }
 
+void Station::endInOrder()
+{
+    if (m_scenarios->engine().running())
+        m_scenarios->engine().startStopPressed();
+    m_env.player.release();
+    m_env.journal.close();
+    m_link->adapters().closeAll();
+}
+
 void Station::close()
 {
     if (m_env.dialogs.askYesNo(kSaveQuestion, DialogIcon::None) == Answer::Yes)

@@ -78,6 +78,10 @@ public:
     void activate(int screenWidth) override;
     // Window close: the save question, then releasing audio and the journal.
     void close() override;
+    // A termination signal: like closing the window without the save question. A running
+    // scenario run stops (its journal line written), audio is released, the journal closed
+    // with every line on disk, and the adapters closed.
+    void endInOrder();
 
     bool firstActivationDone() const { return m_firstActivationDone; }
     std::string configPath() const;

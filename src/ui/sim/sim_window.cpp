@@ -283,8 +283,7 @@ QWidget* SimWindow::buildModbusBox()
     layout->addWidget(new QLabel(QStringLiteral("Реле:"), box));
     // The relays the demo's ModBus groups read (relay numbers 1 ... 8).
     for (int relay = 1; relay <= 8; ++relay) {
-        QPushButton* button =
-            makeToggle(QStringLiteral("SimMbRelay%1").arg(relay), QString::number(relay), false, box);
+        QPushButton* button = makeToggle(QStringLiteral("SimMbRelay%1").arg(relay), QString::number(relay), false, box);
         button->setChecked(m_modbus->coil(relay));
         connect(button, &QPushButton::toggled, this, [this, relay](bool on) { m_modbus->setCoil(relay, on); });
         layout->addWidget(button);
