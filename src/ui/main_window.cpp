@@ -65,12 +65,11 @@ MainWindow::MainWindow(const StationViews& views, QWidget* parent) : QMainWindow
     m_pages->addTab(console, "Управление");
     // The four scenario tabs, each built from its description.
     std::vector<QWidget*> scenarioPages;
-    for (const ScenarioTabSpec& spec : scenarioTabs()) {
-        auto* page =
-            new ScenarioTab(spec, ScenarioTabParts{views.scenarios.tables, views.scenarios.view,
-                                                   views.scenarios.simulation, views.scenarios.operations,
-                                                   &views.state.contactLamps, &views.diagnostics, &views.link});
-        m_pages->addTab(page, spec.title);
+    for (const ScenarioTabLayout& tab : scenarioTabs()) {
+        auto* page = new ScenarioTab(tab, ScenarioTabParts{views.scenarios.tables, views.scenarios.view,
+                                                           views.scenarios.simulation, views.scenarios.operations,
+                                                           &views.state.contactLamps, &views.diagnostics, &views.link});
+        m_pages->addTab(page, tab.title);
         scenarioPages.push_back(page);
     }
     m_pages->addTab(settings, "Настройка       ");

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include "core/common/calendar.h"
 #include "core/common/cp1251.h"
@@ -51,8 +52,11 @@ void setLastWrite(const fs::path& path, const LocalDateTime& t)
     parts.tm_min = t.minute;
     parts.tm_sec = t.second;
     parts.tm_isdst = -1;
-    const struct timespec times[2] = {{mktime(&parts), 0}, {mktime(&parts), 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+    const time_t when = mktime(&parts);
+    const struct utimbuf times {
+        when, when
+    };
+    ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
 }
 
 // Whether this process holds a descriptor on the file.

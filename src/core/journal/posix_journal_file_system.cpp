@@ -57,10 +57,10 @@ bool endsWithNoCase(std::string_view name, std::string_view suffix)
     return true;
 }
 
-LocalDateTime localTime(const struct timespec& when)
+// A file time (seconds and nanoseconds since the epoch) as the local wall-clock time.
+LocalDateTime localTime(time_t seconds, long nanoseconds)
 {
     struct tm parts {};
-    const time_t seconds = when.tv_sec;
     localtime_r(&seconds, &parts);
     return LocalDateTime{parts.tm_year + 1900,
                          parts.tm_mon + 1,
@@ -68,7 +68,7 @@ LocalDateTime localTime(const struct timespec& when)
                          parts.tm_hour,
                          parts.tm_min,
                          parts.tm_sec,
-                         static_cast<int>(when.tv_nsec / 1'000'000)};
+                         static_cast<int>(nanoseconds / 1'000'000)};
 }
 
 class PosixJournalFileSystem final : public JournalFileSystem {
@@ -106,7 +106,7 @@ public:
             const std::string path = it->path().string();
             if (::lstat(path.c_str(), &info) != 0)
                 continue;
-            entries.push_back({name, localTime(info.st_mtim)});
+            entries.push_back({name, localTime(info.st_mtim.tv_sec, info.st_mtim.tv_nsec)});
         }
         return entries;
     }

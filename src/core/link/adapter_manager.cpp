@@ -208,16 +208,8 @@ void AdapterManager::onDevicesChanged()
         return;
     if (count == 0) {
         // Nothing left to wait for: a reopening in progress ends here.
-        stopReconnect();
         showNoAdapter();
-        if (m_controllerHandle != 0)
-            m_driver.close(m_controllerHandle);
-        if (m_modbusHandle != 0)
-            m_driver.close(m_modbusHandle);
-        m_controllerHandle = 0;
-        m_modbusHandle = 0;
-        m_controllerOpen = false;
-        m_modbusOpen = false;
+        closeAll();
         return;
     }
     if (m_controllerOpen)

@@ -44,12 +44,12 @@ std::string controlName(ControlStem stem, Source source, int group, int step, in
     return name;
 }
 
-std::vector<ControlSpec> scenarioControls()
+std::vector<ScenarioControl> scenarioControls()
 {
-    std::vector<ControlSpec> out;
+    std::vector<ScenarioControl> out;
     out.reserve(32 * 4 + 8 + 128 * 4 + 1024);
     auto add = [&](ControlStem stem, Source source, int g, int s, int o) {
-        out.push_back(ControlSpec{stem, source, g, s, o, controlName(stem, source, g, s, o)});
+        out.push_back(ScenarioControl{stem, source, g, s, o, controlName(stem, source, g, s, o)});
     };
     for (Source source : kSources) {
         for (int g = 1; g <= groupCount(source); ++g) {
@@ -71,9 +71,9 @@ std::vector<ControlSpec> scenarioControls()
     return out;
 }
 
-const std::array<ScenarioTabSpec, 4>& scenarioTabs()
+const std::array<ScenarioTabLayout, 4>& scenarioTabs()
 {
-    static const std::array<ScenarioTabSpec, 4> tabs{{
+    static const std::array<ScenarioTabLayout, 4> tabs{{
         {"TabSheet3",
          "Сценарии от DK",
          Source::DK,

@@ -23,7 +23,7 @@ enum class ControlStem {
     OutGroup,     // Out_group: alert-group box
 };
 
-struct ControlSpec {
+struct ScenarioControl {
     ControlStem stem;
     Source source;
     int group;      // 1 ... 8 (KC 16)
@@ -36,10 +36,10 @@ std::string controlName(ControlStem stem, Source source, int group, int step = 0
 
 // Every table control once: per source, per group its group controls, then per step its
 // step controls followed by the eight alert-group boxes.
-std::vector<ControlSpec> scenarioControls();
+std::vector<ScenarioControl> scenarioControls();
 
 // The service panels of one scenario tab (hidden at start).
-struct SimulationPanelSpec {
+struct SimulationPanelNames {
     const char* panel;        // simulation panel
     int firstCheckBox;        // CheckBoxN ... CheckBoxN+7
     int firstCaption;         // captions of the boxes: firstCaption ... firstCaption+7
@@ -52,17 +52,17 @@ struct SimulationPanelSpec {
 // Which part of the simulated inputs a simulation panel sets.
 enum class SimulatedPart { Dk, KcLow, KcHigh, Mb };
 
-struct ScenarioTabSpec {
+struct ScenarioTabLayout {
     const char* objectName; // TabSheet3 ...
     const char* title;
     Source source;
     int firstGroup;            // the eight groups shown: firstGroup ... firstGroup+7
     const char* priorityLabel; // IndPriority_...
     SimulatedPart simulated;
-    SimulationPanelSpec panels;
+    SimulationPanelNames panels;
 };
 
-const std::array<ScenarioTabSpec, 4>& scenarioTabs();
+const std::array<ScenarioTabLayout, 4>& scenarioTabs();
 
 // Name of the input monitor lamp of group g of the source.
 std::string monitorLampName(Source source, int group);

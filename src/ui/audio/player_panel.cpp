@@ -15,7 +15,7 @@ namespace darvent {
 
 namespace {
 
-struct ButtonSpec {
+struct PlayerButton {
     const char* name;
     const char* text;
     const char* tip;
@@ -23,13 +23,13 @@ struct ButtonSpec {
     void (PlayerControls::*press)();
 };
 
-const ButtonSpec kButtons[] = {
+const PlayerButton kButtons[] = {
     {"SpeedButton1", "\u25B6", "Воспроизвести", 975, &PlayerControls::pressPlay},
     {"SpeedButton3", "\u275A\u275A", "Пауза", 1010, &PlayerControls::pressPauseResume},
     {"SpeedButton2", "\u25A0", "Остановить", 1045, &PlayerControls::pressStop},
 };
 
-struct LabelSpec {
+struct PlayerLabel {
     const char* name;
     const char* text;
     int x;
@@ -37,7 +37,7 @@ struct LabelSpec {
     bool time;
 };
 
-const LabelSpec kLabels[] = {
+const PlayerLabel kLabels[] = {
     {"Label583", player_text::kElapsedCaption, 974, 479, false},
     {"Label584", player_text::kTotalCaption, 1168, 479, false},
     {"Label581", player_text::kZeroTime, 979, 500, true},
@@ -87,13 +87,13 @@ PlayerPanel::PlayerPanel(const PlayerView& view, PlayerControls& controls, QWidg
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) { m_controls.selectEntry(row); });
 
     // Transport buttons and the volume.
-    for (const ButtonSpec& spec : kButtons) {
+    for (const PlayerButton& entry : kButtons) {
         auto* button = new QToolButton(page);
-        button->setObjectName(spec.name);
-        button->setText(QString::fromUtf8(spec.text));
-        button->setToolTip(QString::fromUtf8(spec.tip));
-        button->setGeometry(spec.x, 400, 30, 30);
-        connect(button, &QToolButton::clicked, this, [this, press = spec.press] { (m_controls.*press)(); });
+        button->setObjectName(entry.name);
+        button->setText(QString::fromUtf8(entry.text));
+        button->setToolTip(QString::fromUtf8(entry.tip));
+        button->setGeometry(entry.x, 400, 30, 30);
+        connect(button, &QToolButton::clicked, this, [this, press = entry.press] { (m_controls.*press)(); });
     }
     auto* volumeCaption = label("Label46", player_text::kVolumeCaption, page);
     volumeCaption->setGeometry(1090, 398, 180, 14);
@@ -106,10 +106,10 @@ PlayerPanel::PlayerPanel(const PlayerView& view, PlayerControls& controls, QWidg
     connect(m_volume, &QSlider::valueChanged, this, [this](int value) { m_controls.setVolumePosition(value); });
 
     // Times and the level meter.
-    for (const LabelSpec& spec : kLabels) {
-        QLabel* l = label(spec.name, QString::fromUtf8(spec.text), page);
-        l->move(spec.x, spec.y);
-        if (spec.time) {
+    for (const PlayerLabel& entry : kLabels) {
+        QLabel* l = label(entry.name, QString::fromUtf8(entry.text), page);
+        l->move(entry.x, entry.y);
+        if (entry.time) {
             QFont font("AdverGothic");
             font.setPixelSize(19);
             l->setFont(font);

@@ -94,35 +94,35 @@ void followText(QLabel* label, const Property<std::string>& text)
 
 } // namespace
 
-ScenarioTab::ScenarioTab(const ScenarioTabSpec& spec, ScenarioTabParts parts, QWidget* parent) : QScrollArea(parent)
+ScenarioTab::ScenarioTab(const ScenarioTabLayout& tab, ScenarioTabParts parts, QWidget* parent) : QScrollArea(parent)
 {
-    setObjectName(spec.objectName);
-    auto* canvas = new BackgroundCanvas(QString(spec.objectName) + "_canvas");
+    setObjectName(tab.objectName);
+    auto* canvas = new BackgroundCanvas(QString(tab.objectName) + "_canvas");
 
     auto* priority = new QLabel(canvas);
-    priority->setObjectName(spec.priorityLabel);
+    priority->setObjectName(tab.priorityLabel);
     priority->setStyleSheet("color: white; font-weight: bold;");
     priority->setGeometry(L::kPriorityLeft, L::kPriorityTop, 200, 18);
-    followText(priority, parts.view.priorityCaption[static_cast<std::size_t>(sourceIndex(spec.source))]);
+    followText(priority, parts.view.priorityCaption[static_cast<std::size_t>(sourceIndex(tab.source))]);
 
     for (int i = 0; i < 8; ++i) {
-        auto* panel = new ScenarioGroupPanel(spec.source, spec.firstGroup + i, parts.tables, parts.operations, canvas);
+        auto* panel = new ScenarioGroupPanel(tab.source, tab.firstGroup + i, parts.tables, parts.operations, canvas);
         panel->move(L::panelLeft(i), L::panelTop(i));
     }
 
-    buildSimulationPanel(spec, parts, canvas);
-    buildMonitorPanel(spec, parts, canvas);
-    if (spec.source == Source::DK)
+    buildSimulationPanel(tab, parts, canvas);
+    buildMonitorPanel(tab, parts, canvas);
+    if (tab.source == Source::DK)
         buildDiagnosticPanel(parts, canvas);
     setWidget(canvas);
 }
 
-void ScenarioTab::buildSimulationPanel(const ScenarioTabSpec& spec, ScenarioTabParts& parts, QWidget* canvas)
+void ScenarioTab::buildSimulationPanel(const ScenarioTabLayout& tab, ScenarioTabParts& parts, QWidget* canvas)
 {
-    const auto& names = spec.panels;
+    const auto& names = tab.panels;
     auto* panel = servicePanel(names.panel, L::kSimulationPanelLeft, false, canvas);
     follow(panel, parts.simulation.simulationPanelsVisible, [panel](bool on) { panel->setVisible(on); });
-    auto& boxes = parts.simulation.boxes[static_cast<std::size_t>(spec.simulated)];
+    auto& boxes = parts.simulation.boxes[static_cast<std::size_t>(tab.simulated)];
     for (int k = 0; k < 8; ++k) {
         auto* box = new QCheckBox(QString::number(names.firstCaption + k), panel);
         box->setObjectName(QString("CheckBox%1").arg(names.firstCheckBox + k));
@@ -141,7 +141,7 @@ void ScenarioTab::buildSimulationPanel(const ScenarioTabSpec& spec, ScenarioTabP
     auto* reset = new QPushButton("Сброс", panel);
     reset->setObjectName(names.resetButton);
     reset->setGeometry(68, 20, 50, 17);
-    const SimulatedPart part = spec.simulated;
+    const SimulatedPart part = tab.simulated;
     ScenarioOperations& operations = parts.operations;
     connect(apply, &QPushButton::clicked, apply, [apply, &operations, part] {
         apply->clearFocus();
@@ -155,21 +155,21 @@ void ScenarioTab::buildSimulationPanel(const ScenarioTabSpec& spec, ScenarioTabP
     followText(status, parts.simulation.statusText);
 }
 
-void ScenarioTab::buildMonitorPanel(const ScenarioTabSpec& spec, ScenarioTabParts& parts, QWidget* canvas)
+void ScenarioTab::buildMonitorPanel(const ScenarioTabLayout& tab, ScenarioTabParts& parts, QWidget* canvas)
 {
-    auto* panel = servicePanel(spec.panels.monitorPanel, L::kMonitorPanelLeft, true, canvas);
+    auto* panel = servicePanel(tab.panels.monitorPanel, L::kMonitorPanelLeft, true, canvas);
     follow(panel, parts.simulation.monitorPanelsVisible, [panel](bool on) { panel->setVisible(on); });
     smallLabel(QString(), "Контроль входного сигнала оповещения", 4, 1, 300, panel);
     for (int k = 0; k < 8; ++k) {
-        const int group = spec.firstGroup + k;
+        const int group = tab.firstGroup + k;
         smallLabel(QString(), QString("In%1").arg(group), 8 + k * 38, 15, 30, panel);
-        auto* lamp = new Lamp(QString::fromStdString(monitorLampName(spec.source, group)), panel, Lamp::Shape::Bar);
+        auto* lamp = new Lamp(QString::fromStdString(monitorLampName(tab.source, group)), panel, Lamp::Shape::Bar);
         lamp->setGeometry(8 + k * 38, 30, 20, 5);
         if (!parts.contactLamps)
             continue;
         const auto index = static_cast<std::size_t>(group - 1);
         const ContactLamps& lamps = *parts.contactLamps;
-        switch (spec.source) {
+        switch (tab.source) {
         case Source::DK:
             bindLamp(lamps.dk[index], lamp);
             break;

@@ -31,11 +31,11 @@ struct ScenarioTabParts {
 class ScenarioTab final : public QScrollArea {
     Q_OBJECT
 public:
-    ScenarioTab(const ScenarioTabSpec& spec, ScenarioTabParts parts, QWidget* parent = nullptr);
+    ScenarioTab(const ScenarioTabLayout& tab, ScenarioTabParts parts, QWidget* parent = nullptr);
 
 private:
-    void buildSimulationPanel(const ScenarioTabSpec& spec, ScenarioTabParts& parts, QWidget* canvas);
-    void buildMonitorPanel(const ScenarioTabSpec& spec, ScenarioTabParts& parts, QWidget* canvas);
+    void buildSimulationPanel(const ScenarioTabLayout& tab, ScenarioTabParts& parts, QWidget* canvas);
+    void buildMonitorPanel(const ScenarioTabLayout& tab, ScenarioTabParts& parts, QWidget* canvas);
     void buildDiagnosticPanel(ScenarioTabParts& parts, QWidget* canvas);
 };
 
