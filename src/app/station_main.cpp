@@ -290,7 +290,8 @@ int main(int argc, char** argv)
     const int rc = runStation(
         StationRun{station, dialogs, help,
                    HelpLocator(HelpLocations{dir.toStdString(), QCoreApplication::applicationDirPath().toStdString(),
-                                             HelpLocator::defaultInstalledPath()}),
+                                             HelpLocator::installedPathFor(
+                                                 QCoreApplication::applicationDirPath().toStdString())}),
                    [&quitRequested] { return quitRequested; },
                    [&] {
                        if (sim) {

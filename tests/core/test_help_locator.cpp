@@ -86,12 +86,12 @@ TEST(HelpLocator, FileSystemPredicateWantsARegularFile)
     fs::remove_all(root);
 }
 
-TEST(HelpLocator, BuildNamesTheInstalledManual)
+TEST(HelpLocator, InstalledManualLiesUnderThePrefixOfTheProgram)
 {
-    const std::string installed = HelpLocator::defaultInstalledPath();
-    ASSERT_FALSE(installed.empty());
-    EXPECT_EQ(installed.front(), '/');
-    EXPECT_TRUE(installed.ends_with("/darvent-station/Help/HelpDarvent.mht")) << installed;
+    EXPECT_EQ(HelpLocator::installedPathFor("/usr/bin"), "/usr/share/darvent-station/Help/HelpDarvent.mht");
+    EXPECT_EQ(HelpLocator::installedPathFor("/tmp/root/usr/bin/"),
+              "/tmp/root/usr/share/darvent-station/Help/HelpDarvent.mht");
+    EXPECT_EQ(HelpLocator::installedPathFor(""), "");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -213,6 +214,64 @@ TEST_F(TtyAdapterDriverTest, OpenFailuresGiveTheirStatus)
         EXPECT_EQ(m_driver.openByDescription(c.description, handle), c.status) << c.description;
         EXPECT_EQ(handle, 0u) << c.description;
     }
+}
+
+// Runs `attempt` while the station's user may not open `path`: as root (who may open
+// anything) with the effective user "nobody", otherwise with the device's mode cleared.
+void withoutPermission(const std::string& path, const std::function<void()>& attempt)
+{
+    const bool root = ::geteuid() == 0;
+    struct stat before{};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    if (root)
+        ASSERT_EQ(::seteuid(65534), 0);
+    else
+        ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    attempt();
+    if (root)
+        ASSERT_EQ(::seteuid(0), 0);
+    else
+        ASSERT_EQ(::chmod(path.c_str(), before.st_mode & 07777), 0);
+}
+
+int occurrences(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(TtyAdapterDriverTest, ADeviceThatRefusesTheUserIsNamedOnceOnStandardErrorWithTheRemedy)
+{
+    const std::string path = m_pty[0].path();
+    const std::string named = "no permission to open " + path + ":";
+    AdapterHandle handle = 0;
+
+    // The manager retries an adapter that would not open: the desk reads the remedy once.
+    ::testing::internal::CaptureStderr();
+    withoutPermission(path, [&] {
+        EXPECT_EQ(m_driver.openByDescription(path, handle), adapter_status::kDeviceNotOpened);
+        EXPECT_EQ(m_driver.openByDescription(path, handle), adapter_status::kDeviceNotOpened);
+    });
+    std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(handle, 0u);
+    EXPECT_EQ(occurrences(told, named), 1) << told;
+    EXPECT_NE(told.find("dialout group"), std::string::npos) << told;
+    EXPECT_NE(told.find("60-darvent-station-serial.rules"), std::string::npos) << told;
+
+    // Once it has opened, a later refusal is news again; other failures never say so.
+    handle = open(m_pty[0]);
+    ASSERT_NE(handle, 0u);
+    ASSERT_EQ(m_driver.close(handle), adapter_status::kOk);
+    std::vector<std::string> warnings;
+    m_driver.setWarningSink([&](const std::string& text) { warnings.push_back(text); });
+    withoutPermission(path, [&] { EXPECT_EQ(m_driver.openByDescription(path, handle), adapter_status::kDeviceNotOpened); });
+    m_driver.setExplicitPorts({"/dev/null", "/nonexistent/ttyUSB9"});
+    m_driver.openByDescription("/dev/null", handle);
+    m_driver.openByDescription("/nonexistent/ttyUSB9", handle);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(occurrences(warnings[0], named), 1) << warnings[0];
 }
 
 TEST_F(TtyAdapterDriverTest, HandlesAreSmallNonZeroAndFreedByClose)

@@ -49,7 +49,14 @@ std::optional<std::string> HelpLocator::locate() const
     return std::nullopt;
 }
 
-std::string HelpLocator::defaultInstalledPath() { return build_info::kInstalledHelp; }
+std::string HelpLocator::installedPathFor(const std::string& executableDir)
+{
+    if (executableDir.empty())
+        return {};
+    const std::filesystem::path path =
+        std::filesystem::path(executableDir) / build_info::kDataFromProgram / "Help" / kFileName;
+    return path.lexically_normal().string();
+}
 
 bool HelpLocator::regularFileExists(const std::string& path)
 {

@@ -33,8 +33,9 @@ public:
 
     const HelpLocations& locations() const { return m_locations; }
 
-    // Path of the manual as the build installs it; empty when the build did not say.
-    static std::string defaultInstalledPath();
+    // Path of the installed manual for a program installed in executableDir: the data folder
+    // lies beside bin/ under the same prefix. Empty for an empty executableDir.
+    static std::string installedPathFor(const std::string& executableDir);
     static bool regularFileExists(const std::string& path);
 
 private:

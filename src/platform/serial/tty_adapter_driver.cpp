@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 
 namespace darvent {
@@ -62,6 +63,16 @@ AdapterStatus transferStatus(ssize_t count, std::uint32_t& moved)
     }
     const int error = errno;
     return (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) ? adapter_status::kOk : ioStatus(error);
+}
+
+// What the desk must do about a device the station's user may not open.
+std::string permissionRemedy(const std::string& devicePath)
+{
+    return "darvent-station: no permission to open " + devicePath +
+           ": add the station's user to the dialout group (sudo usermod -aG dialout USER, then log in again)"
+           " and make sure the station's udev rule 60-darvent-station-serial.rules gives USB serial converters"
+           " to that group (the package installs it in /usr/lib/udev/rules.d; otherwise copy it to"
+           " /etc/udev/rules.d), then plug the adapter in again";
 }
 
 struct UdevDeleter {
@@ -153,7 +164,13 @@ std::vector<TtyAdapterEntry> listUsbTtyAdapters()
 
 TtyAdapterDriver::TtyAdapterDriver() : TtyAdapterDriver(listUsbTtyAdapters) {}
 
-TtyAdapterDriver::TtyAdapterDriver(TtyAdapterLister lister) : m_lister(std::move(lister)) {}
+TtyAdapterDriver::TtyAdapterDriver(TtyAdapterLister lister)
+    : m_lister(std::move(lister)), m_warn([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); })
+{
+}
+
+void TtyAdapterDriver::setWarningSink(TtyWarningSink sink) { m_warn = std::move(sink); }
+
 
 TtyAdapterDriver::~TtyAdapterDriver()
 {
@@ -237,6 +254,8 @@ AdapterStatus TtyAdapterDriver::openByDescription(const std::string& description
     const int fd = ::open(match->devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
+        if ((error == EACCES || error == EPERM) && m_refusedPaths.insert(match->devicePath).second && m_warn)
+            m_warn(permissionRemedy(match->devicePath));
         return (error == ENOENT || error == ENODEV || error == ENXIO) ? adapter_status::kDeviceNotFound
                                                                       : adapter_status::kDeviceNotOpened;
     }
@@ -246,6 +265,7 @@ AdapterStatus TtyAdapterDriver::openByDescription(const std::string& description
         ::close(fd);
         return adapter_status::kDeviceNotOpened;
     }
+    m_refusedPaths.erase(match->devicePath);
     OpenPort port{fd, match->devicePath, 0};
     tty_line::readRate(fd, port.rate);
     handle = freeHandle();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,10 @@ struct TtyAdapterEntry {
 };
 
 using TtyAdapterLister = std::function<std::vector<TtyAdapterEntry>()>;
+
+// Where the driver tells the person at the desk what only they can mend (a device the
+// station's user may not open); by default standard error.
+using TtyWarningSink = std::function<void(const std::string&)>;
 
 // Every tty with a USB device among its parents, in no particular order (the driver sorts
 // them with adapterOrderLess).
@@ -50,6 +55,9 @@ public:
     // Makes these device paths adapters 0, 1, ... in this order, each described by its path,
     // instead of the system's USB list; an empty list returns to the system's list.
     void setExplicitPorts(std::vector<std::string> paths);
+    // A device that exists but refuses the station's user is named once, with the remedy,
+    // until it opens; the adapter status stays "device not opened" as for any other refusal.
+    void setWarningSink(TtyWarningSink sink);
 
     AdapterStatus countAdapters(std::uint32_t& count) override;
     AdapterStatus describe(std::uint32_t index, std::string& description) override;
@@ -89,6 +97,8 @@ private:
     TtyAdapterLister m_lister;
     std::vector<std::string> m_explicitPorts;
     std::map<AdapterHandle, OpenPort> m_ports;
+    TtyWarningSink m_warn;
+    std::set<std::string> m_refusedPaths;
 };
 
 } // namespace darvent

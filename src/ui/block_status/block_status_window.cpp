@@ -1,5 +1,7 @@
 #include "ui/block_status/block_status_window.h"
 
+#include "core/common/build_info.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -151,8 +153,10 @@ void BlockStatusWindow::runModal() { exec(); }
 
 QString BlockStatusWindow::locatePicture(const QString& relativePath)
 {
-    const QStringList folders{QDir::currentPath(), QCoreApplication::applicationDirPath(),
-                              QString::fromUtf8(DARVENT_PICTURES_INSTALLED)};
+    // The station folder, beside the program (a build), the installed data folder.
+    const QString program = QCoreApplication::applicationDirPath();
+    const QStringList folders{QDir::currentPath(), program,
+                              QDir::cleanPath(program + '/' + QString::fromUtf8(build_info::kDataFromProgram))};
     for (const QString& folder : folders) {
         const QString path = QDir(folder).filePath(relativePath);
         if (QFileInfo(path).isFile())

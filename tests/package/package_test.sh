@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build folder, unpacks it into a temporary root the way
+# dpkg would lay it out, and runs the packaged programs from there.
+# Usage: package_test.sh BUILD_DIR VERSION
+set -euo pipefail
+build="$1"
+version="$2"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "package test: $*" >&2; exit 1; }
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log"; fail "cpack failed"; }
+debs=("$tmp"/out/darvent-station_"$version"_*.deb)
+[ -f "${debs[0]}" ] || fail "no darvent-station_${version}_*.deb in $(ls "$tmp/out")"
+deb="${debs[0]}"
+
+# The dependencies come from the programs' libraries, with their Debian package names.
+depends="$(dpkg-deb -f "$deb" Depends)"
+for library in libqt6widgets6 libsdl2-mixer libudev1 libgmime-3.0; do
+  [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
+done
+
+root="$tmp/root"
+dpkg-deb -x "$deb" "$root"
+for file in usr/bin/darvent-station usr/bin/darvent-sim \
+  usr/share/darvent-station/Help/HelpDarvent.mht \
+  usr/share/darvent-station/image/str_up.bmp usr/share/darvent-station/image/str_down.bmp \
+  usr/share/darvent-station/demo/Config.ini \
+  usr/share/applications/darvent-station.desktop \
+  usr/share/icons/hicolor/scalable/apps/darvent-station.svg \
+  usr/lib/udev/rules.d/60-darvent-station-serial.rules; do
+  [ -s "$root/$file" ] || fail "the package lacks /$file"
+done
+compgen -G "$root/usr/share/darvent-station/demo/messages/*.mp3" >/dev/null || fail "the package lacks the demo messages"
+grep -qx 'Exec=darvent-station' "$root/usr/share/applications/darvent-station.desktop" || fail "menu entry does not start darvent-station"
+grep -q 'GROUP="dialout", MODE="0660"' "$root/usr/lib/udev/rules.d/60-darvent-station-serial.rules" || fail "udev rule lacks dialout 0660"
+
+said="$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/darvent-station" --version)" || fail "darvent-station --version failed"
+[[ "$said" == *"$version"* ]] || fail "darvent-station --version said: $said"
+said="$("$root/usr/bin/darvent-sim" --help)" || fail "darvent-sim --help failed"
+[[ "$said" == "usage: darvent-sim"* ]] || fail "darvent-sim --help said: $said"
+echo "package test: $(basename "$deb") unpacks and runs"
