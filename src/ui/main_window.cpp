@@ -68,7 +68,8 @@ MainWindow::MainWindow(const StationViews& views, QWidget* parent) : QMainWindow
     for (const ScenarioTabLayout& tab : scenarioTabs()) {
         auto* page = new ScenarioTab(tab, ScenarioTabParts{views.scenarios.tables, views.scenarios.view,
                                                            views.scenarios.simulation, views.scenarios.operations,
-                                                           &views.state.contactLamps, &views.diagnostics, &views.link});
+                                                           &views.state.contactLamps, &views.diagnostics, &views.link,
+                                                           &views.modbusLine});
         m_pages->addTab(page, tab.title);
         scenarioPages.push_back(page);
     }

@@ -48,9 +48,11 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
         gauge->setRange(0, 100);
         follow(gauge, progress->gauge1, [gauge](int value) { gauge->setValue(value); });
         follow(gauge, progress->visible, [gauge](bool visible) { gauge->setVisible(visible); });
+        // The caption says what the job is doing, and shows and hides with the bar.
         auto* loading = findChild<QLabel*>("Label591");
         follow(loading, progress->label591,
                [loading](const std::string& text) { loading->setText(QString::fromStdString(text)); });
+        follow(loading, progress->visible, [loading](bool visible) { loading->setVisible(visible); });
     }
     row->addWidget(gauge);
     row->addStretch(1);

@@ -333,7 +333,7 @@ TEST_F(ScenarioRun, PauseIsIgnoredWithoutARunAndStartIsRefusedWhileScenariosAreO
     EXPECT_EQ(journalTexts(), (std::vector<std::string>{"Запуск выполнения сценария группы"}));
 }
 
-TEST_F(ScenarioRun, SwitchingScenariosOffDuringAPauseEndsTheRunAndUnlocksThePriority)
+TEST_F(ScenarioRun, SwitchingScenariosOffDuringAPauseEndsTheRunAsTheStopButtonDoes)
 {
     contact3Scenario();
     ticks(3);
@@ -347,7 +347,14 @@ TEST_F(ScenarioRun, SwitchingScenariosOffDuringAPauseEndsTheRunAndUnlocksThePrio
     EXPECT_FALSE(scheduler.timer(timers::Timer_scenariy).enabled());
     EXPECT_EQ(group(Source::DK, 3).inputLamp.get(), colors::kGrey);
     EXPECT_EQ(entry(97), 0);
-    EXPECT_EQ(journalTexts().back(), "Приостановка выполнения сценария"); // no stop line
+    EXPECT_EQ(entry(92), 1);
+    EXPECT_EQ(entry(101), 0);
+    EXPECT_EQ(view().tabImage.get(), 4);
+    EXPECT_EQ(view().startStopScen.get(), (ButtonFace{"Запустить сценарий", {128, 128, 128}, false, true}));
+    const auto lines = journalTexts();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Приостановка выполнения сценария");
+    EXPECT_EQ(lines.back(), "Остановка выполнения сценария");
     // A console chosen again: a new run starts a fresh pass.
     engine().selectSource(2);
     engine().startStopPressed();

@@ -255,6 +255,9 @@ TEST_F(SettingsTabTest, FailedSaveKeepsTheNewFileButNotTheSnapshot)
     dialogs.answer = Answer::Yes;
     tab->onClose();
     EXPECT_EQ(dialogs.texts(DialogIcon::Error).size(), 2u);
+    // The button's failure does not hold the station; the one at close waits to be read,
+    // or the program would end under it.
+    EXPECT_EQ(dialogs.ScriptedDialogs::texts("wait"), std::vector<std::string>{"Unable to write to /ro/locked.ini"});
     EXPECT_FALSE(job->busy());
 }
 

@@ -377,28 +377,41 @@ TEST_F(StationTest, ModbusTabRelayEditsAreTheLinesRelayNumbers)
 // A termination signal ends the station like closing the window, without the question.
 TEST_F(StationTest, EndingInOrderStopsTheRunReleasesAudioClosesJournalAndAdapters)
 {
-    driver.adapters = {{"KC adapter"}, {"RS-485 adapter"}};
-    Station& s = make();
-    ASSERT_TRUE(s.create());
-    s.activate(1280);
-    ASSERT_TRUE(s.link().controllerOpen() && s.link().modbusOpen());
-    s.scenarios().selectSource(1);
-    s.scenarios().startStopPressed();
-    ASSERT_TRUE(s.scenarios().engine().running());
-    const auto questionsBefore = texts("ask").size();
+    // A termination signal ends without the question; closing the window asks first.
+    for (const bool byWindow : {false, true}) {
+        fakes.dialogs = ScriptedDialogs{};
+        fakes.dialogs.answer = Answer::Yes;
+        fakes.settings.saves = 0;
+        fakes.player.releases = 0;
+        fakes.journal.lines.clear();
+        fakes.journal.calls.clear();
+        driver.closed.clear();
+        driver.adapters = {{"KC adapter"}, {"RS-485 adapter"}};
+        Station& s = make();
+        ASSERT_TRUE(s.create());
+        s.activate(1280);
+        ASSERT_TRUE(s.link().controllerOpen() && s.link().modbusOpen());
+        s.scenarios().selectSource(1);
+        s.scenarios().startStopPressed();
+        ASSERT_TRUE(s.scenarios().engine().running());
+        const auto questionsBefore = texts("ask").size();
 
-    s.endInOrder();
+        if (byWindow)
+            s.close();
+        else
+            s.endInOrder();
 
-    EXPECT_FALSE(s.scenarios().engine().running());
-    EXPECT_EQ(fakes.journal.lines.back(), "Остановка выполнения сценария");
-    EXPECT_EQ(fakes.player.releases, 1);
-    // The journal closes after the run's last line.
-    EXPECT_EQ(fakes.journal.calls.back(), "close");
-    EXPECT_FALSE(s.link().controllerOpen());
-    EXPECT_FALSE(s.link().modbusOpen());
-    EXPECT_EQ(driver.closed.size(), 2u);
-    EXPECT_EQ(texts("ask").size(), questionsBefore);
-    EXPECT_EQ(fakes.settings.saves, 0);
+        EXPECT_FALSE(s.scenarios().engine().running()) << byWindow;
+        EXPECT_EQ(fakes.journal.lines.back(), "Остановка выполнения сценария") << byWindow;
+        EXPECT_EQ(fakes.player.releases, 1) << byWindow;
+        // The journal closes after the run's last line.
+        EXPECT_EQ(fakes.journal.calls.back(), "close") << byWindow;
+        EXPECT_FALSE(s.link().controllerOpen()) << byWindow;
+        EXPECT_FALSE(s.link().modbusOpen()) << byWindow;
+        EXPECT_EQ(driver.closed.size(), 2u) << byWindow;
+        EXPECT_EQ(texts("ask").size(), questionsBefore + (byWindow ? 1 : 0)) << byWindow;
+        EXPECT_EQ(fakes.settings.saves, byWindow ? 1 : 0) << byWindow;
+    }
 }
 
 } // namespace

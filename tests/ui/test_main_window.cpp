@@ -15,10 +15,12 @@
 
 #include "support/fake_adapter_driver.h"
 #include "support/station_fakes.h"
+#include "core/config/settings_job.h"
 #include "core/timing/timer_table.h"
 #include "ui/animation_thread.h"
 #include "ui/main_window.h"
 #include "ui/qt_scheduler.h"
+#include "ui/status_strip.h"
 #include "ui/widgets.h"
 
 using namespace darvent;
@@ -118,6 +120,18 @@ private slots:
         QVERIFY(rig.station->scenarios().engine().running());
         QCOMPARE(start->text(), QString("Остановить сценарий"));
         QVERIFY(!rig.window->findChild<PanelButton*>("PauseScen")->isHidden());
+        // The run locks the controller address, the source and the priority until it stops.
+        auto* address = rig.window->findChild<QComboBox*>("SetAddressKC5120");
+        for (const char* name : {"SetAddressKC5120", "SourceOpov", "SetPriorityScenaryi"})
+            QVERIFY2(!rig.window->findChild<QComboBox*>(name)->isEnabled(), name);
+        QTest::mousePress(start, Qt::LeftButton);
+        QVERIFY(!rig.station->scenarios().engine().running());
+        QVERIFY(address->isEnabled());
+        // A broadcast locks it too.
+        rig.station->state().console().pressBroadcast();
+        QVERIFY(!address->isEnabled());
+        rig.station->state().console().pressBroadcast();
+        QVERIFY(address->isEnabled());
     }
 
     void statusStripShowsLinkStateAndLamps()
@@ -142,6 +156,53 @@ private slots:
         QCOMPARE(rxd->color(), QColor(255, 0, 0));
         rig.station->link().view().label590.set(Caption{"Отсутствует обмен с системой ZB!", colors::kWhite, true});
         QCOMPARE(rig.window->findChild<QLabel*>("Label590")->text(), QString("Отсутствует обмен с системой ZB!"));
+    }
+
+    void modbusTabShowsThePollsTrafficLamps()
+    {
+        Rig rig;
+        auto* tabs = rig.window->findChild<QTabWidget*>();
+        QWidget* mbTab = nullptr;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == "Сценарии от ModBus")
+                mbTab = tabs->widget(i);
+        QVERIFY(mbTab);
+        ModbusView& view = rig.station->modbus().view();
+        for (auto [name, caption, color] : {std::tuple{"ind_txd_mb", "TxD ModBus", &view.indTxdMb},
+                                            std::tuple{"ind_rxd_mb", "RxD ModBus", &view.indRxdMb}}) {
+            auto* lamp = mbTab->findChild<Lamp*>(name);
+            QVERIFY2(lamp, name);
+            QCOMPARE(mbTab->findChild<QLabel*>(QString(name) + "_caption")->text(), QString(caption));
+            QCOMPARE(lamp->color(), QColor(128, 128, 128));
+            color->set(colors::kLime);
+            QCOMPARE(lamp->color(), QColor(0, 255, 0));
+            color->set(colors::kGrey);
+            QCOMPARE(lamp->color(), QColor(128, 128, 128));
+        }
+        // Only the ModBus tab has them.
+        QCOMPARE(rig.window->findChildren<Lamp*>("ind_txd_mb").size(), 1);
+    }
+
+    void progressBarAndItsCaptionShowOnlyWhileASettingsJobRuns()
+    {
+        Rig rig;
+        SettingsProgress progress;
+        StatusStrip strip(rig.station->views().link, rig.station->views().shell, &progress);
+        strip.show();
+        auto* gauge = strip.findChild<QProgressBar*>("Gauge1");
+        auto* caption = strip.findChild<QLabel*>("Label591");
+        QVERIFY(gauge && caption);
+        QVERIFY(!gauge->isVisible() && !caption->isVisible());
+
+        progress.label591.set("Загрузка PlayList");
+        progress.gauge1.set(40);
+        progress.visible.set(true);
+        QVERIFY(gauge->isVisible() && caption->isVisible());
+        QCOMPARE(caption->text(), QString("Загрузка PlayList"));
+        QCOMPARE(gauge->value(), 40);
+
+        progress.visible.set(false);
+        QVERIFY(!gauge->isVisible() && !caption->isVisible());
     }
 
     void overviewHasEveryDevicePanelWithItsMonitorBox()

@@ -101,7 +101,9 @@ void SettingsJob::finishNow()
     m_timer->stop();
     const bool paced = m_paced;
     m_paced = false;
+    m_finishingNow = true;
     runSteps();
+    m_finishingNow = false;
     m_paced = paced;
 }
 
@@ -141,7 +143,15 @@ void SettingsJob::finish(bool ok)
         done(ok);
 }
 
-void SettingsJob::fail(const std::string& message) { m_env.dialogs.inform(message, DialogIcon::Error); }
+void SettingsJob::fail(const std::string& message)
+{
+    // A job finished at once ends with the window: its failure waits for the operator, who
+    // would otherwise never see it.
+    if (m_finishingNow)
+        m_env.dialogs.informAndWait(message, DialogIcon::Error);
+    else
+        m_env.dialogs.inform(message, DialogIcon::Error);
+}
 
 SettingsJob::Step SettingsJob::pacedGauge(int value, int pauseMs)
 {

@@ -58,7 +58,8 @@ public:
     bool start(Kind kind, const std::string& path, Done done = {});
     bool busy() const { return m_running; }
     Kind kind() const { return m_kind; }
-    // Runs the rest of the running job at once, without its pauses (the window closes).
+    // Runs the rest of the running job at once, without its pauses (the window closes); a
+    // failure on the way waits for the operator's acknowledgement.
     void finishNow();
     // Without pacing a job runs to its end inside start() (benchmarks).
     void setPaced(bool paced) { m_paced = paced; }
@@ -109,6 +110,7 @@ private:
 
     bool m_running = false;
     bool m_paced = true;
+    bool m_finishingNow = false;
     Kind m_kind = Kind::Load;
     std::string m_path;
     Done m_done;

@@ -73,6 +73,8 @@ std::string groupLabelText(Source source, int group);
 namespace scenario_layout {
 inline constexpr int kPriorityLeft = 8;
 inline constexpr int kPriorityTop = 65;
+// The ModBus poll's lamps on the ModBus tab, in the caption row at the right.
+inline constexpr int kModbusLampsLeft = 1050;
 inline constexpr int kPanelWidth = 630;
 inline constexpr int kPanelHeight = 132;
 inline constexpr std::array<int, 2> kPanelLefts{5, 639};

@@ -81,22 +81,16 @@ void ScenarioEngine::selectSource(int index)
         face.color = m_running ? scenario_colors::kRunning : scenario_colors::kTeal;
         m_view.startStopScen.set(face);
     } else {
-        // "откл" ends a run that is paused, without the stop's journal line and clean-up.
-        m_timer.stop();
-        ButtonFace pauseFace = m_view.pauseScen.get();
-        pauseFace.visible = false;
-        m_view.pauseScen.set(pauseFace);
-        m_running = false;
+        // "откл" ends a run that is paused as the stop button does, with its journal line:
+        // the journal must show that the run ended, and nothing of it (tab images, pass,
+        // command image, player) may outlive it.
+        if (m_running)
+            stop();
         m_view.startStopScen.set(ButtonFace{scenario_texts::kStart, colors::kGrey, false, true});
         m_view.sourceOpovTextColor.set(colors::kRed);
         auto& dk = m_tables.table(Source::DK);
         for (int g = 1; g <= dk.groups(); ++g)
             dk.group(g).inputLamp.set(colors::kGrey);
-        // Without a run nothing may stay paused or half-way through a pass: the priority
-        // choice would stay locked and a later run would resume a stale pass.
-        m_paused = false;
-        m_pass = {};
-        m_view.priorityEnabled.set(true);
     }
     m_image.write(image_index::kSourceAddress, static_cast<std::uint8_t>(index));
 }

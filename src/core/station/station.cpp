@@ -122,6 +122,7 @@ StationViews Station::views()
         m_journalSettings,
         m_housekeeping.captions(),
         m_modbus->settings(),
+        m_modbus->view(),
         ScenarioViews{m_scenarios->tables(), m_scenarios->view(), m_scenarios->simulation(), *m_scenarios},
         m_env.playerView,
         m_env.playerControls};
@@ -190,8 +191,9 @@ void Station::close()
 {
     if (m_env.dialogs.askYesNo(kSaveQuestion, DialogIcon::None) == Answer::Yes)
         m_env.settings.save();
-    m_env.player.release();
-    m_env.journal.close();
+    // Then the station ends as on a termination signal: a running scenario stops with its
+    // journal line before the journal closes.
+    endInOrder();
 }
 
 } // namespace darvent

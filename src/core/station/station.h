@@ -76,7 +76,7 @@ public:
     bool create();
     // Every activation of the main window; the one-time block runs at the first only.
     void activate(int screenWidth) override;
-    // Window close: the save question, then releasing audio and the journal.
+    // Window close: the save question, then the ending in order below.
     void close() override;
     // A termination signal: like closing the window without the save question. A running
     // scenario run stops (its journal line written), audio is released, the journal closed

@@ -11,6 +11,7 @@
 #include "core/journal/journal_view.h"
 #include "core/link/link_view.h"
 #include "core/modbus/modbus_settings.h"
+#include "core/modbus/modbus_view.h"
 #include "core/scenario/input_simulation.h"
 #include "core/scenario/scenario_operations.h"
 #include "core/scenario/scenario_tables.h"
@@ -67,6 +68,8 @@ struct StationViews {
     const DiagnosticCaptions& diagnostics;
     // The frame "Статус управления ModBus": its state and the operator's changes.
     ModbusSettings& modbusSettings;
+    // The poll's traffic lamps "TxD ModBus" and "RxD ModBus" on the ModBus scenario tab.
+    const ModbusView& modbusLine;
     ScenarioViews scenarios;
     // The player on "Управление" and its timing frame on the settings tab (when wired).
     const PlayerView* player = nullptr;

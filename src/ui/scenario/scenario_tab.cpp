@@ -8,6 +8,7 @@
 
 #include "core/journal/housekeeping_tick.h"
 #include "core/link/link_view.h"
+#include "core/modbus/modbus_view.h"
 #include "core/scenario/input_simulation.h"
 #include "core/scenario/scenario_operations.h"
 #include "core/scenario/scenario_tables.h"
@@ -114,6 +115,8 @@ ScenarioTab::ScenarioTab(const ScenarioTabLayout& tab, ScenarioTabParts parts, Q
     buildMonitorPanel(tab, parts, canvas);
     if (tab.source == Source::DK)
         buildDiagnosticPanel(parts, canvas);
+    if (tab.source == Source::MB)
+        buildModbusLamps(parts, canvas);
     setWidget(canvas);
 }
 
@@ -207,6 +210,31 @@ void ScenarioTab::buildDiagnosticPanel(ScenarioTabParts& parts, QWidget* canvas)
         auto* lamp = new Lamp(lamps[i], panel, Lamp::Shape::Bar);
         lamp->setGeometry(226 + i * 30, 29, 20, 5);
         bindLamp(parts.view.sourceLamp[static_cast<std::size_t>(i)], lamp);
+    }
+}
+
+void ScenarioTab::buildModbusLamps(const ScenarioTabParts& parts, QWidget* canvas)
+{
+    struct LampRow {
+        const char* name;
+        const char* caption;
+        const Property<Rgb>* color;
+    };
+    const LampRow rows[] = {
+        {"ind_txd_mb", modbus_texts::kTxdLamp, parts.modbus ? &parts.modbus->indTxdMb : nullptr},
+        {"ind_rxd_mb", modbus_texts::kRxdLamp, parts.modbus ? &parts.modbus->indRxdMb : nullptr},
+    };
+    int left = L::kModbusLampsLeft;
+    for (const LampRow& row : rows) {
+        auto* lamp = new Lamp(row.name, canvas, Lamp::Shape::Bar);
+        lamp->setGeometry(left, L::kPriorityTop + 5, 20, 8);
+        auto* caption = new QLabel(row.caption, canvas);
+        caption->setObjectName(QString(row.name) + "_caption");
+        caption->setStyleSheet("color: white;");
+        caption->setGeometry(left + 26, L::kPriorityTop, 80, 18);
+        if (row.color)
+            bindLamp(*row.color, lamp);
+        left += 110;
     }
 }
 

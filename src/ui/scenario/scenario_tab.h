@@ -15,6 +15,7 @@ class ScenarioTables;
 struct ContactLamps;
 struct DiagnosticCaptions;
 struct LinkView;
+struct ModbusView;
 struct ScenarioView;
 
 // What a scenario tab draws and forwards; the last three may be absent in a test.
@@ -26,6 +27,8 @@ struct ScenarioTabParts {
     const ContactLamps* contactLamps = nullptr;
     const DiagnosticCaptions* diagnostics = nullptr;
     const LinkView* link = nullptr;
+    // The ModBus poll's traffic lamps, drawn on the ModBus tab.
+    const ModbusView* modbus = nullptr;
 };
 
 class ScenarioTab final : public QScrollArea {
@@ -37,6 +40,7 @@ private:
     void buildSimulationPanel(const ScenarioTabLayout& tab, ScenarioTabParts& parts, QWidget* canvas);
     void buildMonitorPanel(const ScenarioTabLayout& tab, ScenarioTabParts& parts, QWidget* canvas);
     void buildDiagnosticPanel(ScenarioTabParts& parts, QWidget* canvas);
+    void buildModbusLamps(const ScenarioTabParts& parts, QWidget* canvas);
 };
 
 } // namespace darvent

@@ -70,7 +70,11 @@ SourceFrame::SourceFrame(const LinkView& link, LinkControls& controls, QWidget* 
         if (address->currentIndex() != index)
             address->setCurrentIndex(index);
     });
+    // A broadcast and a running scenario both lock the address; each one's latest change
+    // decides, as the two switch it in turn.
     follow(address, link.setAddressKC5120Enabled, [address](bool enabled) { address->setEnabled(enabled); });
+    if (scenarios)
+        follow(address, scenarios->controllerAddressEnabled, [address](bool on) { address->setEnabled(on); });
     connect(address, &QComboBox::activated, this, [&controls, address](int index) {
         // The choice takes the keyboard focus away: no control keeps it.
         address->clearFocus();
