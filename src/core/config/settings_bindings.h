@@ -11,7 +11,7 @@ namespace darvent {
 
 class CommandImage;
 class JournalSettings;
-class LinkView;
+struct LinkView;
 class MessagePlayer;
 class ModbusLink;
 class Scenarios;

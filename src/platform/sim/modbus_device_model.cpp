@@ -11,7 +11,6 @@ namespace {
 constexpr std::int64_t kUsPerMs = 1000;
 constexpr std::size_t kRequestSize = 8; // functions 0x01 ... 0x06 all have 8-byte requests
 constexpr std::uint8_t kReadCoils = 0x01;
-constexpr std::uint8_t kBroadcast = 0;
 constexpr int kMaxCoilsPerRead = 2000;
 
 bool crcHolds(const std::uint8_t* frame, std::size_t size)
