@@ -17,6 +17,7 @@
 #include "core/journal/event_journal.h"
 #include "core/journal/scenario_journal.h"
 #include "fake_journal_file_system.h"
+#include "small_disk.h"
 #include "support/station_fakes.h"
 
 namespace darvent {
@@ -297,6 +298,61 @@ TEST_F(JournalOnDisk, FolderThatCannotBeWrittenShowsTheErrorOnceAndStartUpGoesOn
     ScenarioJournal(journal).runStarted();
     EXPECT_EQ(journal.view().lines().size(), 1u);
     EXPECT_EQ(dialogs.shown.size(), 1u);
+}
+
+// The journal on a real file system that fills up while the station runs. (A file system
+// cannot be turned read-only under an open file here; JournalOnFaultyDisk covers writes
+// refused for any reason.)
+class JournalOnSmallDisk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!disk.ok())
+            GTEST_SKIP() << disk.whyNot() << " (the fault layer's tests below cover the same rules)";
+        clock.time = kStart;
+        journal.open();
+        ASSERT_TRUE(journal.isOpen());
+    }
+
+    // Appends lines until the disk refuses one; returns the bytes of those it took.
+    std::string fillUp()
+    {
+        std::string accepted;
+        for (int n = 0; n < 5000 && dialogs.shown.empty(); ++n) {
+            words.runPaused();
+            if (dialogs.shown.empty())
+                accepted += cp1251::fromUtf8("[11.12.2023/9:05:07] [Приостановка выполнения сценария]\r\n");
+        }
+        return accepted;
+    }
+    std::string fileBytes() const { return readFile(disk.path() / "Logs Recording" / kStartName); }
+
+    SmallDisk disk{16 * 1024};
+    std::unique_ptr<JournalFileSystem> files = makePosixJournalFileSystem();
+    FakeClock clock;
+    ScriptedDialogs dialogs;
+    EventJournal journal{*files, clock, dialogs, disk.path().string()};
+    ScenarioJournal words{journal};
+};
+
+TEST_F(JournalOnSmallDisk, FullDiskShowsTheErrorOnceKeepsEveryWholeLineAndTakesLinesAgainWhenThereIsRoom)
+{
+    const std::string accepted = fillUp();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_NE(dialogs.shown[0].text.find(journal_texts::kWriteFailed), std::string::npos);
+    EXPECT_GT(accepted.size(), 8000u);
+    // The station goes on: more lines reach the view, no second box.
+    for (int n = 0; n < 20; ++n)
+        words.runStopped();
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    ASSERT_FALSE(journal.view().lines().empty());
+    EXPECT_NE(journal.view().lines().back().find("Остановка выполнения сценария"), std::string::npos);
+    // Every line written before the disk filled is there, and nothing of a refused line.
+    EXPECT_EQ(fileBytes(), accepted);
+
+    ASSERT_TRUE(disk.remount("size=65536"));
+    words.runResumed();
+    EXPECT_EQ(fileBytes(), accepted + cp1251::fromUtf8("[11.12.2023/9:05:07] [Продолжение выполнения сценария]\r\n"));
 }
 
 // The same journal on an in-memory folder whose faults the test switches on.

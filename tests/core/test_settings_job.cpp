@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "core/common/cp1251.h"
 #include "core/config/ini_document.h"
 #include "core/config/settings_job.h"
 #include "core/timing/timer_table.h"
 #include "settings_fakes.h"
+#include "small_disk.h"
 
 namespace darvent {
 namespace {
@@ -509,6 +512,39 @@ TEST_F(SettingsJobTest, SaveFailuresShowTheMessageAndLeaveTheOldFile)
         EXPECT_EQ(storage.files[kFile], old) << variant;
         EXPECT_TRUE(job().progress().visible.get()) << variant;
     }
+}
+
+TEST_F(SettingsJobTest, SaveIntoAFullFolderLeavesTheOldFileByteForByte)
+{
+    SmallDisk disk(64 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.whyNot() << " (SaveFailuresShowTheMessageAndLeaveTheOldFile covers the rule)";
+    DiskIniStorage diskStorage;
+    SettingsJob diskJob({scheduler, dialogs, diskStorage, clock, RegionalFormats::russian(), {}}, registry);
+    diskJob.setPaced(false);
+    model.bindTo(registry);
+    model.fillVaried(4);
+    const std::string path = (disk.path() / "Config.ini").string();
+    const std::string old = readBytes(fixturePath("station_fixture.ini"));
+    writeBytes(path, old);
+    // The rest of the disk taken by another file.
+    {
+        std::ofstream filler(disk.path() / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+            ;
+    }
+    bool ok = true;
+    diskJob.start(SettingsJob::Kind::Save, path, [&](bool r) { ok = r; });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(errors(), std::vector<std::string>{"Unable to write to " + path});
+    EXPECT_EQ(readBytes(path), old);
+    // Nothing half-written is left beside it.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(disk.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Config.ini", "filler"}));
 }
 
 TEST_F(SettingsJobTest, ReadOnlyFileAndFolderOnDisk)

@@ -23,11 +23,18 @@ public:
     bool append(std::string_view bytes) override
     {
         // No user-space buffer: once write() returns, the bytes belong to the kernel.
+        // A line that does not fit (a full disk takes part of it, then refuses the rest) is
+        // taken back whole, so the file holds only whole lines and the next one that fits
+        // starts a line of its own.
+        const off_t lineStart = ::lseek(m_fd, 0, SEEK_END);
         while (!bytes.empty()) {
             const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
             if (written < 0) {
                 if (errno == EINTR)
                     continue;
+                if (lineStart >= 0) {
+                    [[maybe_unused]] const int ignored = ::ftruncate(m_fd, lineStart);
+                }
                 return false;
             }
             bytes.remove_prefix(static_cast<std::size_t>(written));
