@@ -1,5 +1,6 @@
 // darvent-sim: the simulated installation on two pseudo-terminals. Prints the controller and
 // ModBus line paths, then takes switch commands on standard input until "quit".
+#include "core/link/status_layout.h"
 #include "platform/sim/controller_model.h"
 #include "platform/sim/modbus_console.h"
 #include "platform/sim/modbus_device_model.h"
@@ -30,8 +31,10 @@ std::int64_t steadyMs()
 
 void usage()
 {
-    std::printf("usage: darvent-sim [--log-commands] [--exit-on-eof] [--seed N]\n"
+    std::printf("usage: darvent-sim [--log-commands] [--log-frames] [--exit-on-eof] [--seed N]\n"
                 "  --log-commands  print \"cmd <index> <value>\" for every valid command frame\n"
+                "  --log-frames    print \"status dk=<byte 325> kc=<byte 323> <byte 322>\" when a status\n"
+                "                  frame has gone onto the line\n"
                 "  --exit-on-eof   end when standard input closes\n"
                 "  --seed N        seed of the byte timing and garbage generator\n");
 }
@@ -41,12 +44,15 @@ void usage()
 int main(int argc, char** argv)
 {
     bool logCommands = false;
+    bool logFrames = false;
     bool exitOnEof = false;
     std::uint32_t seed = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--log-commands") {
             logCommands = true;
+        } else if (arg == "--log-frames") {
+            logFrames = true;
         } else if (arg == "--exit-on-eof") {
             exitOnEof = true;
         } else if (arg == "--seed" && i + 1 < argc) {
@@ -77,6 +83,14 @@ int main(int argc, char** argv)
     if (logCommands) {
         model.setCommandObserver([](const darvent::SimCommandRecord& record) {
             std::printf("cmd %u %u\n", record.index, record.value);
+            std::fflush(stdout);
+        });
+    }
+
+    if (logFrames) {
+        model.setStatusFrameObserver([](const std::array<std::uint8_t, darvent::ControllerModel::kStatusBlockSize>& b) {
+            namespace at = darvent::status_offset;
+            std::printf("status dk=%u kc=%u %u\n", b[at::kPagingConsole], b[at::kKcGroups1to8], b[at::kKcGroups9to16]);
             std::fflush(stdout);
         });
     }

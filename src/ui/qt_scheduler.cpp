@@ -1,32 +1,92 @@
 #include "ui/qt_scheduler.h"
 
+#include <algorithm>
+
 namespace darvent {
 
-QTimer* QtScheduler::qtimerFor(Timer& timer)
+QtScheduler::QtScheduler(QObject* parent) : QObject(parent)
 {
-    const std::size_t i = indexOf(timer);
-    if (m_qtimers.size() <= i)
-        m_qtimers.resize(i + 1, nullptr);
-    if (!m_qtimers[i]) {
-        auto* q = new QTimer(this);
-        q->setObjectName(QString::fromStdString(timer.name()));
-        // The receive poll and the level meter run at the finest steps and need the
-        // precise kind; the rest may be coalesced by a few percent, which saves wake-ups.
-        q->setTimerType(timer.interval() <= 20 ? Qt::PreciseTimer : Qt::CoarseTimer);
-        Timer* t = &timer;
-        connect(q, &QTimer::timeout, this, [t] { t->fire(); });
-        m_qtimers[i] = q;
-    }
-    return m_qtimers[i];
+    m_clock.start();
+    m_wake.setSingleShot(true);
+    m_wake.setTimerType(Qt::PreciseTimer);
+    connect(&m_wake, &QTimer::timeout, this, [this] { wake(); });
 }
 
 void QtScheduler::arm(Timer& timer)
 {
-    QTimer* q = qtimerFor(timer);
-    q->setInterval(timer.interval() > 0 ? timer.interval() : 1);
-    q->start();
+    const std::size_t i = indexOf(timer);
+    if (m_due.size() <= i)
+        m_due.resize(i + 1, -1);
+    m_due[i] = onGrid(now() + std::max(timer.interval(), 1));
+    // Handlers re-time timers many times per tick: the wake timer moves only when needed.
+    if (!m_waking && (m_plannedWake < 0 || m_due[i] < m_plannedWake))
+        planWake();
 }
 
-void QtScheduler::disarm(Timer& timer) { qtimerFor(timer)->stop(); }
+void QtScheduler::disarm(Timer& timer)
+{
+    const std::size_t i = indexOf(timer);
+    // A wake left planned for it finds nothing due and plans the next one.
+    if (i < m_due.size())
+        m_due[i] = -1;
+}
+
+void QtScheduler::wake()
+{
+    ++m_wakes;
+    m_plannedWake = -1;
+    m_waking = true;
+    const std::int64_t t = now();
+    // Every timer due by now, earliest first, creation order breaking ties. A handler may
+    // arm, stop or re-time any timer; what it arms lies in the future.
+    for (;;) {
+        std::size_t next = m_due.size();
+        for (std::size_t i = 0; i < m_due.size(); ++i) {
+            if (m_due[i] >= 0 && m_due[i] <= t && (next == m_due.size() || m_due[i] < m_due[next]))
+                next = i;
+        }
+        if (next == m_due.size())
+            break;
+        Timer& timer = at(next);
+        // Re-armed before the handler runs, so a handler that stops or re-times its own
+        // timer has the last word. A program held up for longer than the interval does not
+        // fire the missed ticks in a burst: the next due time is the first one still ahead.
+        std::int64_t due = m_due[next];
+        const std::int64_t interval = std::max(timer.interval(), 1);
+        do
+            due = onGrid(due + interval);
+        while (due <= t);
+        m_due[next] = due;
+        timer.fire();
+    }
+    m_waking = false;
+    planWake();
+}
+
+void QtScheduler::planWake()
+{
+    std::int64_t earliest = -1;
+    for (std::int64_t due : m_due)
+        if (due >= 0 && (earliest < 0 || due < earliest))
+            earliest = due;
+    m_plannedWake = earliest;
+    if (earliest < 0) {
+        m_wake.stop();
+        return;
+    }
+    const std::int64_t wait = earliest - now();
+    if (wait > 0 && wait <= kGridMs) {
+        // A timer due on the next step: while some timer runs at the grid's pace (the
+        // receive poll), the wake timer simply repeats, without being set up anew each time.
+        if (!m_wake.isActive() || m_wake.isSingleShot()) {
+            m_wake.setSingleShot(false);
+            m_wake.start(static_cast<int>(kGridMs));
+        }
+        m_plannedWake = now() + m_wake.remainingTime();
+        return;
+    }
+    m_wake.setSingleShot(true);
+    m_wake.start(static_cast<int>(std::max<std::int64_t>(wait, 0)));
+}
 
 } // namespace darvent

@@ -1,9 +1,16 @@
-// Binds each named timer of the station to a QTimer on the UI thread.
+// Runs the station's named timers on the UI thread from one Qt timer. Every due time lies on
+// a 10 ms grid, the step of the receive poll, so the slower timers come due on a tick the
+// poll wakes the program for anyway: the program wakes about as often as its finest timer
+// alone would make it, not once more for each other timer. No timer fires early; a periodic
+// one keeps its cadence (each due time is the last one plus the interval) and comes at most
+// one grid step late, as timers of the system's own clock do.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
+#include <cstdint>
 #include <vector>
 
 #include "core/timing/scheduler.h"
@@ -13,15 +20,30 @@ namespace darvent {
 class QtScheduler final : public QObject, public Scheduler {
     Q_OBJECT
 public:
-    explicit QtScheduler(QObject* parent = nullptr) : QObject(parent) {}
+    static constexpr std::int64_t kGridMs = 10;
+
+    explicit QtScheduler(QObject* parent = nullptr);
+
+    // Milliseconds since the scheduler was made, the clock of the due times.
+    std::int64_t now() const { return m_clock.elapsed(); }
+    // Times the program has been woken to fire timers (for the tests).
+    std::uint64_t wakeCount() const { return m_wakes; }
 
 protected:
     void arm(Timer& timer) override;
     void disarm(Timer& timer) override;
 
 private:
-    QTimer* qtimerFor(Timer& timer);
-    std::vector<QTimer*> m_qtimers; // by timer index
+    static std::int64_t onGrid(std::int64_t ms) { return (ms + kGridMs - 1) / kGridMs * kGridMs; }
+    void wake();
+    void planWake();
+
+    QElapsedTimer m_clock;
+    QTimer m_wake;
+    std::vector<std::int64_t> m_due; // by timer index; -1 = not armed
+    std::int64_t m_plannedWake = -1; // due time the wake timer is set for; -1 = none
+    bool m_waking = false;           // handlers are running: the wake is planned once after them
+    std::uint64_t m_wakes = 0;
 };
 
 } // namespace darvent

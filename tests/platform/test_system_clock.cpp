@@ -1,5 +1,11 @@
-// The system clock backend: the kernel clock tick is reported in 100 ns units.
+// The system clock backend: local time in the system's zone, and the kernel clock tick in
+// 100 ns units.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 
 #include "platform/clock/system_clock.h"
 
@@ -21,6 +27,35 @@ TEST(SystemClock, NowIsAPlausibleLocalDate)
     EXPECT_GE(t.year, 2024);
     EXPECT_TRUE(t.month >= 1 && t.month <= 12);
     EXPECT_TRUE(t.day >= 1 && t.day <= 31);
+}
+
+TEST(SystemClock, LocalTimeFollowsTheZoneOfTheSystem)
+{
+    const char* saved = std::getenv("TZ");
+    const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
+    struct Case {
+        const char* zone;
+        int hoursEastOfUtc;
+    };
+    for (const Case& c : {Case{"UTC0", 0}, Case{"<+05>-5", 5}, Case{"<-03>3", -3}}) {
+        ::setenv("TZ", c.zone, 1);
+        // A clock made now reads the zone at its first call.
+        const SystemClock clock;
+        const std::time_t utcNow = std::time(nullptr);
+        const LocalDateTime local = clock.now();
+        std::tm utc{};
+        ::gmtime_r(&utcNow, &utc);
+        const int expectedHour = ((utc.tm_hour + c.hoursEastOfUtc) % 24 + 24) % 24;
+        // The minute may turn between the two readings.
+        const bool sameMinute = local.minute == utc.tm_min;
+        EXPECT_TRUE(!sameMinute || local.hour == expectedHour) << c.zone << " " << local.hour;
+        EXPECT_TRUE(local.millisecond >= 0 && local.millisecond <= 999);
+    }
+    if (before)
+        ::setenv("TZ", before->c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }
 
 } // namespace

@@ -21,9 +21,15 @@ void InputSimulation::toggleOnKeys(bool ctrl, bool fn, bool& latch, Property<boo
 
 void InputSimulation::pollKeys(const KeyState& keys)
 {
+    const bool f1 = keys.isDown(Key::F1);
+    const bool f2 = keys.isDown(Key::F2);
+    // Without a function key down and no combination held, Ctrl changes nothing, and asking
+    // the window system for it at every tick is the costliest part of this.
+    if (!f1 && !f2 && !m_latchF1 && !m_latchF2)
+        return;
     const bool ctrl = keys.isDown(Key::Control);
-    toggleOnKeys(ctrl, keys.isDown(Key::F1), m_latchF1, simulationPanelsVisible);
-    toggleOnKeys(ctrl, keys.isDown(Key::F2), m_latchF2, monitorPanelsVisible);
+    toggleOnKeys(ctrl, f1, m_latchF1, simulationPanelsVisible);
+    toggleOnKeys(ctrl, f2, m_latchF2, monitorPanelsVisible);
 }
 
 std::uint8_t InputSimulation::boxesValue(SimulatedPart part) const
@@ -77,6 +83,11 @@ void InputSimulation::reset(SimulatedPart part)
 
 void InputSimulation::refreshStatus(int group, int step, bool busy)
 {
+    // Called at every receive poll; the text changes only with the cursor or Busy_mp3.
+    const StatusInputs inputs{group, step, busy};
+    if (inputs == m_statusInputs)
+        return;
+    m_statusInputs = inputs;
     statusText.set(std::string(kStepAutoStem) + std::to_string(group) + "." + std::to_string(step) +
                    ": Busy_mp3 = " + (busy ? "1" : "0"));
 }

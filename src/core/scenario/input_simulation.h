@@ -60,6 +60,13 @@ private:
     std::uint8_t m_mb = 0;
     bool m_latchF1 = false;
     bool m_latchF2 = false;
+    // What the status line was last made of: it is made anew only when that changes.
+    struct StatusInputs {
+        int group = -1;
+        int step = -1;
+        bool busy = false;
+        friend bool operator==(const StatusInputs&, const StatusInputs&) = default;
+    } m_statusInputs;
 };
 
 } // namespace darvent

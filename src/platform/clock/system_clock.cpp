@@ -1,16 +1,28 @@
 #include "platform/clock/system_clock.h"
 
-#include <QDateTime>
-
 #include <sys/timex.h>
+
+#include <ctime>
 
 namespace darvent {
 
 LocalDateTime SystemClock::now() const
 {
-    const QDateTime t = QDateTime::currentDateTime();
-    return LocalDateTime{t.date().year(),   t.date().month(),  t.date().day(), t.time().hour(),
-                         t.time().minute(), t.time().second(), t.time().msec()};
+    // The station asks many times a second. The time zone is read again once a minute (a
+    // changed system zone shows within a minute), not at every call: reading it means a
+    // look at /etc/localtime each time.
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    const std::int64_t minute = static_cast<std::int64_t>(t.tv_sec) / 60;
+    if (minute != m_zoneMinute) {
+        ::tzset();
+        m_zoneMinute = minute;
+    }
+    std::tm parts{};
+    ::localtime_r(&t.tv_sec, &parts);
+    return LocalDateTime{parts.tm_year + 1900, parts.tm_mon + 1,   parts.tm_mday,
+                         parts.tm_hour,        parts.tm_min,       parts.tm_sec,
+                         static_cast<int>(t.tv_nsec / 1'000'000)};
 }
 
 std::optional<std::int64_t> SystemClock::clockIncrement100ns() const

@@ -2,6 +2,8 @@
 // tick as adjtimex reports it.
 #pragma once
 
+#include <cstdint>
+
 #include "core/shell/clock.h"
 
 namespace darvent {
@@ -11,6 +13,9 @@ public:
     LocalDateTime now() const override;
     // The kernel clock tick in 100 ns units.
     std::optional<std::int64_t> clockIncrement100ns() const override;
+
+private:
+    mutable std::int64_t m_zoneMinute = -1; // minute of the last time zone reading
 };
 
 } // namespace darvent

@@ -177,6 +177,12 @@ void ControllerModel::setCommandObserver(std::function<void(const SimCommandReco
     m_observer = std::move(observer);
 }
 
+void ControllerModel::setStatusFrameObserver(
+    std::function<void(const std::array<std::uint8_t, kStatusBlockSize>&)> observer)
+{
+    m_frameObserver = std::move(observer);
+}
+
 std::array<std::uint8_t, ControllerModel::kStatusBlockSize> ControllerModel::statusBlock() const
 {
     std::array<std::uint8_t, kStatusBlockSize> block{};
@@ -373,6 +379,11 @@ void ControllerModel::release(std::int64_t atUs)
                 chunk.push_back(burst.bytes[burst.released++]);
             if (burst.released < burst.bytes.size())
                 break;
+            if (burst.kind == BurstKind::StatusFrame && m_frameObserver && burst.bytes.size() == kStatusFrameSize) {
+                std::array<std::uint8_t, kStatusBlockSize> block{};
+                std::copy(burst.bytes.begin() + 1, burst.bytes.begin() + 1 + kStatusBlockSize, block.begin());
+                m_frameObserver(block);
+            }
             m_wire.pop_front();
         }
     }

@@ -122,6 +122,8 @@ public:
     const std::deque<SimCommandRecord>& recentCommands() const { return m_recent; }
     // Called for every valid command frame, after it has been applied.
     void setCommandObserver(std::function<void(const SimCommandRecord&)> observer);
+    // Told the status block of every status frame when its last byte goes onto the line.
+    void setStatusFrameObserver(std::function<void(const std::array<std::uint8_t, kStatusBlockSize>&)> observer);
 
     std::array<std::uint8_t, kStatusBlockSize> statusBlock() const;
     std::array<std::uint8_t, kStatusFrameSize> statusFrame() const;
@@ -175,6 +177,7 @@ private:
     std::uint64_t m_bytesLost = 0;
     std::deque<SimCommandRecord> m_recent;
     std::function<void(const SimCommandRecord&)> m_observer;
+    std::function<void(const std::array<std::uint8_t, kStatusBlockSize>&)> m_frameObserver;
 
     std::mt19937 m_random;
     bool m_started = false;
