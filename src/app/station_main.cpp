@@ -46,6 +46,7 @@
 #include "ui/qt_services.h"
 #include "ui/sim/demo_installation.h"
 #include "ui/sim/sim_window.h"
+#include "ui/station_style.h"
 
 using namespace darvent;
 
@@ -83,6 +84,7 @@ void installTerminationSignals()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    applyStationLook(app);
     QApplication::setApplicationName("darvent-station");
     QApplication::setApplicationVersion(build_info::kVersion);
 

@@ -14,7 +14,6 @@
 #include "ui/scenario/scenario_tab.h"
 #include "ui/help/help_view.h"
 #include "ui/settings/settings_tab.h"
-#include "ui/station_style.h"
 #include "ui/status_strip.h"
 #include "ui/subscriptions.h"
 #include "ui/widgets.h"
@@ -39,7 +38,6 @@ QIcon tabImage(int index)
 MainWindow::MainWindow(const StationViews& views, QWidget* parent) : QMainWindow(parent), m_lifeCycle(views.lifeCycle)
 {
     setObjectName("Form1");
-    setStyleSheet(stationStyleSheet());
     follow(this, views.shell.caption, [this](const std::string& c) { setWindowTitle(QString::fromStdString(c)); });
 
     auto* central = new QWidget(this);

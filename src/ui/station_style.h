@@ -1,11 +1,13 @@
-// The station's style sheet (dark panels, white text), kept in the Qt resource
-// ":/darvent/station.qss" built from src/ui/resources/.
+// The station's look: dark grey panels, white text, the DejaVu Sans face, on Qt's Fusion
+// style, set through the application's palette and font. Not a style sheet: a style sheet
+// over the main window gives every one of its thousands of controls a style of its own and
+// a cache of rendering rules, about half of the program's memory.
 #pragma once
 
-#include <QString>
+class QApplication;
 
 namespace darvent {
 
-QString stationStyleSheet();
+void applyStationLook(QApplication& app);
 
 } // namespace darvent

@@ -18,7 +18,7 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
     : QWidget(parent)
 {
     setObjectName("StatusStrip");
-    setAttribute(Qt::WA_StyledBackground);
+    setFace(this, QColor(0x2b, 0x2b, 0x2b));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 3, 8, 3);
     row->setSpacing(16);

@@ -51,8 +51,8 @@ PanelButton::PanelButton(const QString& name, const QString& text, QWidget* pare
 void PanelButton::setFace(const QColor& color)
 {
     m_face = color;
-    setStyleSheet(QString("QLabel#%1 { background-color: %2; color: white; border: 1px solid #1e1e1e; }")
-                      .arg(objectName(), color.name()));
+    darvent::setFace(this, color);
+    setTextColor(this, Qt::white);
 }
 
 void PanelButton::mousePressEvent(QMouseEvent* event)
@@ -65,6 +65,33 @@ void PanelButton::mouseReleaseEvent(QMouseEvent* event)
 {
     emit released();
     event->accept();
+}
+
+void setTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, color);
+    widget->setPalette(palette);
+}
+
+void setFace(QWidget* widget, const QColor& background)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::Light, background.lighter(160));
+    palette.setColor(QPalette::Dark, background.darker(200));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void setTextLook(QWidget* widget, bool bold, int pixelSize)
+{
+    QFont font = widget->font();
+    font.setBold(bold);
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    widget->setFont(font);
 }
 
 QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
@@ -87,7 +114,7 @@ namespace {
 void applyCaption(const Caption& c, QLabel* label)
 {
     label->setText(QString::fromStdString(c.text));
-    label->setStyleSheet(QString("color: %1;").arg(toQColor(c.color).name()));
+    setTextColor(label, toQColor(c.color));
     label->setVisible(c.visible);
 }
 

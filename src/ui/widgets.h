@@ -14,6 +14,12 @@ namespace darvent {
 
 inline QColor toQColor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
 
+// Colours and weight of one widget through its palette and font. (A style sheet on a
+// widget would give it, and everything under it, a style and a rule cache of its own.)
+void setTextColor(QWidget* widget, const QColor& color);
+void setFace(QWidget* widget, const QColor& background);
+void setTextLook(QWidget* widget, bool bold, int pixelSize = 0);
+
 // A lamp: a filled circle or bar with a dark rim.
 class Lamp final : public QWidget {
     Q_OBJECT

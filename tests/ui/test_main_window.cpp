@@ -146,7 +146,7 @@ private slots:
         // No adapter, no fallback port: both texts yellow.
         auto* label586 = rig.window->findChild<QLabel*>("Label586");
         QCOMPARE(label586->text(), QString("Соединение с KC-5120 не установлено!"));
-        QVERIFY(label586->styleSheet().contains("#ffff00"));
+        QCOMPARE(label586->palette().color(QPalette::WindowText), QColor(255, 255, 0));
         auto* txd = rig.window->findChild<Lamp*>("IndTxD");
         auto* rxd = rig.window->findChild<Lamp*>("IndRxD");
         QVERIFY(txd && rxd);

@@ -24,12 +24,13 @@ BlockStrip::BlockStrip(int block, const ZoneConsoleView& view, StateControls& co
     setObjectName(QString("BlockStrip%1").arg(block));
     setFixedSize(kWidth, kHeight);
     setFrameShape(QFrame::StyledPanel);
-    setStyleSheet(QString("QFrame#%1 { background-color: #3b3b3b; border: 1px solid #262626; }").arg(objectName()));
+    setFace(this, QColor(0x3b, 0x3b, 0x3b));
 
     // The strip keeps its fixed label: a device's name is shown only on "Контроль".
     auto* label = makeLabel(QString("LabelZB%1").arg(block), QString("ZB%1").arg(block), this);
     label->setGeometry(8, 6, 46, 18);
-    label->setStyleSheet("font-weight: bold; color: white;");
+    setTextColor(label, Qt::white);
+    setTextLook(label, true);
 
     for (int k = 1; k <= kZoneCount; ++k) {
         const int x = kFirstColumn + kColumnStep * (k - 1);

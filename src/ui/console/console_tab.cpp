@@ -59,7 +59,7 @@ ConsoleTab::ConsoleTab(const StateViews& state, QWidget* parent) : QWidget(paren
         auto* label = makeLabel(QString("Label%1").arg(s.caption), s.caption, this);
         label->setAlignment(Qt::AlignCenter);
         label->setGeometry(s.left - 25, 10, 80, 18);
-        label->setStyleSheet("font-weight: bold;");
+        setTextLook(label, true);
         auto* lamp = new Lamp(s.lampName, this);
         lamp->setFixedSize(10, 10);
         lamp->move(s.left + 10, 32);

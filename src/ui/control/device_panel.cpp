@@ -33,7 +33,8 @@ DevicePanelWidget::DevicePanelWidget(const DeviceLayout& layout, const DevicePan
     // A name is shown as the characters it holds, never as markup.
     setTextFormat(Qt::PlainText);
     setMouseTracking(true);
-    setStyleSheet(QString("QLabel#%1 { color: white; font-weight: bold; background: transparent; }").arg(objectName()));
+    setTextColor(this, Qt::white);
+    setTextLook(this, true);
 
     m_check = new QCheckBox(this);
     m_check->setObjectName(QString::fromStdString(layout.checkBoxName));

@@ -22,11 +22,6 @@ QString nameOf(ControlStem stem, Source source, int g, int s = 0, int o = 0)
     return QString::fromStdString(controlName(stem, source, g, s, o));
 }
 
-QString colorSheet(const char* type, const QString& name, const Rgb& c)
-{
-    return QString("%1#%2 { color: rgb(%3,%4,%5); }").arg(type, name).arg(c.r).arg(c.g).arg(c.b);
-}
-
 // A check box that follows a flag of the tables and writes the operator's clicks into it.
 QCheckBox* boundCheckBox(const QString& name, Property<bool>& flag, QWidget* parent)
 {
@@ -45,7 +40,7 @@ QLabel* colouredLabel(const QString& name, const QString& text, const Property<R
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    follow(label, color, [label, name](const Rgb& c) { label->setStyleSheet(colorSheet("QLabel", name, c)); });
+    follow(label, color, [label](const Rgb& c) { setTextColor(label, toQColor(c)); });
     return label;
 }
 
@@ -101,7 +96,8 @@ ScenarioGroupPanel::ScenarioGroupPanel(Source source, int g, ScenarioTables& tab
                               {"Оповещать группы", 372}};
     for (const auto& h : headers) {
         auto* label = new QLabel(QString::fromUtf8(h.text), this);
-        label->setStyleSheet("color: white; font-weight: bold;");
+        setTextColor(label, Qt::white);
+        setTextLook(label, true);
         label->move(h.left, L::kHeaderTop);
     }
 
@@ -160,7 +156,7 @@ ScenarioGroupPanel::ScenarioGroupPanel(Source source, int g, ScenarioTables& tab
                           step.alertGroups[static_cast<std::size_t>(o - 1)], this)
                 ->move(left, top + 2);
             auto* number = new QLabel(QString::number(o), this);
-            number->setStyleSheet("color: white;");
+            setTextColor(number, Qt::white);
             number->move(left + 17, top + 3);
         }
     }

@@ -83,7 +83,8 @@ QLabel* smallLabel(const QString& name, const QString& text, int x, int y, int w
     auto* label = new QLabel(text, parent);
     if (!name.isEmpty())
         label->setObjectName(name);
-    label->setStyleSheet("color: white; font-size: 9px;");
+    setTextColor(label, Qt::white);
+    setTextLook(label, false, 9);
     label->setGeometry(x, y, w, 12);
     return label;
 }
@@ -102,7 +103,8 @@ ScenarioTab::ScenarioTab(const ScenarioTabLayout& tab, ScenarioTabParts parts, Q
 
     auto* priority = new QLabel(canvas);
     priority->setObjectName(tab.priorityLabel);
-    priority->setStyleSheet("color: white; font-weight: bold;");
+    setTextColor(priority, Qt::white);
+    setTextLook(priority, true);
     priority->setGeometry(L::kPriorityLeft, L::kPriorityTop, 200, 18);
     followText(priority, parts.view.priorityCaption[static_cast<std::size_t>(sourceIndex(tab.source))]);
 
@@ -129,7 +131,8 @@ void ScenarioTab::buildSimulationPanel(const ScenarioTabLayout& tab, ScenarioTab
     for (int k = 0; k < 8; ++k) {
         auto* box = new QCheckBox(QString::number(names.firstCaption + k), panel);
         box->setObjectName(QString("CheckBox%1").arg(names.firstCheckBox + k));
-        box->setStyleSheet("color: white; font-size: 9px;");
+        setTextColor(box, Qt::white);
+        setTextLook(box, false, 9);
         box->setGeometry(4 + k * L::kSimulationBoxPitch, 1, 36, 16);
         auto& flag = boxes[static_cast<std::size_t>(k)];
         follow(box, flag, [box](bool on) {
@@ -230,7 +233,7 @@ void ScenarioTab::buildModbusLamps(const ScenarioTabParts& parts, QWidget* canva
         lamp->setGeometry(left, L::kPriorityTop + 5, 20, 8);
         auto* caption = new QLabel(row.caption, canvas);
         caption->setObjectName(QString(row.name) + "_caption");
-        caption->setStyleSheet("color: white;");
+        setTextColor(caption, Qt::white);
         caption->setGeometry(left + 26, L::kPriorityTop, 80, 18);
         if (row.color)
             bindLamp(*row.color, lamp);

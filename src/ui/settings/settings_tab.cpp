@@ -61,7 +61,7 @@ SettingsTab::SettingsTab(const StationViews& views, QWidget* parent) : QScrollAr
 
     auto* fileName = makeLabel("NameFileScript", "Имя файла настроек: ...", page);
     fileName->setGeometry(4, 620, 1260, 22);
-    fileName->setStyleSheet("color: lime;");
+    setTextColor(fileName, QColor(0, 255, 0));
     if (SettingsTabModel* file = views.settingsFile) {
         follow(fileName, file->nameFileScript,
                [fileName](const std::string& text) { fileName->setText(QString::fromStdString(text)); });

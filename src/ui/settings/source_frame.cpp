@@ -23,7 +23,7 @@ SourceFrame::SourceFrame(const LinkView& link, LinkControls& controls, QWidget* 
     for (int i = 1; i <= 9; ++i)
         source->addItem(QString("DK-5230 адр. %1").arg(i));
     source->setCurrentIndex(-1);
-    source->setStyleSheet("color: red;");
+    setTextColor(source, QColor(255, 0, 0));
     source->setGeometry(8, 10, 150, 22);
     makeLabel("LabelSourceOpov", "-- Блок активации", this)->setGeometry(165, 10, 160, 22);
 
@@ -31,7 +31,7 @@ SourceFrame::SourceFrame(const LinkView& link, LinkControls& controls, QWidget* 
     address->setObjectName("SetAddressKC5120");
     for (int i = 1; i <= 9; ++i)
         address->addItem(QString("Адрес KC-5120 = %1").arg(i));
-    address->setStyleSheet("color: lime;");
+    setTextColor(address, QColor(0, 255, 0));
     address->setGeometry(8, 34, 150, 22);
     makeLabel("LabelAddressKC5120", "-- Адрес управления", this)->setGeometry(165, 34, 160, 22);
 
@@ -39,7 +39,7 @@ SourceFrame::SourceFrame(const LinkView& link, LinkControls& controls, QWidget* 
     priority->setObjectName("SetPriorityScenaryi");
     for (const char* item : {"DK->KC->MB", "DK->MB->KC", "KC->DK->MB", "KC->MB->DK", "MB->DK->KC", "MB->KC->DK"})
         priority->addItem(item);
-    priority->setStyleSheet("color: lime;");
+    setTextColor(priority, QColor(0, 255, 0));
     priority->setGeometry(8, 58, 150, 22);
     makeLabel("LabelPriority", "-- Приоритет управл. сценар.", this)->setGeometry(162, 58, 166, 22);
 
@@ -49,7 +49,7 @@ SourceFrame::SourceFrame(const LinkView& link, LinkControls& controls, QWidget* 
                 source->setCurrentIndex(index);
         });
         follow(source, scenarios->sourceOpovTextColor,
-               [source](const Rgb& c) { source->setStyleSheet(QString("color: %1;").arg(toQColor(c).name())); });
+               [source](const Rgb& c) { setTextColor(source, toQColor(c)); });
         follow(source, scenarios->sourceOpovEnabled, [source](bool on) { source->setEnabled(on); });
         connect(source, &QComboBox::activated, this, [operations, source](int index) {
             source->clearFocus();
