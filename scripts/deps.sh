@@ -5,7 +5,7 @@ darvent_packages=(
   qt6-base-dev libsdl2-mixer-dev libkissfft-dev libudev-dev libgmime-3.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmodbus-dev
   xvfb xauth fonts-dejavu-core
-  dpkg-dev file
+  dpkg-dev file python3
 )
 
 darvent_install_deps() {

@@ -140,12 +140,119 @@ def section_idle(args, rows):
                  f"{station_share / floor_share:.2f} ×"))
 
 
+def quiet(sim, seconds, limit=30):
+    """Reads the simulator until no command has come for `seconds` (or `limit` passes)."""
+    last = time.monotonic()
+    deadline = last + limit
+    for at, line in sim.lines(limit):
+        if line.startswith("cmd "):
+            last = at
+        if at - last >= seconds or at >= deadline:
+            return
+    return
+
+
+def section_trigger(args, rows):
+    sim = Sim()
+    folder = demo_folder()
+    # The demo's settings: console 1 chosen, its contact 1 enabled with an armed step.
+    station = start_station(sim, folder, ["--run-scenarios"])
+    latencies = []
+    try:
+        quiet(sim, 2.0, limit=30)
+        for trial in range(args.trials):
+            time.sleep(0.3 + (trial % 7) * 0.13)
+            sim.send("contact 1 1 on")
+            frame_at = wire_at = None
+            for at, line in sim.lines(20):
+                if frame_at is None and line.startswith("status dk=") and int(line.split()[1][3:]) & 1:
+                    frame_at = at
+                elif frame_at is not None and line == "cmd 101 1":
+                    wire_at = at
+                    break
+            if wire_at is None:
+                raise RuntimeError(f"trial {trial}: no 101 = 1 within 20 s")
+            latencies.append(1000 * (wire_at - frame_at))
+            sim.send("contact 1 1 off")
+            # The pass ends and BROADCAST goes off again before the next trial.
+            for at, line in sim.lines(30):
+                if line == "cmd 101 0":
+                    break
+            quiet(sim, 1.5)
+    finally:
+        stop(station)
+        sim.close()
+        shutil.rmtree(folder, ignore_errors=True)
+    floor = subprocess.run([os.path.join(BUILD, "bench", "trigger_floor"), str(max(args.trials, 50))],
+                           capture_output=True, text=True, check=True).stdout.split()
+    fmin, fmed, fmax = (int(v) for v in floor[1:4])
+    latencies.sort()
+    med = statistics.median(latencies)
+    rows.append(("trigger to wire (DK contact frame to 101 = 1), station on darvent-sim",
+                 f"median {med:.0f} ms (min {latencies[0]:.0f}, max {latencies[-1]:.0f}, {len(latencies)} trials)",
+                 "protocol floor: the same in virtual time (scenario tick walk, one command per exchange tick)",
+                 f"median {fmed} ms (min {fmin}, max {fmax})", f"{med - fmed:+.0f} ms"))
+
+
+def run_bench(name, *extra):
+    out = subprocess.run([os.path.join(BUILD, "bench", name), "--benchmark_format=json",
+                          "--benchmark_min_time=0.5", *extra], capture_output=True, text=True, check=True).stdout
+    return {b["name"]: b for b in json.loads(out)["benchmarks"]}
+
+
+def section_bench(args, rows):
+    line_rate = 57600 / 10  # bytes a second on the controller line (8N1)
+    receive = run_bench("bench_receive")
+    for name, what in (("BM_ReceiveCleanStream", "receive path, clean stream"),
+                       ("BM_ReceiveStreamWithGarbage", "receive path, stream with garbage")):
+        rate = receive[name]["bytes_per_second"]
+        rows.append((what, f"{rate / 1e6:.0f} MB/s", "the controller line at 57 600 baud", f"{line_rate:.0f} B/s",
+                     f"{rate / line_rate:,.0f} ×".replace(",", " ")))
+    settings = run_bench("bench_settings")
+    for name, what in (("saveAndLoad/save_on_disk", "settings save (100 playlist entries), on disk, no pauses"),
+                       ("saveAndLoad/load_on_disk", "settings load (100 playlist entries), on disk, no pauses")):
+        ms = settings[name]["real_time"]
+        rows.append((what, f"{ms:.1f} ms", "one receive poll period", "10 ms", f"{ms / 10:.2f} ×"))
+    overview = run_bench("bench_overview")
+    for name, what in (("BM_DrawAllPanelsChanging", "overview drawing half, every panel changing"),
+                       ("BM_DrawNothingChanged", "overview drawing half, nothing changed")):
+        us = overview[name]["cpu_time"] / 1000
+        rows.append((what, f"{us:.2f} µs CPU", "one exchange tick", "300 ms", f"{us / 300000:.1e} ×"))
+
+
+def section_memory(args, rows):
+    # The endurance test prints its peak resident memory after 24 h of station time.
+    endurance = os.path.join(BUILD, "tests", "endurance_tests")
+    if os.path.exists(endurance):
+        out = subprocess.run([endurance], capture_output=True, text=True, env=station_env()).stdout
+        found = re.search(r"VmHWM[^0-9]*([0-9.]+)\s*(kB|MB)", out)
+        if found:
+            value = float(found.group(1)) / (1024 if found.group(2) == "kB" else 1)
+            rows.append(("resident memory after the endurance run (peak)", f"{value:.0f} MB", "goal", "100 MB",
+                         f"{value / 100:.2f} ×"))
+    sim = None
+    folder = demo_folder()
+    env = station_env()
+    demo = subprocess.Popen([STATION, "--workdir", folder, "--demo", "--run-scenarios"], cwd=folder, env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(args.demo_seconds)
+        rss = rss_mb(demo.pid)
+        peak = rss_mb(demo.pid, "VmHWM")
+    finally:
+        stop(demo)
+        shutil.rmtree(folder, ignore_errors=True)
+    rows.append((f"resident memory after {args.demo_seconds / 60:.0f} min in demo mode",
+                 f"{rss:.0f} MB (peak {peak:.0f} MB)", "goal", "100 MB", f"{rss / 100:.2f} ×"))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("sections", nargs="*", default=["idle", "trigger", "bench", "memory"])
     parser.add_argument("--idle-seconds", type=float, default=60)
     parser.add_argument("--warmup", type=float, default=10)
     parser.add_argument("--trials", type=int, default=10)
+    parser.add_argument("--demo-seconds", type=float, default=3600)
     args = parser.parse_args()
     rows = []
     for section in args.sections:

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 
@@ -27,7 +28,8 @@ namespace L = scenario_layout;
 constexpr int kCanvasWidth = 1275;
 constexpr int kCanvasHeight = 645;
 
-// The tab's background: a dark steel gradient under a fine grid, drawn by the program.
+// The tab's background: a dark steel gradient under a fine grid, drawn by the program. Drawn
+// anew for the part that needs it rather than kept as a picture of the whole tab (3 MB a tab).
 class BackgroundCanvas final : public QWidget {
 public:
     explicit BackgroundCanvas(const QString& name)
@@ -37,32 +39,25 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
-        if (m_picture.size() != size())
-            m_picture = draw(size());
-        QPainter(this).drawPixmap(0, 0, m_picture);
+        const QRect area = event->rect();
+        QPainter p(this);
+        QLinearGradient shade(0, 0, 0, height());
+        shade.setColorAt(0.0, QColor(38, 46, 58));
+        shade.setColorAt(1.0, QColor(14, 18, 24));
+        p.fillRect(area, shade);
+        p.setPen(QColor(255, 255, 255, 14));
+        for (int x = area.left() / kGrid * kGrid; x <= area.right(); x += kGrid)
+            p.drawLine(x, area.top(), x, area.bottom());
+        for (int y = area.top() / kGrid * kGrid; y <= area.bottom(); y += kGrid)
+            p.drawLine(area.left(), y, area.right(), y);
+        p.setPen(QColor(0, 170, 170, 60));
+        p.drawLine(area.left(), 80, area.right(), 80);
     }
 
 private:
-    static QPixmap draw(const QSize& size)
-    {
-        QPixmap picture(size);
-        QPainter p(&picture);
-        QLinearGradient shade(0, 0, 0, size.height());
-        shade.setColorAt(0.0, QColor(38, 46, 58));
-        shade.setColorAt(1.0, QColor(14, 18, 24));
-        p.fillRect(picture.rect(), shade);
-        p.setPen(QColor(255, 255, 255, 14));
-        for (int x = 0; x < size.width(); x += 16)
-            p.drawLine(x, 0, x, size.height());
-        for (int y = 0; y < size.height(); y += 16)
-            p.drawLine(0, y, size.width(), y);
-        p.setPen(QColor(0, 170, 170, 60));
-        p.drawLine(0, 80, size.width(), 80);
-        return picture;
-    }
-    QPixmap m_picture;
+    static constexpr int kGrid = 16;
 };
 
 QFrame* servicePanel(const char* name, int left, bool black, QWidget* parent)
