@@ -133,6 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rig.driver.queue(rig.controller(), Bytes(stream.begin() + static_cast<std::ptrdiff_t>(from),
                                                  stream.begin() + static_cast<std::ptrdiff_t>(cut)));
         rig.scheduler.advance(10);
+        // One poll takes at most the read area; a longer burst takes one poll per area.
+        for (std::size_t taken = FrameReceiver::kReadArea; taken < cut - from; taken += FrameReceiver::kReadArea)
+            rig.scheduler.advance(10);
         from = cut;
         if (rig.driver.queued(rig.controller()) != 0)
             fail("a read left bytes behind");
