@@ -110,6 +110,31 @@ TEST_F(ControllerModelTest, SendsAStatusFrameEveryHalfSecondWithCorrectCrc)
     EXPECT_EQ(model.statusFramesSent(), 6u);
 }
 
+// A controller whose clock runs slow sends its frames further apart, also after a pause.
+TEST_F(ControllerModelTest, FramesFollowTheControllersOwnClock)
+{
+    model.setFramePeriodUs(520'000);
+    runFor(10'000);
+    EXPECT_EQ(model.statusFramesSent(), 20u); // at 0, 520, ... 9880 ms
+    now += 60'000;
+    model.advance(now);
+    const auto chunks = runFor(3000);
+    std::vector<std::int64_t> starts;
+    std::size_t offset = 0;
+    std::size_t chunkIndex = 0;
+    for (std::size_t start : findFrames(joined(chunks))) {
+        while (offset + chunks[chunkIndex].bytes.size() <= start)
+            offset += chunks[chunkIndex++].bytes.size();
+        starts.push_back(chunks[chunkIndex].timeMs);
+    }
+    // The frame due during the pause goes out at once; from there the period holds.
+    ASSERT_GE(starts.size(), 5u);
+    for (std::size_t i = 2; i < starts.size(); ++i) {
+        EXPECT_GE(starts[i] - starts[i - 1], 520 - 16);
+        EXPECT_LE(starts[i] - starts[i - 1], 520 + 16);
+    }
+}
+
 TEST_F(ControllerModelTest, FrameCarriesTheInstallationInItsLayout)
 {
     model.setBatteryFault(3, true);

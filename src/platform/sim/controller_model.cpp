@@ -236,8 +236,8 @@ void ControllerModel::advance(std::int64_t nowMs)
         return;
 
     // A long pause (nobody polled, adapter pulled out) does not produce a pile of old frames.
-    if (m_nextFrameUs + kFramePeriodMs * kUsPerMs < nowUs)
-        m_nextFrameUs += (nowUs - m_nextFrameUs) / (kFramePeriodMs * kUsPerMs) * (kFramePeriodMs * kUsPerMs);
+    if (m_nextFrameUs + m_framePeriodUs < nowUs)
+        m_nextFrameUs += (nowUs - m_nextFrameUs) / m_framePeriodUs * m_framePeriodUs;
     if (m_garbage && m_nextGarbageUs + kMaxGarbageGapUs < nowUs)
         m_nextGarbageUs = nowUs;
 
@@ -254,7 +254,7 @@ void ControllerModel::advance(std::int64_t nowMs)
         } else if (due == m_nextFrameUs) {
             if (!m_silent)
                 queueStatusFrame(due);
-            m_nextFrameUs += kFramePeriodMs * kUsPerMs;
+            m_nextFrameUs += m_framePeriodUs;
         } else {
             if (!m_silent)
                 queueGarbage(due);

@@ -118,6 +118,11 @@ public:
     bool silent() const { return m_silent; }
     void setGarbage(bool garbage);
     bool garbage() const { return m_garbage; }
+    // The controller's own clock: the time from one status frame to the next, in
+    // microseconds (kFramePeriodMs unless set; a real controller's clock runs a little off
+    // the station's). Takes effect from the next frame.
+    void setFramePeriodUs(std::int64_t us) { m_framePeriodUs = us > 0 ? us : kFramePeriodMs * 1000; }
+    std::int64_t framePeriodUs() const { return m_framePeriodUs; }
 
     // What the station has told the controller.
     std::uint8_t entry(int index) const;
@@ -187,6 +192,7 @@ private:
 
     bool m_silent = false;
     bool m_garbage = false;
+    std::int64_t m_framePeriodUs = kFramePeriodMs * 1000;
 
     std::uint32_t m_validCommands = 0;
     std::uint32_t m_rejectedBytes = 0;
