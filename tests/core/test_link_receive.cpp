@@ -466,6 +466,40 @@ TEST_F(Receive, LampTimersTurnTheirLampsGrey)
     EXPECT_TRUE(rig.scheduler.timer(timers::Timer_clear_in_buffer).enabled());
 }
 
+// The adapter is pulled out while a frame is coming in, or while the line cannot be framed,
+// and plugged back. Nothing the old adapter left continues on the new one: the first frame
+// after the opening is accepted, also when it is waiting there before the first poll.
+TEST_F(Receive, FirstFrameAfterTheAdapterOpensAgainIsAccepted)
+{
+    const Bytes cut = frameFor(9);
+    struct Case {
+        const char* name;
+        std::vector<Bytes> beforeUnplug;
+    };
+    const std::vector<Case> cases{
+        {"half a frame read", {kIdle, Bytes(cut.begin(), cut.begin() + 150)}},
+        {"a reception that could not be framed", {kIdle, Bytes{0x17, 0x00, 0x33}}},
+        {"nothing unusual", {kIdle, cut}},
+    };
+    for (const auto& c : cases) {
+        LinkRig r;
+        r.startWith({"KC"});
+        deliverTo(r, c.beforeUnplug);
+        // Pulled out and plugged back between two polls; the reopening, 300 ms later,
+        // falls between polls too.
+        r.scheduler.advance(5);
+        r.driver.adapters.clear();
+        r.link->onDevicesChanged();
+        r.driver.adapters.push_back({"KC"});
+        r.link->onDevicesChanged();
+        r.scheduler.advance(300);
+        ASSERT_TRUE(r.link->controllerOpen()) << c.name;
+        r.driver.queue(r.controller(), concat({frameFor(21), Bytes(cut.begin(), cut.begin() + 20)}));
+        EXPECT_EQ(deliverTo(r, {kIdle}), std::vector<int>{21}) << c.name;
+        EXPECT_EQ(r.link->receiver().pendingBytes(), 20u) << c.name;
+    }
+}
+
 TEST_F(Receive, FailedStatusQueryReadsNothing)
 {
     rig.driver.queryStatus = adapter_status::kIoError;

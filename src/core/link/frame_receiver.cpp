@@ -59,6 +59,21 @@ void FrameReceiver::poll()
     receive(m_readArea.data(), got);
 }
 
+void FrameReceiver::lineOpened()
+{
+    // Whatever the adapter pulled out left behind, part of a frame or a reception that
+    // could not be framed, never continues on the one opened now.
+    restartAtBoundary();
+}
+
+void FrameReceiver::restartAtBoundary()
+{
+    m_buffer.clear();
+    m_start = 0;
+    m_pauses.clear();
+    m_anchored = true;
+}
+
 void FrameReceiver::linePaused()
 {
     if (pendingBytes() == 0) {

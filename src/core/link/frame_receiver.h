@@ -37,6 +37,8 @@ public:
 
     // Timer_priem: takes what the adapter holds and decides on every complete frame.
     void poll();
+    // The controller adapter has been opened: its first byte starts the stream afresh.
+    void lineOpened();
     // Timer_clear_in_buffer: reports a silent line.
     void silenceCheck();
     // Timer_clear_ind_rxd.
@@ -64,6 +66,7 @@ private:
     void receive(const std::uint8_t* data, std::size_t size);
     void linePaused();
     void dropUntilPause();
+    void restartAtBoundary();
     void cutFrames();
     void lookAgainAfterPause();
     void accept(const std::uint8_t* frame);
@@ -88,7 +91,8 @@ private:
     std::vector<std::size_t> m_pauses;
     // The next byte to arrive starts at a frame boundary. False from a reception that could
     // not be framed until the next pause: bytes that arrive meanwhile are dropped. The first
-    // byte after opening counts as a boundary: nothing has been received that it could continue.
+    // byte after each opening counts as a boundary: nothing has been received on that adapter
+    // that it could continue.
     bool m_anchored = true;
 
     StatusBlock m_status{};
