@@ -398,6 +398,36 @@ TEST_F(Exchange, AnyOtherReceptionWhileAwaitingRepeatsTheFrameAndIsDiscarded)
     EXPECT_EQ(deliver({kIdle, frameFor(8)}), std::vector<int>{8});
 }
 
+// An acknowledgement read whole on its own ends where the next piece of the line begins, so
+// a status frame right behind it is taken even without a pause in between. A reception
+// that only starts like one still makes the line wait for a pause.
+TEST_F(Exchange, FrameRightBehindAnAcknowledgementReadOnItsOwnIsAccepted)
+{
+    const auto ackFor = [](std::uint8_t index) {
+        const CommandFrame ack = makeCommandFrame(kAckFrameType, index);
+        return Bytes(ack.begin(), ack.end());
+    };
+    sendOne(12, 4);
+    EXPECT_EQ(deliver({ackFor(12), frameFor(5)}), std::vector<int>{5});
+    EXPECT_FALSE(rig.link->awaitingAck());
+    sendOne(13, 1);
+    std::vector<Bytes> trickled{ackFor(13)};
+    for (Bytes& part : chunked(frameFor(6), 60))
+        trickled.push_back(std::move(part));
+    EXPECT_EQ(deliver(trickled), std::vector<int>{6});
+
+    Bytes badChecksum = ackFor(14);
+    badChecksum[2] ^= 0x01;
+    const std::vector<Bytes> notAlone{Bytes{kAckFrameType}, badChecksum, concat({ackFor(14), Bytes{0x17}})};
+    std::uint8_t value = 1;
+    for (const Bytes& reception : notAlone) {
+        sendOne(14, ++value);
+        EXPECT_TRUE(deliver({reception, frameFor(7)}).empty());
+        EXPECT_FALSE(rig.link->awaitingAck());
+        EXPECT_EQ(deliver({kIdle, frameFor(8)}), std::vector<int>{8});
+    }
+}
+
 TEST_F(Exchange, AcknowledgementByteWhileNotAwaitingIsNoAcknowledgement)
 {
     ASSERT_FALSE(rig.link->awaitingAck());

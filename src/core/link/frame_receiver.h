@@ -20,8 +20,9 @@ class Timer;
 struct LinkView;
 
 // Frames are looked for only where the line shows a frame boundary: right after a frame
-// whose checksum held (or that the throttle consumed), and after a pause in the line (a
-// poll that found no bytes). The controller sends each frame as one burst with idle time
+// whose checksum held (or that the throttle consumed), right after an awaited
+// acknowledgement read whole on its own, after a pause in the line (a poll that found no
+// bytes), and at the first byte after the adapter opens. The controller sends each frame as one burst with idle time
 // around it, so a 0x91 inside a status block is never taken for a frame start. A pause
 // inside a frame does not cut it: a frame trickled in with gaps is taken whole, and the
 // pauses it held are the places to look again if it fails.
