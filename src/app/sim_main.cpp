@@ -88,8 +88,9 @@ int main(int argc, char** argv)
     }
 
     if (logFrames) {
-        model.setStatusFrameObserver([](const std::array<std::uint8_t, darvent::ControllerModel::kStatusBlockSize>& b) {
+        model.setFrameArrivalObserver([](const darvent::SimFrameArrival& arrival) {
             namespace at = darvent::status_offset;
+            const auto& b = arrival.block;
             std::printf("status dk=%u kc=%u %u\n", b[at::kPagingConsole], b[at::kKcGroups1to8], b[at::kKcGroups9to16]);
             std::fflush(stdout);
         });

@@ -488,23 +488,35 @@ TEST_F(JournalOnFaultyDisk, StartInTheRecreationSecondIsNotRecreatedAgain)
     EXPECT_FALSE(files.files.begin()->second.bytes.empty());
 }
 
-TEST_F(JournalOnFaultyDisk, ViewDropsOneOldestLinePerTickThatFollowsAdditions)
+// Lines added within one tick wait for the next tick that follows them, which trims the view
+// to the latest 100 whatever their number: a run that writes several lines per tick, day
+// after day, does not make the view grow.
+TEST_F(JournalOnFaultyDisk, ViewKeepsTheLatestHundredLinesAtEachTickThatFollowsAdditions)
 {
     journal.open();
     ScenarioJournal words(journal);
     for (int i = 0; i < 99; ++i)
         words.runStarted();
     journal.trimView();
-    EXPECT_EQ(journal.view().lines().size(), 99u); // the counter is at 99: nothing goes
+    EXPECT_EQ(journal.view().lines().size(), 99u);
     for (int i = 0; i < 5; ++i)
         words.runStopped();
+    EXPECT_EQ(journal.view().lines().size(), 104u);
     journal.trimView();
-    journal.trimView(); // no addition since the last tick: nothing goes
-    EXPECT_EQ(journal.view().lines().size(), 103u);
+    EXPECT_EQ(journal.view().lines().size(), 100u);
+    EXPECT_EQ(journal.view().removed.get(), 4u);
     EXPECT_EQ(journal.view().lines().front().find("Запуск"), 22u);
-    words.runPaused();
-    journal.trimView();
-    EXPECT_EQ(journal.view().lines().size(), 103u);
+    journal.trimView(); // no addition since the last tick: nothing goes
+    EXPECT_EQ(journal.view().removed.get(), 4u);
+    for (int tick = 0; tick < 40; ++tick) {
+        for (int i = 0; i < 4; ++i)
+            words.runPaused();
+        journal.trimView();
+        ASSERT_EQ(journal.view().lines().size(), 100u) << tick;
+    }
+    EXPECT_EQ(journal.view().added.get(), 264u);
+    EXPECT_EQ(journal.view().removed.get(), 164u);
+    EXPECT_NE(journal.view().lines().front().find("Приостановка"), std::string::npos);
 }
 
 } // namespace

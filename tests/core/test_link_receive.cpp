@@ -398,6 +398,36 @@ TEST_F(Exchange, AnyOtherReceptionWhileAwaitingRepeatsTheFrameAndIsDiscarded)
     EXPECT_EQ(deliver({kIdle, frameFor(8)}), std::vector<int>{8});
 }
 
+// An acknowledgement read whole on its own ends where the next piece of the line begins, so
+// a status frame right behind it is taken even without a pause in between. A reception
+// that only starts like one still makes the line wait for a pause.
+TEST_F(Exchange, FrameRightBehindAnAcknowledgementReadOnItsOwnIsAccepted)
+{
+    const auto ackFor = [](std::uint8_t index) {
+        const CommandFrame ack = makeCommandFrame(kAckFrameType, index);
+        return Bytes(ack.begin(), ack.end());
+    };
+    sendOne(12, 4);
+    EXPECT_EQ(deliver({ackFor(12), frameFor(5)}), std::vector<int>{5});
+    EXPECT_FALSE(rig.link->awaitingAck());
+    sendOne(13, 1);
+    std::vector<Bytes> trickled{ackFor(13)};
+    for (Bytes& part : chunked(frameFor(6), 60))
+        trickled.push_back(std::move(part));
+    EXPECT_EQ(deliver(trickled), std::vector<int>{6});
+
+    Bytes badChecksum = ackFor(14);
+    badChecksum[2] ^= 0x01;
+    const std::vector<Bytes> notAlone{Bytes{kAckFrameType}, badChecksum, concat({ackFor(14), Bytes{0x17}})};
+    std::uint8_t value = 1;
+    for (const Bytes& reception : notAlone) {
+        sendOne(14, ++value);
+        EXPECT_TRUE(deliver({reception, frameFor(7)}).empty());
+        EXPECT_FALSE(rig.link->awaitingAck());
+        EXPECT_EQ(deliver({kIdle, frameFor(8)}), std::vector<int>{8});
+    }
+}
+
 TEST_F(Exchange, AcknowledgementByteWhileNotAwaitingIsNoAcknowledgement)
 {
     ASSERT_FALSE(rig.link->awaitingAck());
@@ -464,6 +494,40 @@ TEST_F(Receive, LampTimersTurnTheirLampsGrey)
     EXPECT_EQ(rig.link->view().indRxD(), colors::kGrey);
     EXPECT_FALSE(rig.scheduler.timer(timers::Timer_clear_ind_rxd).enabled());
     EXPECT_TRUE(rig.scheduler.timer(timers::Timer_clear_in_buffer).enabled());
+}
+
+// The adapter is pulled out while a frame is coming in, or while the line cannot be framed,
+// and plugged back. Nothing the old adapter left continues on the new one: the first frame
+// after the opening is accepted, also when it is waiting there before the first poll.
+TEST_F(Receive, FirstFrameAfterTheAdapterOpensAgainIsAccepted)
+{
+    const Bytes cut = frameFor(9);
+    struct Case {
+        const char* name;
+        std::vector<Bytes> beforeUnplug;
+    };
+    const std::vector<Case> cases{
+        {"half a frame read", {kIdle, Bytes(cut.begin(), cut.begin() + 150)}},
+        {"a reception that could not be framed", {kIdle, Bytes{0x17, 0x00, 0x33}}},
+        {"nothing unusual", {kIdle, cut}},
+    };
+    for (const auto& c : cases) {
+        LinkRig r;
+        r.startWith({"KC"});
+        deliverTo(r, c.beforeUnplug);
+        // Pulled out and plugged back between two polls; the reopening, 300 ms later,
+        // falls between polls too.
+        r.scheduler.advance(5);
+        r.driver.adapters.clear();
+        r.link->onDevicesChanged();
+        r.driver.adapters.push_back({"KC"});
+        r.link->onDevicesChanged();
+        r.scheduler.advance(300);
+        ASSERT_TRUE(r.link->controllerOpen()) << c.name;
+        r.driver.queue(r.controller(), concat({frameFor(21), Bytes(cut.begin(), cut.begin() + 20)}));
+        EXPECT_EQ(deliverTo(r, {kIdle}), std::vector<int>{21}) << c.name;
+        EXPECT_EQ(r.link->receiver().pendingBytes(), 20u) << c.name;
+    }
 }
 
 TEST_F(Receive, FailedStatusQueryReadsNothing)

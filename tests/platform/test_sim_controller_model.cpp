@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -107,6 +108,31 @@ TEST_F(ControllerModelTest, SendsAStatusFrameEveryHalfSecondWithCorrectCrc)
         EXPECT_LE(endTimes[i] - endTimes[i - 1], 520);
     }
     EXPECT_EQ(model.statusFramesSent(), 6u);
+}
+
+// A controller whose clock runs slow sends its frames further apart, also after a pause.
+TEST_F(ControllerModelTest, FramesFollowTheControllersOwnClock)
+{
+    model.setFramePeriodUs(520'000);
+    runFor(10'000);
+    EXPECT_EQ(model.statusFramesSent(), 20u); // at 0, 520, ... 9880 ms
+    now += 60'000;
+    model.advance(now);
+    const auto chunks = runFor(3000);
+    std::vector<std::int64_t> starts;
+    std::size_t offset = 0;
+    std::size_t chunkIndex = 0;
+    for (std::size_t start : findFrames(joined(chunks))) {
+        while (offset + chunks[chunkIndex].bytes.size() <= start)
+            offset += chunks[chunkIndex++].bytes.size();
+        starts.push_back(chunks[chunkIndex].timeMs);
+    }
+    // The frame due during the pause goes out at once; from there the period holds.
+    ASSERT_GE(starts.size(), 5u);
+    for (std::size_t i = 2; i < starts.size(); ++i) {
+        EXPECT_GE(starts[i] - starts[i - 1], 520 - 16);
+        EXPECT_LE(starts[i] - starts[i - 1], 520 + 16);
+    }
 }
 
 TEST_F(ControllerModelTest, FrameCarriesTheInstallationInItsLayout)
@@ -400,6 +426,44 @@ TEST_F(ControllerModelTest, GarbageMixesRandomBytesIntoTheStream)
     runFor(600);
     const Bytes clean = joined(runFor(1000));
     EXPECT_EQ(findFrames(clean).size() * ControllerModel::kStatusFrameSize, clean.size());
+}
+
+// Every frame whose first 337 bytes reach the adapter and pass the frame check is reported
+// with its place in the adapter's stream; bytes lost when the adapter is pulled out keep
+// their places, so later frames are found where the report says.
+TEST_F(ControllerModelTest, ReportsWhereEachFrameArrivesInTheAdaptersStream)
+{
+    std::vector<SimFrameArrival> arrivals;
+    model.setFrameArrivalObserver([&arrivals](const SimFrameArrival& a) { arrivals.push_back(a); });
+    model.setGarbage(true);
+    Bytes stream = joined(runFor(20'000));
+    EXPECT_EQ(model.outputTaken(), stream.size());
+    // Pulled out with part of the stream still unread: those bytes are gone but counted.
+    now += 3;
+    model.advance(now);
+    const std::size_t lost = model.pendingOutput();
+    model.discardOutput();
+    stream.insert(stream.end(), lost, 0x00);
+    const Bytes more = joined(runFor(20'000));
+    stream.insert(stream.end(), more.begin(), more.end());
+    EXPECT_EQ(model.outputTaken(), stream.size());
+
+    std::vector<std::size_t> reported;
+    for (const SimFrameArrival& a : arrivals) {
+        ASSERT_LE(a.first + ControllerModel::kStatusFrameSize, stream.size());
+        reported.push_back(static_cast<std::size_t>(a.first));
+    }
+    // Each report points at 337 bytes that pass the check, and every such frame outside the
+    // lost part is reported.
+    const std::size_t lostFrom = stream.size() - more.size() - lost;
+    const std::size_t lostTo = lostFrom + lost;
+    std::vector<std::size_t> expected;
+    for (std::size_t at : findFrames(stream))
+        if (at + ControllerModel::kStatusFrameSize <= lostFrom || at >= lostTo)
+            expected.push_back(at);
+    EXPECT_EQ(reported, expected);
+    EXPECT_GE(reported.size(), model.statusFramesSent() / 2);
+    EXPECT_LT(reported.size(), model.statusFramesSent()) << "noise spoils some frames";
 }
 
 TEST_F(ControllerModelTest, LongPauseYieldsOneFrameNotABacklog)

@@ -81,8 +81,6 @@ void EventJournal::appendLine(std::string_view message)
         m_dialogs.inform(journal_texts::kWriteFailed + ("\"" + m_path + "\""), DialogIcon::Error);
     }
     m_view.add(line);
-    if (m_viewChanges < kViewLines)
-        ++m_viewChanges;
     m_viewPending = true;
 }
 
@@ -90,7 +88,10 @@ void EventJournal::trimView()
 {
     if (!m_viewPending)
         return;
-    if (m_viewChanges == kViewLines)
+    // All of the oldest lines beyond the latest hundred go at once: dropping one per tick
+    // would let a run that writes several lines per tick grow the view for as long as the
+    // station runs.
+    while (m_view.lines().size() > static_cast<std::size_t>(kViewLines))
         m_view.removeFirst();
     m_viewPending = false;
 }

@@ -35,7 +35,7 @@ public:
     static constexpr int kMinRetentionDays = 1;
     static constexpr int kMaxRetentionDays = 90;
     static constexpr int kDefaultRetentionDays = 30;
-    // The view keeps about this many of the latest lines.
+    // The view keeps this many of the latest lines, once a tick has trimmed it.
     static constexpr int kViewLines = 100;
 
     // stationFolder holds "Logs Recording"; empty means the working directory.
@@ -69,7 +69,7 @@ public:
     RecreationTime recreationTime() const { return m_recreationTime; }
     void recreationCheck();
 
-    // Housekeeping: after 100 additions, each tick that follows new lines drops the oldest.
+    // Housekeeping: each tick that follows new lines trims the view to the latest kViewLines.
     void trimView();
     const JournalView& view() const override { return m_view; }
 
@@ -102,7 +102,6 @@ private:
     int m_retentionDays = kDefaultRetentionDays;
     RecreationTime m_recreationTime;
     JournalView m_view;
-    int m_viewChanges = 0;
     bool m_viewPending = false;
 };
 

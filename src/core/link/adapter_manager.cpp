@@ -138,6 +138,8 @@ void AdapterManager::openAdapters(std::uint32_t count, bool reopening)
             m_controllerOpen = true;
             m_view.label586.set(white(link_texts::kControllerUp));
             configure(m_controllerHandle, kControllerDivisor);
+            if (m_controllerOpened)
+                m_controllerOpened();
         } else {
             // A ModBus adapter still open from before would otherwise be opened twice.
             if (m_modbusOpen) {

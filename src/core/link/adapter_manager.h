@@ -65,6 +65,9 @@ public:
     // texts stay as they are.
     void closeAll();
 
+    // Told every time the controller adapter has been opened, at start-up or reopening.
+    void setControllerOpenedHandler(std::function<void()> handler) { m_controllerOpened = std::move(handler); }
+
     bool controllerOpen() const { return m_controllerOpen; }
     bool modbusOpen() const { return m_modbusOpen; }
     AdapterHandle controllerHandle() const { return m_controllerHandle; }
@@ -101,6 +104,7 @@ private:
     LinkView& m_view;
     Pause m_pause;
     std::function<void()> m_requestQuit;
+    std::function<void()> m_controllerOpened;
     Timer& m_reconnectTimer;
 
     bool m_controllerOpen = false;

@@ -11,6 +11,7 @@ ControllerLink::ControllerLink(Scheduler& scheduler, AdapterDriver& driver, Seri
       m_receiver(scheduler, driver, m_adapters, m_sender, m_image, m_view),
       m_exchange(scheduler, m_adapters, m_sender, m_receiver, m_image, m_view)
 {
+    m_adapters.setControllerOpenedHandler([this] { m_receiver.lineOpened(); });
     scheduler.timer(timers::Timer_priem).setHandler([this] { m_receiver.poll(); });
     scheduler.timer(timers::Timer_clear_in_buffer).setHandler([this] { m_receiver.silenceCheck(); });
     scheduler.timer(timers::Timer_clear_ind_txd).setHandler([this] { m_sender.txdLampOff(); });

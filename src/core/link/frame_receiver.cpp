@@ -6,6 +6,7 @@
 #include "core/link/adapter_manager.h"
 #include "core/link/command_image.h"
 #include "core/link/command_sender.h"
+#include "core/link/crc8.h"
 #include "core/link/link_view.h"
 #include "core/timing/scheduler.h"
 
@@ -42,7 +43,8 @@ void FrameReceiver::poll()
     got = std::min(got, wanted);
 
     if (m_sender.awaitingAck()) {
-        if (m_readArea[0] == kAckFrameType) {
+        const bool ack = m_readArea[0] == kAckFrameType;
+        if (ack) {
             m_sender.acknowledged();
             m_view.indKont5.set(colors::kLime);
             m_kont5Timer.start();
@@ -51,12 +53,33 @@ void FrameReceiver::poll()
             m_view.indKont6.set(colors::kLime);
             m_kont6Timer.start();
         }
-        // The reception is dropped whole. It may have held the start of a status frame
-        // whose rest is still coming, so the stream is framed again only after a pause.
-        dropUntilPause();
+        // The reception is dropped whole. An acknowledgement read whole on its own (the
+        // three bytes of a command frame, its checksum holding) ends where the next piece
+        // of the line begins, which may start a frame. Any other reception may have held
+        // the start of a status frame whose rest is still coming, so the stream is framed
+        // again only after a pause.
+        if (ack && got == kCommandFrameSize && crc8(m_readArea.data(), 2) == m_readArea[2])
+            restartAtBoundary();
+        else
+            dropUntilPause();
         return;
     }
     receive(m_readArea.data(), got);
+}
+
+void FrameReceiver::lineOpened()
+{
+    // Whatever the adapter pulled out left behind, part of a frame or a reception that
+    // could not be framed, never continues on the one opened now.
+    restartAtBoundary();
+}
+
+void FrameReceiver::restartAtBoundary()
+{
+    m_buffer.clear();
+    m_start = 0;
+    m_pauses.clear();
+    m_anchored = true;
 }
 
 void FrameReceiver::linePaused()

@@ -20,8 +20,9 @@ class Timer;
 struct LinkView;
 
 // Frames are looked for only where the line shows a frame boundary: right after a frame
-// whose checksum held (or that the throttle consumed), and after a pause in the line (a
-// poll that found no bytes). The controller sends each frame as one burst with idle time
+// whose checksum held (or that the throttle consumed), right after an awaited
+// acknowledgement read whole on its own, after a pause in the line (a poll that found no
+// bytes), and at the first byte after the adapter opens. The controller sends each frame as one burst with idle time
 // around it, so a 0x91 inside a status block is never taken for a frame start. A pause
 // inside a frame does not cut it: a frame trickled in with gaps is taken whole, and the
 // pauses it held are the places to look again if it fails.
@@ -37,6 +38,8 @@ public:
 
     // Timer_priem: takes what the adapter holds and decides on every complete frame.
     void poll();
+    // The controller adapter has been opened: its first byte starts the stream afresh.
+    void lineOpened();
     // Timer_clear_in_buffer: reports a silent line.
     void silenceCheck();
     // Timer_clear_ind_rxd.
@@ -64,6 +67,7 @@ private:
     void receive(const std::uint8_t* data, std::size_t size);
     void linePaused();
     void dropUntilPause();
+    void restartAtBoundary();
     void cutFrames();
     void lookAgainAfterPause();
     void accept(const std::uint8_t* frame);
@@ -88,7 +92,8 @@ private:
     std::vector<std::size_t> m_pauses;
     // The next byte to arrive starts at a frame boundary. False from a reception that could
     // not be framed until the next pause: bytes that arrive meanwhile are dropped. The first
-    // byte after opening counts as a boundary: nothing has been received that it could continue.
+    // byte after each opening counts as a boundary: nothing has been received on that adapter
+    // that it could continue.
     bool m_anchored = true;
 
     StatusBlock m_status{};

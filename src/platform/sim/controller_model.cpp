@@ -177,10 +177,9 @@ void ControllerModel::setCommandObserver(std::function<void(const SimCommandReco
     m_observer = std::move(observer);
 }
 
-void ControllerModel::setStatusFrameObserver(
-    std::function<void(const std::array<std::uint8_t, kStatusBlockSize>&)> observer)
+void ControllerModel::setFrameArrivalObserver(std::function<void(const SimFrameArrival&)> observer)
 {
-    m_frameObserver = std::move(observer);
+    m_arrivalObserver = std::move(observer);
 }
 
 std::array<std::uint8_t, ControllerModel::kStatusBlockSize> ControllerModel::statusBlock() const
@@ -237,8 +236,8 @@ void ControllerModel::advance(std::int64_t nowMs)
         return;
 
     // A long pause (nobody polled, adapter pulled out) does not produce a pile of old frames.
-    if (m_nextFrameUs + kFramePeriodMs * kUsPerMs < nowUs)
-        m_nextFrameUs += (nowUs - m_nextFrameUs) / (kFramePeriodMs * kUsPerMs) * (kFramePeriodMs * kUsPerMs);
+    if (m_nextFrameUs + m_framePeriodUs < nowUs)
+        m_nextFrameUs += (nowUs - m_nextFrameUs) / m_framePeriodUs * m_framePeriodUs;
     if (m_garbage && m_nextGarbageUs + kMaxGarbageGapUs < nowUs)
         m_nextGarbageUs = nowUs;
 
@@ -255,7 +254,7 @@ void ControllerModel::advance(std::int64_t nowMs)
         } else if (due == m_nextFrameUs) {
             if (!m_silent)
                 queueStatusFrame(due);
-            m_nextFrameUs += kFramePeriodMs * kUsPerMs;
+            m_nextFrameUs += m_framePeriodUs;
         } else {
             if (!m_silent)
                 queueGarbage(due);
@@ -316,24 +315,27 @@ std::int64_t ControllerModel::byteReadyUs(const Burst& burst, std::size_t i)
     return burst.startUs + (bytes * 1'000'000 + kLineBytesPerSecond - 1) / kLineBytesPerSecond;
 }
 
-void ControllerModel::queueBurst(BurstKind kind, std::vector<std::uint8_t> bytes, std::int64_t atUs)
+ControllerModel::Burst* ControllerModel::queueBurst(BurstKind kind, std::vector<std::uint8_t> bytes, std::int64_t atUs)
 {
     if (bytes.empty())
-        return;
+        return nullptr;
     const bool lineIdle = m_wire.empty();
     Burst burst{kind, std::move(bytes), std::max(atUs, m_lineFreeUs)};
     m_lineFreeUs = byteReadyUs(burst, burst.bytes.size() - 1);
     if (lineIdle && kind != BurstKind::Ack)
         m_earliestReleaseUs = std::max(m_earliestReleaseUs, burst.startUs + randomUs(kMinChunkGapUs, kMaxChunkGapUs));
     m_wire.push_back(std::move(burst));
+    return &m_wire.back();
 }
 
 void ControllerModel::queueStatusFrame(std::int64_t atUs)
 {
     const auto frame = statusFrame();
     std::vector<std::uint8_t> bytes(frame.begin(), frame.end());
+    bool noisy = false;
     // In garbage mode some frames are hit by noise on the line.
     if (m_garbage && randomUs(0, 3) == 0) {
+        noisy = true;
         const auto at = static_cast<std::size_t>(randomUs(1, static_cast<std::int64_t>(bytes.size()) - 1));
         const auto count = static_cast<std::size_t>(randomUs(1, kMaxSplicedBytes));
         std::vector<std::uint8_t> noise(count);
@@ -342,7 +344,11 @@ void ControllerModel::queueStatusFrame(std::int64_t atUs)
         bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), noise.begin(), noise.end());
     }
     ++m_framesSent;
-    queueBurst(BurstKind::StatusFrame, std::move(bytes), atUs);
+    const bool framed = statusFrameValid(bytes.data());
+    if (Burst* burst = queueBurst(BurstKind::StatusFrame, std::move(bytes), atUs)) {
+        burst->noisy = noisy;
+        burst->framed = framed;
+    }
 }
 
 void ControllerModel::queueGarbage(std::int64_t atUs)
@@ -365,37 +371,46 @@ std::int64_t ControllerModel::nextReleaseUs() const
 
 void ControllerModel::release(std::int64_t atUs)
 {
-    std::vector<std::uint8_t> chunk;
     bool ack = false;
     if (!m_wire.empty() && m_wire.front().kind == BurstKind::Ack) {
         // An acknowledgement always travels as a piece of its own.
-        chunk = std::move(m_wire.front().bytes);
+        Burst& burst = m_wire.front();
+        while (burst.released < burst.bytes.size())
+            deliver(burst, burst.released++);
         m_wire.pop_front();
         ack = true;
     } else {
         while (!m_wire.empty() && m_wire.front().kind != BurstKind::Ack) {
             Burst& burst = m_wire.front();
             while (burst.released < burst.bytes.size() && byteReadyUs(burst, burst.released) <= atUs)
-                chunk.push_back(burst.bytes[burst.released++]);
+                deliver(burst, burst.released++);
             if (burst.released < burst.bytes.size())
                 break;
-            if (burst.kind == BurstKind::StatusFrame && m_frameObserver && burst.bytes.size() == kStatusFrameSize) {
-                std::array<std::uint8_t, kStatusBlockSize> block{};
-                std::copy(burst.bytes.begin() + 1, burst.bytes.begin() + 1 + kStatusBlockSize, block.begin());
-                m_frameObserver(block);
-            }
             m_wire.pop_front();
         }
-    }
-    for (std::uint8_t b : chunk) {
-        if (m_output.size() < kOutputCapacity)
-            m_output.push_back(b);
-        else
-            ++m_bytesLost;
     }
     m_lastReleaseUs = atUs;
     m_lastReleaseWasAck = ack;
     m_earliestReleaseUs = atUs + (ack ? kAckSeparationUs : randomUs(kMinChunkGapUs, kMaxChunkGapUs));
+}
+
+void ControllerModel::deliver(Burst& burst, std::size_t i)
+{
+    const bool frame = burst.kind == BurstKind::StatusFrame;
+    if (frame && i == 0)
+        burst.firstAt = m_outputTotal;
+    if (m_output.size() < kOutputCapacity) {
+        m_output.push_back(burst.bytes[i]);
+        ++m_outputTotal;
+    } else {
+        ++m_bytesLost;
+        burst.whole = false;
+    }
+    if (frame && i + 1 == kStatusFrameSize && burst.framed && burst.whole && m_arrivalObserver) {
+        SimFrameArrival arrival{burst.firstAt, burst.noisy, {}};
+        std::copy(burst.bytes.begin() + 1, burst.bytes.begin() + 1 + kStatusBlockSize, arrival.block.begin());
+        m_arrivalObserver(arrival);
+    }
 }
 
 void ControllerModel::parseInput(std::int64_t atUs)

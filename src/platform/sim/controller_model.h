@@ -31,6 +31,17 @@ struct SimConsoleState {
     bool fault = false;
 };
 
+// A status frame whose first 337 bytes have all reached the station's adapter. `first` is
+// where it starts in the stream of bytes the adapter has received (counted from the first
+// byte ever put there, bytes lost to a full adapter not counted). A frame hit by noise is
+// reported only when its first 337 bytes still pass the station's frame check, as noise
+// may leave them; `noisy` tells it apart.
+struct SimFrameArrival {
+    std::uint64_t first = 0;
+    bool noisy = false;
+    std::array<std::uint8_t, kStatusBlockSize> block{}; // the status block the frame carries
+};
+
 struct SimCommandRecord {
     std::int64_t timeMs = 0;
     std::uint8_t index = 0;
@@ -108,6 +119,11 @@ public:
     bool silent() const { return m_silent; }
     void setGarbage(bool garbage);
     bool garbage() const { return m_garbage; }
+    // The controller's own clock: the time from one status frame to the next, in
+    // microseconds (kFramePeriodMs unless set; a real controller's clock runs a little off
+    // the station's). Takes effect from the next frame.
+    void setFramePeriodUs(std::int64_t us) { m_framePeriodUs = us > 0 ? us : kFramePeriodMs * 1000; }
+    std::int64_t framePeriodUs() const { return m_framePeriodUs; }
 
     // What the station has told the controller.
     std::uint8_t entry(int index) const;
@@ -122,8 +138,11 @@ public:
     const std::deque<SimCommandRecord>& recentCommands() const { return m_recent; }
     // Called for every valid command frame, after it has been applied.
     void setCommandObserver(std::function<void(const SimCommandRecord&)> observer);
-    // Told the status block of every status frame when its last byte goes onto the line.
-    void setStatusFrameObserver(std::function<void(const std::array<std::uint8_t, kStatusBlockSize>&)> observer);
+    // Called for every status frame as its last byte reaches the adapter.
+    void setFrameArrivalObserver(std::function<void(const SimFrameArrival&)> observer);
+    // Bytes that have left the adapter, read by the station or lost when it was pulled out:
+    // the stream position of the next byte a read takes.
+    std::uint64_t outputTaken() const { return m_outputTotal - m_output.size(); }
 
     std::array<std::uint8_t, kStatusBlockSize> statusBlock() const;
     std::array<std::uint8_t, kStatusFrameSize> statusFrame() const;
@@ -143,14 +162,21 @@ private:
         std::vector<std::uint8_t> bytes;
         std::int64_t startUs;
         std::size_t released = 0;
+        // Status frames: noise was spliced in; the first 337 bytes pass the frame check;
+        // where the first byte went in the adapter's stream; none of them was lost.
+        bool noisy = false;
+        bool framed = false;
+        std::uint64_t firstAt = 0;
+        bool whole = true;
     };
 
     void start(std::int64_t nowUs);
-    void queueBurst(BurstKind kind, std::vector<std::uint8_t> bytes, std::int64_t atUs);
+    Burst* queueBurst(BurstKind kind, std::vector<std::uint8_t> bytes, std::int64_t atUs);
     void queueStatusFrame(std::int64_t atUs);
     void queueGarbage(std::int64_t atUs);
     std::int64_t nextReleaseUs() const;
     void release(std::int64_t atUs);
+    void deliver(Burst& burst, std::size_t i);
     void parseInput(std::int64_t atUs);
     void apply(std::uint8_t index, std::uint8_t value, std::int64_t atUs);
     void updateBroadcast();
@@ -167,6 +193,7 @@ private:
 
     bool m_silent = false;
     bool m_garbage = false;
+    std::int64_t m_framePeriodUs = kFramePeriodMs * 1000;
 
     std::uint32_t m_validCommands = 0;
     std::uint32_t m_rejectedBytes = 0;
@@ -177,7 +204,7 @@ private:
     std::uint64_t m_bytesLost = 0;
     std::deque<SimCommandRecord> m_recent;
     std::function<void(const SimCommandRecord&)> m_observer;
-    std::function<void(const std::array<std::uint8_t, kStatusBlockSize>&)> m_frameObserver;
+    std::function<void(const SimFrameArrival&)> m_arrivalObserver;
 
     std::mt19937 m_random;
     bool m_started = false;
@@ -190,6 +217,7 @@ private:
     bool m_lastReleaseWasAck = false;
     std::int64_t m_earliestReleaseUs = 0;
     std::deque<std::uint8_t> m_output; // in the station's adapter, ready to read
+    std::uint64_t m_outputTotal = 0;   // bytes ever put into the adapter
     std::vector<std::uint8_t> m_input;
     std::int64_t m_lastInputUs = 0;
 };

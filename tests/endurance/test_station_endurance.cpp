@@ -1,0 +1,718 @@
+// A day of the whole station on the simulated installation in virtual time: scenario passes
+// from the paging console, the controller's contact groups and the ModBus relays every few
+// minutes, the adapters pulled out and plugged back every ten minutes, the ModBus device
+// going silent, noise on the controller line, the journal's daily re-creation and a settings
+// save every hour. The journal is the real one on disk, the player the real one on a fake
+// audio back end, the settings file the real one in the station folder.
+//
+// DARVENT_ENDURANCE_HOURS shortens the day (1 ... 24); the sanitizer build runs half of it.
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/audio/message_player.h"
+#include "core/common/calendar.h"
+#include "core/config/ini_document.h"
+#include "core/config/settings_file_slot.h"
+#include "core/config/station_settings.h"
+#include "core/journal/event_journal.h"
+#include "core/station/station.h"
+#include "core/timing/timer_table.h"
+#include "core/fake_audio_backend.h"
+#include "line_tap.h"
+#include "platform/null_serial_ports.h"
+#include "platform/sim/modbus_device_model.h"
+#include "support/station_fakes.h"
+
+namespace darvent {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Fires right after the housekeeping tick of the same instant: both are started together,
+// with the same interval, and a timer added later loses the tie.
+constexpr TimerId kProbeTimer{"Timer_endurance_probe"};
+
+constexpr LocalDateTime kStart{2024, 11, 20, 8, 0, 0, 0};
+constexpr std::int64_t kSecond = 1000;
+constexpr std::int64_t kMinute = 60 * kSecond;
+constexpr std::int64_t kCycle = 10 * kMinute; // one unplug per cycle
+constexpr std::int64_t kFirstCycleAt = 10 * kSecond;
+constexpr std::int64_t kStep = 10;
+
+class VirtualClock final : public Clock {
+public:
+    explicit VirtualClock(const ManualScheduler& scheduler) : m_scheduler(scheduler) {}
+    LocalDateTime now() const override { return calendar::addMilliseconds(kStart, m_scheduler.now()); }
+    std::optional<std::int64_t> clockIncrement100ns() const override { return 156250; }
+
+private:
+    const ManualScheduler& m_scheduler;
+};
+
+// The operator's file dialogs answer with the station's own Config.ini.
+class OperatorDialogs final : public ScriptedDialogs {
+public:
+    std::string settingsPath;
+    std::optional<std::string> chooseSaveFile(const std::string&, const std::string&, const std::string&) override
+    {
+        return settingsPath;
+    }
+};
+
+class NoMessageFiles final : public MessageFileDialog {
+public:
+    std::vector<std::string> chooseFiles(const std::string&, const std::string&, const std::string&) override
+    {
+        return {};
+    }
+};
+
+class StationFolder {
+public:
+    StationFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "darvent-endurance-XXXXXX").string();
+        m_path = ::mkdtemp(pattern.data());
+    }
+    ~StationFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+std::string fromCp1251(const std::string& bytes)
+{
+    iconv_t cd = ::iconv_open("UTF-8", "CP1251");
+    std::string in = bytes;
+    std::string out(bytes.size() * 3 + 4, '\0');
+    char* src = in.data();
+    char* dst = out.data();
+    std::size_t left = in.size();
+    std::size_t room = out.size();
+    const std::size_t rc = ::iconv(cd, &src, &left, &dst, &room);
+    ::iconv_close(cd);
+    if (rc == static_cast<std::size_t>(-1))
+        return "<not Windows-1251>";
+    out.resize(out.size() - room);
+    return out;
+}
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+long peakResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+int enduranceHours()
+{
+    const char* text = std::getenv("DARVENT_ENDURANCE_HOURS");
+    const int hours = text ? std::atoi(text) : 24;
+    return std::clamp(hours, 1, 24);
+}
+
+// The journal's words, written out here as the operator reads them.
+std::string sourceText(Source source, int contact)
+{
+    const std::string n = std::to_string(contact);
+    switch (source) {
+    case Source::DK:
+        return "Источник:DK-5230 адр. 1/контакт " + n;
+    case Source::KC:
+        return "Источник:KC5120-05/контакт " + n;
+    case Source::MB:
+        return contact == 1 ? "Источник: ModBus/контакт 1" : "Источник: ModBus/контакт " + n + " от ModBus";
+    }
+    return {};
+}
+
+std::string stepText(Source source, int g, int s)
+{
+    const std::string head = "Активация шага " + std::to_string(g) + "_" + std::to_string(s) + " алгоритма оповещения";
+    switch (source) {
+    case Source::DK:
+        return g == 1 ? head + " групп" : head;
+    case Source::KC:
+        return head + " групп от KC5120-05";
+    case Source::MB:
+        return (g == 1 ? head + " групп" : head) + " от ModBus";
+    }
+    return {};
+}
+
+constexpr const char* kRunStarted = "Запуск выполнения сценария группы";
+constexpr const char* kRunStopped = "Остановка выполнения сценария";
+constexpr const char* kRunPaused = "Приостановка выполнения сценария";
+constexpr const char* kRunResumed = "Продолжение выполнения сценария";
+
+// How the tables are set up: which groups are in use and which steps armed, with or
+// without a message. Group 6 of the console, 11 of the controller and 7 of ModBus are
+// left out, so a lit input without a scenario must leave no line.
+struct TableDesign {
+    static bool enabled(Source source, int g)
+    {
+        switch (source) {
+        case Source::DK:
+            return g != 6;
+        case Source::KC:
+            return g != 11;
+        case Source::MB:
+            return g != 7;
+        }
+        return false;
+    }
+    // The playlist position the step plays, -1 none; nothing when the step is not armed.
+    static std::optional<int> step(Source source, int g, int s)
+    {
+        switch (source) {
+        case Source::DK:
+            if (s == 1)
+                return (g - 1) % 3;
+            if (s == 3 && g % 2 == 1)
+                return -1;
+            return std::nullopt;
+        case Source::KC:
+            if (s == 2)
+                return g % 3;
+            if (s == 4 && g % 4 == 0)
+                return -1;
+            return std::nullopt;
+        case Source::MB:
+            if (s == 1)
+                return 2;
+            if (s == 4 && g % 2 == 0)
+                return -1;
+            return std::nullopt;
+        }
+        return std::nullopt;
+    }
+    static int repeatIndex(Source source, int g) { return source == Source::DK && g == 2 ? 1 : 0; }
+};
+
+struct ExpectedLine {
+    std::string message;
+    std::int64_t fromMs; // virtual time window in which it must have been written
+    std::int64_t toMs;
+};
+
+struct PassInFlight {
+    Source source = Source::DK;
+    std::vector<int> contacts;
+    std::int64_t closedAt = 0;
+    std::int64_t startedAt = -1;
+    std::size_t firstLine = 0;
+};
+
+struct JournalLine {
+    std::string message;
+    std::int64_t atMs; // virtual time of its stamp, to the second
+};
+
+// Parses "[dd.MM.yyyy/H:mm:ss] [message]".
+std::optional<JournalLine> parseLine(const std::string& line)
+{
+    int d = 0, mo = 0, y = 0, h = 0, mi = 0, s = 0, used = 0;
+    if (std::sscanf(line.c_str(), "[%2d.%2d.%4d/%2d:%2d:%2d] [%n", &d, &mo, &y, &h, &mi, &s, &used) != 6 || used == 0 ||
+        line.size() < static_cast<std::size_t>(used) + 1 || line.back() != ']')
+        return std::nullopt;
+    const LocalDateTime t{y, mo, d, h, mi, s, 0};
+    return JournalLine{line.substr(static_cast<std::size_t>(used), line.size() - static_cast<std::size_t>(used) - 1),
+                       calendar::wallMilliseconds(t) - calendar::wallMilliseconds(kStart)};
+}
+
+// Lines of a journal file: Windows-1251, each ended by CR LF.
+std::vector<JournalLine> readJournal(const fs::path& path, std::string& problem)
+{
+    const std::string bytes = readAll(path);
+    std::vector<JournalLine> lines;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t end = bytes.find("\r\n", at);
+        if (end == std::string::npos) {
+            problem = path.filename().string() + ": last line without CR LF";
+            return lines;
+        }
+        const std::string raw = bytes.substr(at, end - at);
+        if (raw.find_first_of("\r\n") != std::string::npos) {
+            problem = path.filename().string() + ": stray line break in \"" + fromCp1251(raw) + "\"";
+            return lines;
+        }
+        const auto line = parseLine(fromCp1251(raw));
+        if (!line) {
+            problem = path.filename().string() + ": malformed line \"" + fromCp1251(raw) + "\"";
+            return lines;
+        }
+        lines.push_back(*line);
+        at = end + 2;
+    }
+    return lines;
+}
+
+std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+std::string fileNameAt(std::int64_t ms)
+{
+    const LocalDateTime t = calendar::addMilliseconds(kStart, ms);
+    char text[96];
+    std::snprintf(text, sizeof text, "журнал от %02d-%02d-%04d создан в %d-%02d-%02d.log", t.day, t.month, t.year,
+                  t.hour, t.minute, t.second);
+    return text;
+}
+
+class EnduranceRig {
+public:
+    EnduranceRig()
+    {
+        // The controller's clock runs a little slow against the station's, so the two
+        // drift through every phase of each other during the day.
+        model.setFramePeriodUs(500'350);
+        driver.setModbusPeer(&modbusDevice);
+        dialogs.settingsPath = (folder.path() / "Config.ini").string();
+        for (std::size_t i = 0; i < kMessages.size(); ++i)
+            audio.lengthsMs[messagePath(i)] = kMessages[i];
+        tap.attach(station.link());
+        settingsSlot.attach(settings);
+        player.setRunFlagsSource([this] {
+            return ScenarioRunFlags{station.scenarios().engine().running(), station.scenarios().engine().paused()};
+        });
+        player.setMessageSelectors(&station.messageSelectors());
+        journal.setRegionalFormats(RegionalFormats::russian());
+        driver.setDevicesChangedCallback([this] { station.link().onDevicesChanged(); });
+    }
+    EnduranceRig(const EnduranceRig&) = delete;
+    EnduranceRig& operator=(const EnduranceRig&) = delete;
+
+    std::string messagePath(std::size_t i) const
+    {
+        return (folder.path() / ("alert" + std::to_string(i + 1) + ".mp3")).string();
+    }
+    bool fileExists(const std::string& path) const
+    {
+        return audio.lengthsMs.count(path) != 0 || fs::is_regular_file(path);
+    }
+
+    // Message lengths in virtual time.
+    static constexpr std::array<std::int64_t, 3> kMessages{2500, 4000, 1500};
+
+    StationFolder folder;
+    ManualScheduler scheduler;
+    // The station's timers exist before anything attaches to them.
+    bool timersCreated = (createStationTimers(scheduler), true);
+    VirtualClock clock{scheduler};
+    OperatorDialogs dialogs;
+    PollMarkingKeys keys{scheduler};
+    CountingRearm rearm;
+    CountingHelp help;
+    ControllerModel model{20241120};
+    SimAdapterDriver driver{model, [this] { return scheduler.now(); }};
+    ModbusDeviceModel modbusDevice;
+    LineTap tap{driver, model, keys, scheduler};
+    NullSerialPorts ports;
+    FakeAudioBackend audio{[this] { return scheduler.now(); }};
+    NoMessageFiles messageFiles;
+    MessagePlayer player{PlayerEnvironment{scheduler, audio, dialogs, messageFiles,
+                                           [this](const std::string& p) { return fileExists(p); },
+                                           [](const std::string&) {}}};
+    std::unique_ptr<JournalFileSystem> journalFiles = makePosixJournalFileSystem();
+    EventJournal journal{*journalFiles, clock, dialogs, folder.path().string()};
+    SettingsFileSlot settingsSlot;
+    Station station{StationEnvironment{scheduler,
+                                       clock,
+                                       dialogs,
+                                       keys,
+                                       tap,
+                                       ports,
+                                       rearm,
+                                       help,
+                                       player,
+                                       player,
+                                       journal,
+                                       settingsSlot,
+                                       [this](const std::string& p) { return fileExists(p); },
+                                       [](int) {},
+                                       [] {},
+                                       folder.path().string(),
+                                       "1.0.0.12",
+                                       ",",
+                                       &player.view(),
+                                       &player}};
+    StationSettings settings{
+        StationSettingsEnvironment{scheduler, dialogs, clock, RegionalFormats::russian(), folder.path().string(),
+                                   folder.path().string(), [this](const std::string& p) { return fileExists(p); },
+                                   [this] { scheduler.timer(timers::Timer_clear_color_bt).start(); }},
+        SettingsModels{station.journalSettings(), station.state(), player, station.modbus(), station.scenarios(),
+                       station.link(), station.shell()}};
+};
+
+TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
+{
+    const auto wallStart = std::chrono::steady_clock::now();
+    const int hours = enduranceHours();
+    const std::int64_t span = hours * 60 * kMinute;
+    const int cycles = hours * 6;
+
+    EnduranceRig rig;
+    ManualScheduler& scheduler = rig.scheduler;
+    Station& station = rig.station;
+    ScenarioEngine& engine = station.scenarios().engine();
+
+    // Silence reports of the controller line: each is the one reason fresh status may wait
+    // to be drawn when a frame arrives.
+    int silences = 0;
+    const Subscription silenceWatch =
+        station.link().view().label590.subscribe([&silences](const Caption& c) { silences += c.text.empty() ? 0 : 1; });
+    ASSERT_TRUE(station.create());
+    station.activate(1280);
+    // Sampled right after every housekeeping tick, when the view has just been trimmed.
+    std::size_t maxTrimmedView = 0;
+    std::size_t maxView = 0;
+    scheduler.add(kProbeTimer, 100, true).setHandler([&] {
+        maxTrimmedView = std::max(maxTrimmedView, rig.journal.view().lines().size());
+    });
+
+    // The operator's setup: playlist, tables, re-creation time, the paging console, the run.
+    for (std::size_t i = 0; i < EnduranceRig::kMessages.size(); ++i)
+        rig.player.appendPlaylistEntry(rig.messagePath(i));
+    rig.player.selectFirstEntry();
+    auto& tables = station.scenarios().tables();
+    for (Source source : kSources) {
+        auto& table = tables.table(source);
+        for (int g = 1; g <= table.groups(); ++g) {
+            auto& group = table.group(g);
+            group.enabled.set(TableDesign::enabled(source, g));
+            for (int s = 1; s <= kStepsPerGroup; ++s) {
+                const auto message = TableDesign::step(source, g, s);
+                auto& step = group.step(s);
+                step.armed.set(message.has_value());
+                step.message.set(message.value_or(-1));
+                step.repeatIndex.set(TableDesign::repeatIndex(source, g));
+                step.alertGroups[static_cast<std::size_t>((g - 1) % kAlertGroupsPerStep)].set(true);
+            }
+        }
+    }
+    const std::int64_t recreationAt = span * 56 / 100 / kMinute * kMinute;
+    const LocalDateTime recreation = calendar::addMilliseconds(kStart, recreationAt);
+    char hourText[4], minuteText[4];
+    std::snprintf(hourText, sizeof hourText, "%02d", recreation.hour);
+    std::snprintf(minuteText, sizeof minuteText, "%02d", recreation.minute);
+    JournalSettings& journalFrame = station.journalSettings();
+    journalFrame.setHourText(hourText);
+    journalFrame.setMinuteText(minuteText);
+    journalFrame.enterPressed();
+    journalFrame.enterReleased();
+    station.scenarios().selectSource(1);
+
+    std::vector<ExpectedLine> expected;
+    // The timetable of the day.
+    std::multimap<std::int64_t, std::function<void()>> actions;
+    std::vector<std::string> failures;
+    std::optional<PassInFlight> pass;
+    std::map<Source, int> passes;
+    int unplugs = 0;
+    int expectedPlays = 0;
+    int plays = 0;
+    const auto countPlays = [](const std::vector<std::string>& log) {
+        return static_cast<int>(
+            std::count_if(log.begin(), log.end(), [](const std::string& e) { return e.rfind("create ", 0) == 0; }));
+    };
+    int savesStarted = 0;
+    int savesDone = 0;
+    bool saving = false;
+    std::int64_t saveStartedAt = 0;
+
+    const auto closeInputs = [&](Source source, std::vector<int> contacts) {
+        if (pass) {
+            failures.push_back("a pass was still running when the next input closed at " +
+                               std::to_string(scheduler.now()));
+            return;
+        }
+        for (int c : contacts) {
+            if (source == Source::DK)
+                rig.model.setDkContact(1, c, true);
+            else if (source == Source::KC)
+                rig.model.setContactGroup(c, true);
+            else
+                rig.modbusDevice.setCoil(c, true);
+        }
+        std::sort(contacts.begin(), contacts.end());
+        pass = PassInFlight{source, std::move(contacts), scheduler.now()};
+    };
+    const auto openInputs = [&](const PassInFlight& p) {
+        for (int c : p.contacts) {
+            if (p.source == Source::DK)
+                rig.model.setDkContact(1, c, false);
+            else if (p.source == Source::KC)
+                rig.model.setContactGroup(c, false);
+            else
+                rig.modbusDevice.setCoil(c, false);
+        }
+    };
+    const auto runLine = [&](const char* message) {
+        expected.push_back(ExpectedLine{message, scheduler.now(), scheduler.now()});
+    };
+
+    actions.emplace(5 * kSecond, [&] {
+        station.scenarios().startStopPressed();
+        runLine(kRunStarted);
+    });
+    for (int k = 0; k < cycles; ++k) {
+        const std::int64_t t = kFirstCycleAt + k * kCycle;
+        // Pulled out at a different point of the controller's frame each time.
+        actions.emplace(t + (k * 73) % 500, [&] {
+            rig.driver.unplug();
+            ++unplugs;
+        });
+        actions.emplace(t + 6 * kSecond, [&] { rig.driver.plug(); });
+        std::vector<int> dk{1 + k % 8};
+        if (k % 3 == 0)
+            dk.push_back(1 + (k + 3) % 8);
+        actions.emplace(t + 60 * kSecond, [&, dk] { closeInputs(Source::DK, dk); });
+        std::vector<int> kc{1 + (5 * k) % 16};
+        if (k % 4 == 1)
+            kc.push_back(1 + (5 * k + 7) % 16);
+        actions.emplace(t + 180 * kSecond, [&, kc] { closeInputs(Source::KC, kc); });
+        std::vector<int> mb{1 + (3 * k) % 8};
+        if (k % 5 == 2)
+            mb.push_back(1 + (3 * k + 4) % 8);
+        actions.emplace(t + 300 * kSecond, [&, mb] { closeInputs(Source::MB, mb); });
+        // Noise on the controller line for 40 s; every other time a console input closes in it.
+        actions.emplace(t + 400 * kSecond, [&] { rig.model.setGarbage(true); });
+        if (k % 2 == 1)
+            actions.emplace(t + 415 * kSecond, [&, k] { closeInputs(Source::DK, {1 + (k + 5) % 8}); });
+        actions.emplace(t + 440 * kSecond, [&] { rig.model.setGarbage(false); });
+        // The ModBus device falls silent for 20 s; now and then a relay closes meanwhile.
+        actions.emplace(t + 480 * kSecond, [&] { rig.modbusDevice.setSilent(true); });
+        if (k % 6 == 3)
+            actions.emplace(t + 490 * kSecond, [&, k] { closeInputs(Source::MB, {1 + (k + 1) % 8}); });
+        actions.emplace(t + 500 * kSecond, [&] { rig.modbusDevice.setSilent(false); });
+        // The operator saves the settings every hour and pauses the run now and then.
+        if (k % 6 == 0) {
+            actions.emplace(t + 90 * kSecond, [&] {
+                if (saving || rig.settings.job().busy()) {
+                    failures.push_back("the previous hour's save still runs at " + std::to_string(scheduler.now()));
+                    return;
+                }
+                saveStartedAt = scheduler.now();
+                rig.settings.tab().panel774Down();
+                rig.settings.tab().panelUp();
+                saving = rig.settings.job().busy();
+                savesStarted += saving ? 1 : 0;
+            });
+        }
+        if (k % 36 == 20) {
+            actions.emplace(t + 540 * kSecond, [&] {
+                station.scenarios().pausePressed();
+                runLine(kRunPaused);
+            });
+            actions.emplace(t + 550 * kSecond, [&] {
+                station.scenarios().pausePressed();
+                runLine(kRunResumed);
+            });
+        }
+    }
+    const std::int64_t endAt = kFirstCycleAt + span + kMinute;
+
+    // The day.
+    while (scheduler.now() < endAt && failures.size() < 5) {
+        while (!actions.empty() && actions.begin()->first <= scheduler.now()) {
+            auto action = std::move(actions.begin()->second);
+            actions.erase(actions.begin());
+            action();
+        }
+        scheduler.advance(kStep);
+        rig.audio.poll();
+        rig.audio.deliverEnds();
+        if (scheduler.now() % kMinute == 0) {
+            // The fake back end keeps every stream it ever made; the player never touches a
+            // freed one again, so forgetting them changes nothing but the fake's own cost.
+            std::erase_if(rig.audio.streams, [](const auto& entry) { return entry.second.freed; });
+            plays += countPlays(rig.audio.log);
+            rig.audio.log.clear();
+        }
+        maxView = std::max(maxView, rig.journal.view().lines().size());
+        if (saving && !rig.settings.job().busy()) {
+            // The save has replaced Config.ini with the station's settings as they are now.
+            saving = false;
+            const IniDocument saved = IniDocument::parse(readAll(rig.folder.path() / "Config.ini"));
+            const auto is = [&saved](const char* section, const char* key, const std::string& value) {
+                return saved.value(section, key) == std::optional<std::string>(value);
+            };
+            bool writtenNow = false;
+            for (std::int64_t at = saveStartedAt / kSecond; at <= scheduler.now() / kSecond; ++at) {
+                const LocalDateTime t = calendar::addMilliseconds(kStart, at * kSecond);
+                writtenNow =
+                    writtenNow || is("Time", "Write time",
+                                     std::to_string(t.hour) + ":" + twoDigits(t.minute) + ":" + twoDigits(t.second));
+            }
+            if (writtenNow && is("TimeReCreateLogs", "SetTimeReCreateLogs_ch", hourText) &&
+                is("TimeReCreateLogs", "SetTimeReCreateLogs_min", minuteText) &&
+                is("ScriptSourceOpov", "ScriptSourceOpov", "1") && is("ScriptInGroup", "ScriptInGroup5", "1") &&
+                is("ScriptInGroup", "ScriptInGroup6", "0") && is("ScriptInGroup", "ScriptInGroup11_KC", "0"))
+                ++savesDone;
+            else
+                failures.push_back("Config.ini does not hold the settings after the save ending at " +
+                                   std::to_string(scheduler.now()));
+        }
+        if (!pass)
+            continue;
+        const bool inProgress = engine.passInProgress(pass->source);
+        if (pass->startedAt < 0 && inProgress) {
+            // The pass has taken the inputs as they are now: release them, and expect its
+            // lines in the order the cursor visits the lit groups.
+            pass->startedAt = scheduler.now();
+            openInputs(*pass);
+            pass->firstLine = expected.size();
+            for (int g : pass->contacts) {
+                if (!TableDesign::enabled(pass->source, g))
+                    continue;
+                for (int s = 1; s <= kStepsPerGroup; ++s) {
+                    expected.push_back(ExpectedLine{sourceText(pass->source, g), pass->startedAt - kStep, -1});
+                    const auto message = TableDesign::step(pass->source, g, s);
+                    if (message)
+                        expected.push_back(ExpectedLine{stepText(pass->source, g, s), pass->startedAt - kStep, -1});
+                    if (message && *message >= 0)
+                        expectedPlays += TableDesign::repeatIndex(pass->source, g) + 1;
+                }
+            }
+        } else if (pass->startedAt >= 0 && !inProgress) {
+            for (std::size_t i = pass->firstLine; i < expected.size(); ++i)
+                expected[i].toMs = scheduler.now();
+            ++passes[pass->source];
+            pass.reset();
+        } else if (pass->startedAt < 0 && scheduler.now() - pass->closedAt > 30 * kSecond) {
+            failures.push_back("no pass started within 30 s of the inputs closing at " +
+                               std::to_string(pass->closedAt));
+            openInputs(*pass);
+            pass.reset();
+        } else if (pass->startedAt >= 0 && scheduler.now() - pass->startedAt > 3 * kMinute) {
+            failures.push_back("the pass started at " + std::to_string(pass->startedAt) + " did not end");
+            pass.reset();
+        }
+    }
+    // The figures of the run, before anything is judged.
+    const FrameLedger::Counts& frames = rig.tap.ledger().counts();
+    const std::uint64_t accepted = station.link().receiver().acceptedFrames();
+    plays += countPlays(rig.audio.log);
+    const auto wall =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wallStart);
+    std::printf("figure: station time %d h, %d unplug cycles, %d silence reports\n", hours, unplugs, silences);
+    std::printf("figure: status frames sent %u, arrived whole %llu, accepted %llu (noisy but passing %llu)\n",
+                rig.model.statusFramesSent(), static_cast<unsigned long long>(frames.arrivedWhole),
+                static_cast<unsigned long long>(accepted), static_cast<unsigned long long>(frames.owedNoisy));
+    std::printf("figure: frames not owed: cut by unplugging %llu, during an awaited acknowledgement %llu, "
+                "off a line boundary %llu, unchecked while status waited to be drawn %llu\n",
+                static_cast<unsigned long long>(frames.cut), static_cast<unsigned long long>(frames.duringAck),
+                static_cast<unsigned long long>(frames.offBoundary), static_cast<unsigned long long>(frames.throttled));
+    std::printf("figure: passes DK %d, KC %d, MB %d; messages played %d\n", passes[Source::DK], passes[Source::KC],
+                passes[Source::MB], plays);
+    std::printf("figure: receive buffer at most %zu bytes between %llu polls\n", rig.tap.maxPendingBytes(),
+                static_cast<unsigned long long>(rig.tap.polls()));
+    std::printf("figure: settings saves %d\n", savesDone);
+    std::printf("figure: wall time %.1f s\n", static_cast<double>(wall.count()) / 1000.0);
+    std::printf("figure: peak resident memory %ld kB\n", peakResidentKb());
+
+    for (const auto& f : failures)
+        ADD_FAILURE() << f;
+    ASSERT_TRUE(failures.empty());
+
+    // Nothing is left stuck: no pass in progress, Busy_mp3 clear, the run still going.
+    EXPECT_TRUE(engine.running());
+    for (Source source : kSources)
+        EXPECT_FALSE(engine.passInProgress(source)) << static_cast<int>(source);
+    EXPECT_FALSE(rig.player.busy());
+    EXPECT_EQ(engine.activeSource(), 0);
+    // Every armed step's message was played as often as its step says.
+    EXPECT_EQ(plays, expectedPlays);
+
+    // Every status frame that arrived whole and was owed to the link was accepted, and no
+    // other.
+    EXPECT_EQ(rig.tap.ledger().inconsistency(), "");
+    EXPECT_EQ(accepted, frames.owed);
+    // A day of frames at two a second, most of them taken; a frame goes unchecked only
+    // after the line was reported silent.
+    EXPECT_GT(frames.owed, static_cast<std::uint64_t>(span / 500) * 3 / 4);
+    EXPECT_LE(frames.throttled, static_cast<std::uint64_t>(silences));
+
+    // The receive buffer never held more than one incomplete frame between polls; the
+    // journal view kept the latest lines only.
+    EXPECT_LT(rig.tap.maxPendingBytes(), kStatusFrameSize);
+    EXPECT_LE(maxTrimmedView, static_cast<std::size_t>(EventJournal::kViewLines));
+
+    // The operator saved every hour into Config.ini, and each save ended.
+    EXPECT_EQ(savesStarted, hours);
+    EXPECT_EQ(savesDone, hours);
+
+    // The run ends; the station ends in order.
+    station.scenarios().startStopPressed();
+    runLine(kRunStopped);
+    station.endInOrder();
+
+    // The journal: the file of the start up to the re-creation, then the file it started.
+    const fs::path logs = rig.folder.path() / "Logs Recording";
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(logs))
+        names.insert(entry.path().filename().string());
+    const std::string first = fileNameAt(0);
+    const std::string second = fileNameAt(recreationAt);
+    ASSERT_EQ(names, (std::set<std::string>{first, second}));
+    std::string problem;
+    const auto before = readJournal(logs / first, problem);
+    const auto after = readJournal(logs / second, problem);
+    ASSERT_EQ(problem, "");
+    for (const auto& line : before)
+        EXPECT_LE(line.atMs, recreationAt) << line.message;
+    for (const auto& line : after)
+        EXPECT_GE(line.atMs, recreationAt) << line.message;
+    EXPECT_FALSE(before.empty());
+    EXPECT_FALSE(after.empty());
+    std::vector<JournalLine> lines = before;
+    lines.insert(lines.end(), after.begin(), after.end());
+    std::printf("figure: journal lines %zu (%zu before the re-creation, %zu after); view at most %zu after trimming, "
+                "%zu between ticks\n",
+                lines.size(), before.size(), after.size(), maxTrimmedView, maxView);
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(lines[i].message, expected[i].message) << "line " << i;
+        // The stamp is the second the line was written in.
+        EXPECT_GE(lines[i].atMs, expected[i].fromMs / kSecond * kSecond) << "line " << i << ": " << lines[i].message;
+        EXPECT_LE(lines[i].atMs, expected[i].toMs) << "line " << i << ": " << lines[i].message;
+        if (i > 0) {
+            EXPECT_GE(lines[i].atMs, lines[i - 1].atMs) << "line " << i;
+        }
+    }
+
+    // Only the start without a settings file had something to tell the operator.
+    EXPECT_EQ(rig.dialogs.texts("inform"), std::vector<std::string>{kNoConfigMessage});
+    EXPECT_TRUE(rig.dialogs.texts("wait").empty());
+}
+
+} // namespace
+} // namespace darvent
