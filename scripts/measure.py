@@ -225,7 +225,7 @@ def section_memory(args, rows):
     endurance = os.path.join(BUILD, "tests", "endurance_tests")
     if os.path.exists(endurance):
         out = subprocess.run([endurance], capture_output=True, text=True, env=station_env()).stdout
-        found = re.search(r"VmHWM[^0-9]*([0-9.]+)\s*(kB|MB)", out)
+        found = re.search(r"peak resident memory ([0-9.]+) (kB|MB)", out)
         if found:
             value = float(found.group(1)) / (1024 if found.group(2) == "kB" else 1)
             rows.append(("resident memory after the endurance run (peak)", f"{value:.0f} MB", "goal", "100 MB",
