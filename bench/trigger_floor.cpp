@@ -10,25 +10,17 @@
 #include <vector>
 
 #include "core/link/status_layout.h"
-#include "core/station/station.h"
-#include "core/timing/timer_table.h"
-#include "platform/null_serial_ports.h"
-#include "platform/sim/controller_model.h"
-#include "platform/sim/sim_adapter_driver.h"
-#include "support/station_fakes.h"
+#include "support/sim_station.h"
 
 using namespace darvent;
 
 int main(int argc, char** argv)
 {
     const int trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-    ManualScheduler scheduler;
-    createStationTimers(scheduler);
-    ControllerModel model;
-    SimAdapterDriver driver(model, [&scheduler] { return scheduler.now(); });
-    StationFakes fakes;
-    NullSerialPorts ports;
-    Station station(fakes.environment(scheduler, driver, ports));
+    SimStation rig;
+    ManualScheduler& scheduler = rig.scheduler;
+    ControllerModel& model = rig.model;
+    Station& station = rig.station;
     if (!station.create())
         return 1;
     station.activate(1280);

@@ -11,6 +11,7 @@
 #include "platform/sim/controller_model.h"
 #include "platform/sim/modbus_device_model.h"
 #include "platform/sim/sim_adapter_driver.h"
+#include "support/sim_station.h"
 #include "support/station_fakes.h"
 #include "ui/sim/sim_window.h"
 
@@ -22,13 +23,11 @@ private slots:
     void stationRunsOnTheSimulatorAndReconnectsAfterUnplugging()
     {
         // The simulated lines and the station's timers share one virtual clock.
-        ManualScheduler scheduler;
-        createStationTimers(scheduler);
-        ControllerModel model;
-        SimAdapterDriver driver(model, [&scheduler] { return scheduler.now(); });
-        StationFakes fakes;
-        NullSerialPorts ports;
-        Station station(fakes.environment(scheduler, driver, ports));
+        SimStation rig;
+        ManualScheduler& scheduler = rig.scheduler;
+        ControllerModel& model = rig.model;
+        SimAdapterDriver& driver = rig.driver;
+        Station& station = rig.station;
         driver.setDevicesChangedCallback([&station] { station.link().onDevicesChanged(); });
         QVERIFY(station.create());
         station.activate(1280);

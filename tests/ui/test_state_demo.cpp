@@ -17,6 +17,7 @@
 #include "platform/null_serial_ports.h"
 #include "platform/sim/controller_model.h"
 #include "platform/sim/sim_adapter_driver.h"
+#include "support/sim_station.h"
 #include "support/station_fakes.h"
 #include "ui/block_status/block_status_window.h"
 #include "ui/console/block_strip.h"
@@ -45,13 +46,10 @@ class StateDemoTest : public QObject {
 private slots:
     void overviewZonesAndBlockWindowOnTheSimulatedInstallation()
     {
-        ManualScheduler scheduler;
-        createStationTimers(scheduler);
-        ControllerModel model;
-        SimAdapterDriver driver(model, [&scheduler] { return scheduler.now(); });
-        StationFakes fakes;
-        NullSerialPorts ports;
-        Station station(fakes.environment(scheduler, driver, ports));
+        SimStation rig;
+        ManualScheduler& scheduler = rig.scheduler;
+        ControllerModel& model = rig.model;
+        Station& station = rig.station;
         QVERIFY(station.create());
         prepareDemoInstallation(model, station.state());
         MainWindow window(station.views());
