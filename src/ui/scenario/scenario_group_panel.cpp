@@ -111,13 +111,13 @@ ScenarioGroupPanel::ScenarioGroupPanel(Source source, int g, ScenarioTables& tab
         connect(enabled, &QCheckBox::clicked, this, [&operations, g] { operations.modbusGroupClicked(g); });
     auto* label = colouredLabel(nameOf(ControlStem::IndTextGroup, source, g), QString::fromStdString(group.labelText),
                                 group.labelColor, this);
-    label->setGeometry(40, firstRow + 2, modbus ? 60 : 100, 18);
+    label->setGeometry(40, firstRow + 2, modbus ? 66 : 100, 18);
     if (modbus) {
         auto* relay = new QLineEdit(this);
         relay->setObjectName(nameOf(ControlStem::SetNRele, source, g));
         // Digits only; the ModBus line's rule corrects the number as it is typed.
         relay->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), relay));
-        relay->setGeometry(102, firstRow, 34, 21);
+        relay->setGeometry(108, firstRow, 34, 21);
         follow(relay, group.relayNumber, [relay](const std::string& text) {
             if (relay->text().toStdString() != text)
                 relay->setText(QString::fromStdString(text));
