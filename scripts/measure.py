@@ -149,7 +149,6 @@ def quiet(sim, seconds, limit=30):
             last = at
         if at - last >= seconds or at >= deadline:
             return
-    return
 
 
 def section_trigger(args, rows):
@@ -230,7 +229,6 @@ def section_memory(args, rows):
             value = float(found.group(1)) / (1024 if found.group(2) == "kB" else 1)
             rows.append(("resident memory after the endurance run (peak)", f"{value:.0f} MB", "goal", "100 MB",
                          f"{value / 100:.2f} ×"))
-    sim = None
     folder = demo_folder()
     env = station_env()
     demo = subprocess.Popen([STATION, "--workdir", folder, "--demo", "--run-scenarios"], cwd=folder, env=env,

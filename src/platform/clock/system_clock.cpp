@@ -2,6 +2,7 @@
 
 #include <sys/timex.h>
 
+#include <chrono>
 #include <ctime>
 
 namespace darvent {
@@ -11,18 +12,19 @@ LocalDateTime SystemClock::now() const
     // The station asks many times a second. The time zone is read again once a minute (a
     // changed system zone shows within a minute), not at every call: reading it means a
     // look at /etc/localtime each time.
-    timespec t{};
-    ::clock_gettime(CLOCK_REALTIME, &t);
-    const std::int64_t minute = static_cast<std::int64_t>(t.tv_sec) / 60;
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
+    const std::time_t whole = static_cast<std::time_t>(seconds.count());
+    const std::int64_t minute = static_cast<std::int64_t>(whole) / 60;
     if (minute != m_zoneMinute) {
         ::tzset();
         m_zoneMinute = minute;
     }
     std::tm parts{};
-    ::localtime_r(&t.tv_sec, &parts);
+    ::localtime_r(&whole, &parts);
     return LocalDateTime{parts.tm_year + 1900, parts.tm_mon + 1,   parts.tm_mday,
                          parts.tm_hour,        parts.tm_min,       parts.tm_sec,
-                         static_cast<int>(t.tv_nsec / 1'000'000)};
+                         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch - seconds).count())};
 }
 
 std::optional<std::int64_t> SystemClock::clockIncrement100ns() const
