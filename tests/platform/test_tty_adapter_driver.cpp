@@ -397,14 +397,37 @@ TEST_F(TtyAdapterDriverTest, ReadOfAnEmptyLineReturnsAtOnce)
 {
     const AdapterHandle handle = open(m_pty[0]);
     std::uint8_t buffer[65536];
-    const auto start = Clock::now();
-    for (int i = 0; i < 100; ++i) {
-        std::uint32_t got = 99;
-        ASSERT_EQ(m_driver.read(handle, buffer, sizeof buffer, got), adapter_status::kOk);
-        ASSERT_EQ(got, 0u);
+    for (const bool waiting : {false, true}) {
+        const auto start = Clock::now();
+        for (int i = 0; i < 100; ++i) {
+            std::uint32_t got = 99;
+            ASSERT_EQ(waiting ? m_driver.readWaiting(handle, buffer, sizeof buffer, got)
+                              : m_driver.read(handle, buffer, sizeof buffer, got),
+                      adapter_status::kOk);
+            ASSERT_EQ(got, 0u);
+        }
+        // A hundred reads in well under one 10 ms poll period each: none of them waited.
+        EXPECT_LT(Clock::now() - start, 100ms) << waiting;
     }
-    // A hundred reads in well under one 10 ms poll period each: none of them waited.
-    EXPECT_LT(Clock::now() - start, 100ms);
+}
+
+TEST_F(TtyAdapterDriverTest, ReadWaitingTakesWhatArrivedUpToNInOneCall)
+{
+    const AdapterHandle handle = open(m_pty[0]);
+    const std::vector<std::uint8_t> sent = pattern(700, 0x91);
+    m_pty[0].send(sent);
+    ASSERT_TRUE(eventually([&] { return receiveQueue(handle) >= sent.size(); }));
+
+    std::vector<std::uint8_t> got(sent.size() + 100, 0);
+    std::uint32_t first = 0;
+    ASSERT_EQ(m_driver.readWaiting(handle, got.data(), 337, first), adapter_status::kOk);
+    EXPECT_EQ(first, 337u);
+    std::uint32_t rest = 0;
+    ASSERT_EQ(m_driver.readWaiting(handle, got.data() + first, static_cast<std::uint32_t>(got.size() - first), rest),
+              adapter_status::kOk);
+    EXPECT_EQ(rest, sent.size() - first) << "the rest, and nothing past it";
+    got.resize(first + rest);
+    EXPECT_EQ(got, sent);
 }
 
 TEST_F(TtyAdapterDriverTest, WriteToAStalledPeerTakesWhatFitsWithoutWaiting)
@@ -436,6 +459,9 @@ TEST_F(TtyAdapterDriverTest, EveryCallOnAHandleThatIsNotOpenSaysInvalidHandle)
         EXPECT_EQ(m_driver.read(handle, buffer, sizeof buffer, n), adapter_status::kInvalidHandle);
         EXPECT_EQ(n, 0u);
         n = 5;
+        EXPECT_EQ(m_driver.readWaiting(handle, buffer, sizeof buffer, n), adapter_status::kInvalidHandle);
+        EXPECT_EQ(n, 0u);
+        n = 5;
         EXPECT_EQ(m_driver.write(handle, buffer, 3, n), adapter_status::kInvalidHandle);
         EXPECT_EQ(n, 0u);
         EXPECT_EQ(m_driver.getStatus(handle, queues), adapter_status::kInvalidHandle);
@@ -452,6 +478,14 @@ TEST_F(TtyAdapterDriverTest, APeerThatHungUpGivesIoErrors)
     m_pty[0].closeMaster();
     AdapterQueues queues;
     EXPECT_EQ(m_driver.getStatus(handle, queues), adapter_status::kIoError);
+    // A hung-up line reads as end of file, which an empty line never does.
+    std::uint8_t buffer[16];
+    std::uint32_t got = 5;
+    EXPECT_EQ(m_driver.read(handle, buffer, sizeof buffer, got), adapter_status::kIoError);
+    EXPECT_EQ(got, 0u);
+    got = 5;
+    EXPECT_EQ(m_driver.readWaiting(handle, buffer, sizeof buffer, got), adapter_status::kIoError);
+    EXPECT_EQ(got, 0u);
     const std::uint8_t byte = 0x42;
     std::uint32_t written = 0;
     EXPECT_EQ(m_driver.write(handle, &byte, 1, written), adapter_status::kIoError);

@@ -1,5 +1,6 @@
 #include "core/link/adapter_driver.h"
 
+#include <algorithm>
 #include <array>
 
 namespace darvent {
@@ -27,6 +28,21 @@ const char* adapterErrorText(AdapterStatus status)
         " - Other error ...",
     };
     return status < kTexts.size() ? kTexts[status] : "";
+}
+
+AdapterStatus AdapterDriver::readWaiting(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n,
+                                         std::uint32_t& got)
+{
+    got = 0;
+    AdapterQueues queues;
+    if (const AdapterStatus status = getStatus(handle, queues); status != adapter_status::kOk)
+        return status;
+    const std::uint32_t wanted = std::min(queues.receive, n);
+    if (wanted == 0)
+        return adapter_status::kOk;
+    const AdapterStatus status = read(handle, buffer, wanted, got);
+    got = std::min(got, wanted);
+    return status;
 }
 
 } // namespace darvent

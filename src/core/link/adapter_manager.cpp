@@ -194,6 +194,14 @@ AdapterStatus AdapterManager::queryController(AdapterQueues& queues)
     return m_driver.getStatus(m_controllerHandle, queues);
 }
 
+AdapterStatus AdapterManager::readController(std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got)
+{
+    got = 0;
+    if (!m_controllerOpen)
+        return adapter_status::kInvalidHandle;
+    return m_driver.readWaiting(m_controllerHandle, buffer, n, got);
+}
+
 AdapterStatus AdapterManager::queryModbus(AdapterQueues& queues)
 {
     if (!m_modbusOpen)

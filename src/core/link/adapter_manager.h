@@ -83,6 +83,8 @@ public:
     // Status query of an adapter; fails with "invalid handle" while that adapter is closed.
     AdapterStatus queryController(AdapterQueues& queues);
     AdapterStatus queryModbus(AdapterQueues& queues);
+    // What the controller adapter holds now, at most n bytes; "invalid handle" while closed.
+    AdapterStatus readController(std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got);
 
 private:
     enum class Step { Idle, Probe, WaitAdapter0, WaitAdapter1 };

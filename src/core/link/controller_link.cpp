@@ -8,7 +8,7 @@ ControllerLink::ControllerLink(Scheduler& scheduler, AdapterDriver& driver, Seri
                                std::function<void(int)> pause, std::function<void()> requestQuit)
     : m_adapters(scheduler, driver, ports, dialogs, m_view, std::move(pause), std::move(requestQuit)),
       m_sender(scheduler, driver, m_adapters, m_view),
-      m_receiver(scheduler, driver, m_adapters, m_sender, m_image, m_view),
+      m_receiver(scheduler, m_adapters, m_sender, m_image, m_view),
       m_exchange(scheduler, m_adapters, m_sender, m_receiver, m_image, m_view)
 {
     m_adapters.setControllerOpenedHandler([this] { m_receiver.lineOpened(); });

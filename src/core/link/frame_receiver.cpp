@@ -12,9 +12,9 @@
 
 namespace darvent {
 
-FrameReceiver::FrameReceiver(Scheduler& scheduler, AdapterDriver& driver, AdapterManager& adapters,
-                             CommandSender& sender, CommandImage& image, LinkView& view)
-    : m_driver(driver), m_adapters(adapters), m_sender(sender), m_image(image), m_view(view),
+FrameReceiver::FrameReceiver(Scheduler& scheduler, AdapterManager& adapters, CommandSender& sender,
+                             CommandImage& image, LinkView& view)
+    : m_adapters(adapters), m_sender(sender), m_image(image), m_view(view),
       m_silenceTimer(scheduler.timer(timers::Timer_clear_in_buffer)),
       m_rxdTimer(scheduler.timer(timers::Timer_clear_ind_rxd)), m_kont3Timer(scheduler.timer(timers::Timer2)),
       m_kont5Timer(scheduler.timer(timers::Timer3)), m_kont6Timer(scheduler.timer(timers::Timer4)),
@@ -25,16 +25,9 @@ FrameReceiver::FrameReceiver(Scheduler& scheduler, AdapterDriver& driver, Adapte
 
 void FrameReceiver::poll()
 {
-    AdapterQueues queues;
-    if (m_adapters.queryController(queues) != adapter_status::kOk)
-        return;
-    if (queues.receive == 0) {
-        linePaused();
-        return;
-    }
-    const auto wanted = static_cast<std::uint32_t>(std::min<std::size_t>(queues.receive, kReadArea));
+    const auto wanted = static_cast<std::uint32_t>(kReadArea);
     std::uint32_t got = 0;
-    if (m_driver.read(m_adapters.controllerHandle(), m_readArea.data(), wanted, got) != adapter_status::kOk)
+    if (m_adapters.readController(m_readArea.data(), wanted, got) != adapter_status::kOk)
         return;
     if (got == 0) {
         linePaused();

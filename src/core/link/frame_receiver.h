@@ -11,7 +11,6 @@
 
 namespace darvent {
 
-class AdapterDriver;
 class AdapterManager;
 class CommandImage;
 class CommandSender;
@@ -31,8 +30,8 @@ public:
     // Largest single read; also bounds what the receive buffer can hold at any time.
     static constexpr std::size_t kReadArea = 65536;
 
-    FrameReceiver(Scheduler& scheduler, AdapterDriver& driver, AdapterManager& adapters, CommandSender& sender,
-                  CommandImage& image, LinkView& view);
+    FrameReceiver(Scheduler& scheduler, AdapterManager& adapters, CommandSender& sender, CommandImage& image,
+                  LinkView& view);
     FrameReceiver(const FrameReceiver&) = delete;
     FrameReceiver& operator=(const FrameReceiver&) = delete;
 
@@ -72,7 +71,6 @@ private:
     void lookAgainAfterPause();
     void accept(const std::uint8_t* frame);
 
-    AdapterDriver& m_driver;
     AdapterManager& m_adapters;
     CommandSender& m_sender;
     CommandImage& m_image;

@@ -355,7 +355,18 @@ AdapterStatus TtyAdapterDriver::read(AdapterHandle handle, std::uint8_t* buffer,
         return adapter_status::kOk;
     if (!buffer)
         return adapter_status::kInvalidParameter;
-    return transferStatus(::read(port->fd, buffer, n), got);
+    const ssize_t count = ::read(port->fd, buffer, n);
+    // End of file on a terminal: the device hung up, as a pulled adapter does.
+    if (count == 0)
+        return adapter_status::kIoError;
+    return transferStatus(count, got);
+}
+
+AdapterStatus TtyAdapterDriver::readWaiting(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n,
+                                            std::uint32_t& got)
+{
+    // A non-blocking read takes what is there, or nothing, in one call.
+    return read(handle, buffer, n, got);
 }
 
 AdapterStatus TtyAdapterDriver::write(AdapterHandle handle, const std::uint8_t* data, std::uint32_t n,

@@ -68,6 +68,8 @@ public:
                                  std::uint8_t xoff) override;
     AdapterStatus getStatus(AdapterHandle handle, AdapterQueues& queues) override;
     AdapterStatus read(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got) override;
+    AdapterStatus readWaiting(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n,
+                              std::uint32_t& got) override;
     AdapterStatus write(AdapterHandle handle, const std::uint8_t* data, std::uint32_t n,
                         std::uint32_t& written) override;
     AdapterStatus close(AdapterHandle handle) override;

@@ -32,7 +32,9 @@ int makeRaw8N1(int fd)
     // CLOCAL: an RS-485 converter has no carrier line, so opening and reading must not wait
     // for one.
     settings.c_cflag |= CS8 | CREAD | CLOCAL;
-    settings.c_cc[VMIN] = 0;
+    // The descriptors are non-blocking, so reads never wait either way. VMIN 1 makes an empty
+    // line read as "try again", which leaves a read of zero bytes to mean the device hung up.
+    settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
     return putSettings(fd, settings);
 }
