@@ -14,6 +14,8 @@
 #include <functional>
 #include <mutex>
 #include <numbers>
+#include <optional>
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,8 +34,9 @@ using namespace std::chrono_literals;
 const std::string kShortMessage = std::string(DARVENT_MESSAGES_DIR) + "/Отбой тревоги.mp3";
 const std::string kLongMessage = std::string(DARVENT_MESSAGES_DIR) + "/Пожарная тревога.mp3";
 
-// 16-bit stereo 44.1 kHz WAV with a sine of `amplitude` (full scale = 1) on both channels.
-void writeTone(const fs::path& path, double hz, double seconds, double amplitude)
+// 16-bit stereo 44.1 kHz WAV with a sine of `amplitude` (full scale = 1) on both channels;
+// with `hzB` and `stretch`, the sine switches between hz and hzB every `stretch` frames.
+void writeTone(const fs::path& path, double hz, double seconds, double amplitude, double hzB = 0.0, int stretch = 0)
 {
     const std::uint32_t frames = static_cast<std::uint32_t>(seconds * 44100);
     const std::uint32_t dataBytes = frames * 4;
@@ -53,8 +56,9 @@ void writeTone(const fs::path& path, double hz, double seconds, double amplitude
     out.write("data", 4);
     u32(dataBytes);
     for (std::uint32_t i = 0; i < frames; ++i) {
+        const double f = (stretch > 0 && (i / static_cast<std::uint32_t>(stretch)) % 2 == 1) ? hzB : hz;
         const auto s = static_cast<std::int16_t>(
-            std::lround(amplitude * 32767.0 * std::sin(2.0 * std::numbers::pi * hz * i / 44100.0)));
+            std::lround(amplitude * 32767.0 * std::sin(2.0 * std::numbers::pi * f * i / 44100.0)));
         u16(static_cast<std::uint16_t>(s));
         u16(static_cast<std::uint16_t>(s));
     }
@@ -134,11 +138,30 @@ protected:
             samples.push_back(s);
         return samples;
     }
-    fs::path tone(double hz, double seconds, double amplitude)
+    fs::path tone(double hz, double seconds, double amplitude, double hzB = 0.0, int stretch = 0)
     {
         const fs::path path = m_dir / ("tone" + std::to_string(m_tones++) + ".wav");
-        writeTone(path, hz, seconds, amplitude);
+        writeTone(path, hz, seconds, amplitude, hzB, stretch);
         return path;
+    }
+    // Whether the output holds a sound that has ended: a sample that is not silent, then a
+    // pass's worth of silence up to the end of what was written.
+    bool soundEndWritten() const
+    {
+        const std::vector<std::int16_t> samples = written();
+        const auto last = std::find_if(samples.rbegin(), samples.rend(), [](std::int16_t v) { return v != 0; });
+        return last != samples.rend() && last - samples.rbegin() >= 2 * 1024;
+    }
+    // Pumps until the end of the sound playing is written out; the time it was first seen.
+    std::optional<std::chrono::steady_clock::time_point> waitForSoundEndWritten()
+    {
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < until && ends.empty()) {
+            if (soundEndWritten())
+                return std::chrono::steady_clock::now();
+            std::this_thread::sleep_for(1ms);
+        }
+        return std::nullopt;
     }
 
     std::unique_ptr<SdlAudioBackend> backend;
@@ -353,6 +376,73 @@ TEST_F(SdlBackendTest, SpectrumOfAOneKilohertzTonePeaksInItsBin)
         EXPECT_LT(s[static_cast<std::size_t>(far)], 0.02f) << far;
     backend->pause(h);
     EXPECT_EQ(backend->spectrum(h), Spectrum{});
+}
+
+// A pass goes out over its own length (the disk driver writes it, then waits that long):
+// the end of a message comes with the pass after the one holding its last sample, so what
+// the end sets going (the next message, zones off) never cuts the message.
+TEST_F(SdlBackendTest, EndComesOnceTheLastPassHasGoneOutNotWhenItIsMixed)
+{
+    realTime();
+    open();
+    const StreamHandle h = backend->createStream(tone(1000.0, 0.3, 0.5).string());
+    ASSERT_TRUE(backend->play(h, false));
+    const auto lastWritten = waitForSoundEndWritten();
+    ASSERT_TRUE(lastWritten.has_value()) << "the end was delivered before the last pass went out";
+    EXPECT_EQ(backend->activity(h), StreamActivity::Playing) << "its last pass is still sounding";
+    ASSERT_TRUE(waitFor([&] { return !ends.empty(); }));
+    const auto late = std::chrono::steady_clock::now() - *lastWritten;
+    const auto pass = std::chrono::milliseconds(1000 * SdlAudioBackend::kChunkFrames / SdlAudioBackend::kFrequency);
+    EXPECT_GE(late, pass / 2);
+    EXPECT_EQ(ends, std::vector<StreamHandle>{h});
+    EXPECT_EQ(backend->activity(h), StreamActivity::Stopped);
+}
+
+// Paused while its last pass was going out: nothing more sounds, so resuming it ends it.
+TEST_F(SdlBackendTest, StreamPausedAsItsLastPassGoesOutEndsWhenResumed)
+{
+    realTime();
+    open();
+    const StreamHandle h = backend->createStream(tone(1000.0, 0.3, 0.5).string());
+    ASSERT_TRUE(backend->play(h, false));
+    ASSERT_TRUE(waitForSoundEndWritten().has_value());
+    backend->pause(h);
+    idle(300ms);
+    EXPECT_TRUE(ends.empty());
+    EXPECT_EQ(backend->activity(h), StreamActivity::Paused);
+
+    ASSERT_TRUE(backend->play(h, false));
+    ASSERT_TRUE(waitFor([&] { return !ends.empty(); }));
+    idle(100ms);
+    EXPECT_EQ(ends, std::vector<StreamHandle>{h});
+    EXPECT_EQ(backend->activity(h), StreamActivity::Stopped);
+}
+
+// The meter shows the sound now playing, not the end of the pass mixed last: a tone that
+// changes its pitch every half pass shows both pitches, where the newest samples of each
+// pass would always be the same half.
+TEST_F(SdlBackendTest, SpectrumFollowsTheSoundWithinAPass)
+{
+    realTime();
+    open();
+    const StreamHandle h = backend->createStream(tone(1000.0, 3.0, 1.0, 3000.0, SdlAudioBackend::kChunkFrames / 2).string());
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(backend->play(h, false));
+    ASSERT_TRUE(waitFor([&] { return backend->positionSeconds(h) >= 0.3; }));
+    int low = 0;
+    int high = 0;
+    int looks = 0;
+    for (; looks < 300 && backend->activity(h) == StreamActivity::Playing; ++looks) {
+        const Spectrum s = backend->spectrum(h);
+        // Bins are 172 Hz apart: 1 kHz in bin 6, 3 kHz in bin 17.
+        const auto peak = std::max_element(s.begin(), s.end()) - s.begin();
+        low += peak == 6;
+        high += peak == 17;
+        std::this_thread::sleep_for(3ms);
+    }
+    ASSERT_GE(looks, 100);
+    EXPECT_GE(low, looks / 8) << high;
+    EXPECT_GE(high, looks / 8) << low;
 }
 
 TEST_F(SdlBackendTest, EndsReachTheQtThreadThroughItsEventQueue)

@@ -7,14 +7,29 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace darvent {
 
 namespace {
-constexpr int kFrequency = 44100;
 constexpr int kChannels = 2;
-constexpr int kChunkFrames = 1024;
+constexpr int kFrequency = SdlAudioBackend::kFrequency;
+constexpr int kChunkFrames = SdlAudioBackend::kChunkFrames;
+
+// The tail word: stream handle low, passes left high.
+constexpr std::uint64_t tailWord(StreamHandle handle, std::uint32_t passes)
+{
+    return (static_cast<std::uint64_t>(passes) << 32) | handle;
+}
+constexpr StreamHandle tailHandle(std::uint64_t word) { return static_cast<StreamHandle>(word & 0xFFFFFFFFu); }
+constexpr std::uint32_t tailPasses(std::uint64_t word) { return static_cast<std::uint32_t>(word >> 32); }
+
+std::int64_t steadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The mixer's finished-music hook carries no user data; one back end is open at a time.
 std::atomic<SdlAudioBackend*> s_open{nullptr};
@@ -33,6 +48,7 @@ struct SdlAudioBackend::Stream {
     Mix_Music* music = nullptr;
     StreamActivity state = StreamActivity::Stopped;
     float volume = 1.0f;
+    bool endedWhilePaused = false; // its last pass went out after the pause: resuming ends it
 };
 
 struct SdlAudioBackend::Relay {
@@ -142,10 +158,16 @@ bool SdlAudioBackend::play(StreamHandle handle, bool restart)
     if (!stream)
         return false;
     if (!restart && stream->state == StreamActivity::Paused && m_current == handle) {
-        Mix_ResumeMusic();
         stream->state = StreamActivity::Playing;
+        if (stream->endedWhilePaused) {
+            stream->endedWhilePaused = false;
+            postEnd(handle);
+        } else {
+            Mix_ResumeMusic();
+        }
         return true;
     }
+    stream->endedWhilePaused = false;
     if (m_current != 0) {
         if (Stream* other = find(m_current); other && other != stream)
             other->state = StreamActivity::Stopped;
@@ -239,10 +261,17 @@ Spectrum SdlAudioBackend::spectrum(StreamHandle handle)
 {
     if (activity(handle) != StreamActivity::Playing)
         return Spectrum{};
+    // A pass sounds over about its own length after it was mixed: the window ends at the
+    // sample sounding now, so the meter moves at its own pace, not once a pass.
     std::array<float, FftAnalyser::kSize> samples{};
-    const unsigned next = m_recentNext.load(std::memory_order_acquire);
-    for (unsigned i = 0; i < samples.size(); ++i)
-        samples[i] = m_recent[(next + i) % m_recent.size()].load(std::memory_order_relaxed);
+    const int frames = m_recentFrames.load(std::memory_order_acquire);
+    const std::int64_t sinceMixed = steadyNanoseconds() - m_recentMixedAt.load(std::memory_order_acquire);
+    const std::int64_t sounding = std::clamp<std::int64_t>(sinceMixed, 0, 1'000'000'000) * kFrequency / 1'000'000'000;
+    const int size = static_cast<int>(samples.size());
+    const int end = std::clamp(static_cast<int>(sounding), std::min(size, frames), frames);
+    const int begin = std::max(0, end - size);
+    for (int i = begin; i < end; ++i)
+        samples[static_cast<std::size_t>(i - begin)] = m_recent[static_cast<std::size_t>(i)].load(std::memory_order_relaxed);
     return m_analyser.analyse(samples);
 }
 
@@ -264,15 +293,36 @@ void SdlAudioBackend::halt()
     m_halting = true;
     Mix_HaltMusic();
     m_halting = false;
+    m_tail = 0; // a halted stream's last pass is no end of it
 }
 
-bool SdlAudioBackend::musicRunning() const { return Mix_PlayingMusic() != 0; }
+bool SdlAudioBackend::musicRunning() const
+{
+    // The mixer calls the finished hook under the audio lock that Mix_PlayingMusic takes, so
+    // a stream it has run out of already shows in the tail word.
+    return Mix_PlayingMusic() != 0 || (m_current != 0 && tailHandle(m_tail.load()) == m_current);
+}
+
+void SdlAudioBackend::postEnd(StreamHandle handle)
+{
+    std::weak_ptr<Relay> relay = m_relay;
+    m_post([relay, handle] {
+        if (auto alive = relay.lock(); alive && alive->owner)
+            alive->owner->deliverEnd(handle);
+    });
+}
 
 void SdlAudioBackend::deliverEnd(StreamHandle handle)
 {
     Stream* stream = find(handle);
     // Stopped, freed or replaced since the mixer finished it: not an end any more.
-    if (!stream || stream->state != StreamActivity::Playing || m_current != handle)
+    if (!stream || m_current != handle)
+        return;
+    if (stream->state == StreamActivity::Paused) {
+        stream->endedWhilePaused = true;
+        return;
+    }
+    if (stream->state != StreamActivity::Playing)
         return;
     stream->state = StreamActivity::Stopped;
     m_current = 0;
@@ -289,27 +339,37 @@ void SdlAudioBackend::onMusicFinished()
     const StreamHandle handle = self->m_current.load();
     if (handle == 0)
         return;
-    std::weak_ptr<Relay> relay = self->m_relay;
-    self->m_post([relay, handle] {
-        if (auto alive = relay.lock(); alive && alive->owner)
-            alive->owner->deliverEnd(handle);
-    });
+    // The end lies in the pass being mixed. It is posted when the device asks for the pass
+    // after it (this pass's post-mix counts one, the next one's the other), once the last
+    // of the message has gone out: a scenario that goes on at the end (another message,
+    // zones off) must not cut the message's last tenth of a second.
+    self->m_tail = tailWord(handle, 2);
 }
 
-// Audio thread: keep the newest samples, mixed down to mono.
+// Audio thread: keep the newest pass, mixed down to mono, and post an end that is due.
 void SdlAudioBackend::onPostMix(void* context, unsigned char* stream, int length)
 {
     auto* self = static_cast<SdlAudioBackend*>(context);
     const auto* samples = reinterpret_cast<const Sint16*>(stream);
     const int frames = length / static_cast<int>(sizeof(Sint16) * kChannels);
-    unsigned next = self->m_recentNext.load(std::memory_order_relaxed);
     const int first = std::max(0, frames - static_cast<int>(self->m_recent.size()));
     for (int f = first; f < frames; ++f) {
         const float mono = (static_cast<float>(samples[2 * f]) + static_cast<float>(samples[2 * f + 1])) / 65536.0f;
-        self->m_recent[next % self->m_recent.size()].store(mono, std::memory_order_relaxed);
-        ++next;
+        self->m_recent[static_cast<std::size_t>(f - first)].store(mono, std::memory_order_relaxed);
     }
-    self->m_recentNext.store(next % self->m_recent.size(), std::memory_order_release);
+    self->m_recentMixedAt.store(steadyNanoseconds(), std::memory_order_release);
+    self->m_recentFrames.store(frames - first, std::memory_order_release);
+
+    // The owning thread clears the word when it halts the music; whichever comes first wins.
+    std::uint64_t tail = self->m_tail.load();
+    if (tailHandle(tail) == 0)
+        return;
+    if (tailPasses(tail) > 1) {
+        self->m_tail.compare_exchange_strong(tail, tailWord(tailHandle(tail), tailPasses(tail) - 1));
+        return;
+    }
+    if (self->m_tail.compare_exchange_strong(tail, 0))
+        self->postEnd(tailHandle(tail));
 }
 
 } // namespace darvent

@@ -1,11 +1,12 @@
 // The production audio back end: SDL2_mixer decodes message files and plays them on the
 // default output (SDL's dummy and disk drivers run it without a sound card); the spectrum
 // comes from the post-mix samples. The audio thread only records samples and posts the
-// natural end of a stream; everything else runs on the thread that owns the back end.
+// natural end of a stream, once its last pass has gone out to the device; everything else runs on the thread that owns the back end.
 #pragma once
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +33,12 @@ struct MixerVersion {
 
 class SdlAudioBackend final : public AudioBackend {
 public:
+    static constexpr int kFrequency = 44100;
+    // Frames mixed per pass of SDL's audio thread. The thread wakes once a pass for as long as
+    // the output is open, playing or not, so a pass is long: 4096 frames, 93 ms, 11 wake-ups a
+    // second where 1024 frames made 43. The vendor's library buffered half a second.
+    static constexpr int kChunkFrames = 4096;
+
     explicit SdlAudioBackend(PostToOwner post);
     ~SdlAudioBackend() override;
     SdlAudioBackend(const SdlAudioBackend&) = delete;
@@ -68,6 +75,7 @@ private:
     // Halts the mixer's music without taking the halt for an end of stream.
     void halt();
     void deliverEnd(StreamHandle handle);
+    void postEnd(StreamHandle handle);
     bool musicRunning() const;
 
     PostToOwner m_post;
@@ -80,8 +88,13 @@ private:
     // Shared with the audio thread.
     std::atomic<StreamHandle> m_current{0}; // the stream the mixer plays (or has just finished)
     std::atomic<bool> m_halting{false};
-    std::array<std::atomic<float>, FftAnalyser::kSize> m_recent{}; // ring of mono samples
-    std::atomic<unsigned> m_recentNext{0};
+    // A stream the mixer has run out of while its last pass still sounds: the handle in the
+    // low half, in the high half the passes still to be mixed before that one has gone out.
+    std::atomic<std::uint64_t> m_tail{0};
+    // The newest pass, mixed down to mono, and when it was mixed (steady clock).
+    std::array<std::atomic<float>, kChunkFrames> m_recent{};
+    std::atomic<int> m_recentFrames{0};
+    std::atomic<std::int64_t> m_recentMixedAt{0};
 
     FftAnalyser m_analyser;
 };
