@@ -129,7 +129,7 @@ int main(int argc, char** argv)
     QtDialogs dialogs;
     QtKeyState keys;
     DeferredHelp help;
-    QtRearmThread rearm(&scheduler, [&scheduler] { scheduler.timer(timers::Timer_MusicVisualiz).start(); });
+    QtRearmThread rearm(scheduler, [&scheduler] { scheduler.timer(timers::Timer_MusicVisualiz).start(); });
 
     // Adapters: the simulated installation, named devices, or the USB adapters udev lists.
     std::unique_ptr<AdapterDriver> driver;

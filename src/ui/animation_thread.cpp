@@ -1,13 +1,13 @@
 #include "ui/animation_thread.h"
 
-#include <QMetaObject>
+#include "ui/qt_scheduler.h"
 
 namespace darvent {
 
 std::atomic<int> AnimationThread::s_instances{0};
 
-AnimationThread::AnimationThread(QObject* receiver, std::function<void()> rearm)
-    : m_receiver(receiver), m_rearm(std::move(rearm))
+AnimationThread::AnimationThread(QtScheduler& scheduler, std::function<void()> rearm)
+    : m_scheduler(scheduler), m_rearm(std::move(rearm))
 {
     setObjectName("AnimationThread");
     ++s_instances;
@@ -26,13 +26,13 @@ void AnimationThread::run()
         msleep(50);
         if (isInterruptionRequested())
             break;
-        // Queued: the timer belongs to the UI thread and is enabled there.
-        QMetaObject::invokeMethod(m_receiver, m_rearm, Qt::QueuedConnection);
+        // The timer belongs to the UI thread and is enabled there.
+        m_scheduler.runAtNextWake(m_rearm);
     }
 }
 
-QtRearmThread::QtRearmThread(QObject* receiver, std::function<void()> rearm)
-    : m_receiver(receiver), m_rearm(std::move(rearm))
+QtRearmThread::QtRearmThread(QtScheduler& scheduler, std::function<void()> rearm)
+    : m_scheduler(scheduler), m_rearm(std::move(rearm))
 {}
 
 QtRearmThread::~QtRearmThread() { delete m_thread; }
@@ -41,7 +41,7 @@ void QtRearmThread::start()
 {
     if (m_thread)
         return;
-    m_thread = new AnimationThread(m_receiver, m_rearm);
+    m_thread = new AnimationThread(m_scheduler, m_rearm);
     // One step above normal priority.
     m_thread->start(QThread::HighPriority);
 }

@@ -1,5 +1,6 @@
 // The one background thread of the station: every 50 ms it asks the UI thread to enable
-// the level-meter timer. It does nothing else; the request is carried out on the UI thread.
+// the level-meter timer. It does nothing else; the request is carried out on the UI thread,
+// at the scheduler's next step (so it costs the program no wake-up of its own).
 #pragma once
 
 #include <QThread>
@@ -11,11 +12,13 @@
 
 namespace darvent {
 
+class QtScheduler;
+
 class AnimationThread final : public QThread {
     Q_OBJECT
 public:
-    // rearm runs on the thread of `receiver` (the UI thread).
-    AnimationThread(QObject* receiver, std::function<void()> rearm);
+    // rearm runs on the scheduler's thread (the UI thread).
+    AnimationThread(QtScheduler& scheduler, std::function<void()> rearm);
     ~AnimationThread() override;
 
     // Threads of this kind alive in the process.
@@ -25,7 +28,7 @@ protected:
     void run() override;
 
 private:
-    QObject* m_receiver;
+    QtScheduler& m_scheduler;
     std::function<void()> m_rearm;
     static std::atomic<int> s_instances;
 };
@@ -33,13 +36,13 @@ private:
 // Starts the AnimationThread once; later calls do nothing. The thread ends with the program.
 class QtRearmThread final : public RearmThread {
 public:
-    QtRearmThread(QObject* receiver, std::function<void()> rearm);
+    QtRearmThread(QtScheduler& scheduler, std::function<void()> rearm);
     ~QtRearmThread() override;
     void start() override;
     AnimationThread* thread() const { return m_thread; }
 
 private:
-    QObject* m_receiver;
+    QtScheduler& m_scheduler;
     std::function<void()> m_rearm;
     AnimationThread* m_thread = nullptr;
 };

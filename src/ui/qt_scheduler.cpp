@@ -17,7 +17,7 @@ void QtScheduler::arm(Timer& timer)
     const std::size_t i = indexOf(timer);
     if (m_due.size() <= i)
         m_due.resize(i + 1, -1);
-    m_due[i] = onGrid(now() + std::max(timer.interval(), 1));
+    m_due[i] = onGrid((m_armedAsOf >= 0 ? m_armedAsOf : now()) + std::max(timer.interval(), 1));
     // Handlers re-time timers many times per tick: the wake timer moves only when needed.
     if (!m_waking && (m_plannedWake < 0 || m_due[i] < m_plannedWake))
         planWake();
@@ -36,6 +36,7 @@ void QtScheduler::wake()
     ++m_wakes;
     m_plannedWake = -1;
     m_waking = true;
+    runRequests();
     const std::int64_t t = now();
     // Every timer due by now, earliest first, creation order breaking ties. A handler may
     // arm, stop or re-time any timer; what it arms lies in the future.
@@ -70,11 +71,7 @@ void QtScheduler::planWake()
         if (due >= 0 && (earliest < 0 || due < earliest))
             earliest = due;
     m_plannedWake = earliest;
-    if (earliest < 0) {
-        m_wake.stop();
-        return;
-    }
-    const std::int64_t wait = earliest - now();
+    const std::int64_t wait = earliest < 0 ? -1 : earliest - now();
     if (wait > 0 && wait <= kGridMs) {
         // A timer due on the next step: while some timer runs at the grid's pace (the
         // receive poll), the wake timer simply repeats, without being set up anew each time.
@@ -83,10 +80,52 @@ void QtScheduler::planWake()
             m_wake.start(static_cast<int>(kGridMs));
         }
         m_plannedWake = now() + m_wake.remainingTime();
+        m_stepping = true;
         return;
     }
-    m_wake.setSingleShot(true);
-    m_wake.start(static_cast<int>(std::max<std::int64_t>(wait, 0)));
+    if (earliest < 0)
+        m_wake.stop();
+    else {
+        m_wake.setSingleShot(true);
+        m_wake.start(static_cast<int>(std::max<std::int64_t>(wait, 0)));
+    }
+    // No wake within a step now: a request that counted on one is posted instead.
+    if (m_stepping.exchange(false)) {
+        const std::lock_guard lock(m_requestsLock);
+        if (!m_requests.empty())
+            postRequests();
+    }
+}
+
+void QtScheduler::runAtNextWake(std::function<void()> work)
+{
+    {
+        const std::lock_guard lock(m_requestsLock);
+        m_requests.push_back({now(), std::move(work)});
+    }
+    // Checked after the request is in: the UI thread clears the flag before it looks for
+    // requests, so one of the two always posts them.
+    if (!m_stepping)
+        postRequests();
+}
+
+void QtScheduler::postRequests()
+{
+    QMetaObject::invokeMethod(this, [this] { runRequests(); }, Qt::QueuedConnection);
+}
+
+void QtScheduler::runRequests()
+{
+    std::vector<Request> requests;
+    {
+        const std::lock_guard lock(m_requestsLock);
+        requests.swap(m_requests);
+    }
+    for (Request& request : requests) {
+        m_armedAsOf = request.madeAt;
+        request.work();
+        m_armedAsOf = -1;
+    }
 }
 
 } // namespace darvent

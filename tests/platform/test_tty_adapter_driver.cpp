@@ -411,7 +411,7 @@ TEST_F(TtyAdapterDriverTest, ReadOfAnEmptyLineReturnsAtOnce)
     }
 }
 
-TEST_F(TtyAdapterDriverTest, ReadWaitingTakesWhatArrivedUpToNInOneCall)
+TEST_F(TtyAdapterDriverTest, ReadWaitingTakesWhatArrivedUpToN)
 {
     const AdapterHandle handle = open(m_pty[0]);
     const std::vector<std::uint8_t> sent = pattern(700, 0x91);

@@ -43,7 +43,7 @@ struct Rig {
     StationFakes fakes;
     FakeAdapterDriver driver;
     FakeSerialPorts ports;
-    QtRearmThread rearm{&scheduler, [this] { scheduler.timer(timers::Timer_MusicVisualiz).start(); }};
+    QtRearmThread rearm{scheduler, [this] { scheduler.timer(timers::Timer_MusicVisualiz).start(); }};
     std::unique_ptr<Station> station;
     std::unique_ptr<MainWindow> window;
 };

@@ -58,9 +58,9 @@ public:
     virtual AdapterStatus write(AdapterHandle handle, const std::uint8_t* data, std::uint32_t n,
                                 std::uint32_t& written) = 0;
     // Reads at most n bytes of what the adapter holds now; never waits. This one asks for the
-    // receive queue and reads that much, as the vendor's driver must be used; a driver that
-    // reads whatever is there in one call overrides it, since the receive poll does this
-    // every 10 ms for as long as the station runs.
+    // status of both queues and reads what the receive queue holds, as the vendor's driver
+    // must be used; a driver that can read without asking overrides it, since the receive poll does
+    // this every 10 ms for as long as the station runs.
     virtual AdapterStatus readWaiting(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n,
                                       std::uint32_t& got);
     virtual AdapterStatus close(AdapterHandle handle) = 0;

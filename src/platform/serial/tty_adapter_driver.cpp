@@ -365,7 +365,7 @@ AdapterStatus TtyAdapterDriver::read(AdapterHandle handle, std::uint8_t* buffer,
 AdapterStatus TtyAdapterDriver::readWaiting(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n,
                                             std::uint32_t& got)
 {
-    // A non-blocking read takes what is there, or nothing, in one call.
+    // A non-blocking read takes what is there, or nothing, in one call: no status query first.
     return read(handle, buffer, n, got);
 }
 
