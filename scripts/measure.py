@@ -2,7 +2,8 @@
 
 Called by scripts/measure, which builds the `test` preset first. Sections:
   idle     CPU time of the station alone on darvent-sim over pseudo-terminals, beside the
-           bare Qt program bench/idle_floor that runs only the timers the station must run
+           bare Qt program bench/idle_floor that runs only the timers the station must run,
+           both at once on one processor, in rounds (the median round is reported)
   trigger  from the first status frame carrying a paging-console contact to 101 = 1 on the
            controller line, beside the protocol's own floor (the same run on the station's
            core in virtual time: bench_trigger_floor)
@@ -27,14 +28,21 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "test")
 STATION = os.path.join(BUILD, "src", "darvent-station")
 SIM = os.path.join(BUILD, "src", "darvent-sim")
-TICKS = os.sysconf("SC_CLK_TCK")
 
 
-def cpu_seconds(pid):
-    """User plus system time of a process, in seconds."""
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS
+def run_seconds(pid):
+    """Time every thread of a process has run, in seconds, from the scheduler's own count.
+
+    Exact to the nanosecond, where user plus system time is sampled at the clock tick and
+    favours or spares a program that wakes in step with the tick."""
+    total = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total / 1e9
 
 
 def rss_mb(pid, key="VmRSS"):
@@ -112,32 +120,50 @@ def stop(proc):
         proc.kill()
 
 
-def measure_cpu(proc, warmup, seconds):
-    time.sleep(warmup)
-    start = cpu_seconds(proc.pid)
-    time.sleep(seconds)
-    return (cpu_seconds(proc.pid) - start) / seconds
+def pin(cpus):
+    """Runs what this script starts from now on on the given processors (where there are)."""
+    available = sorted(os.sched_getaffinity(0))
+    chosen = {c for c in cpus if c in available}
+    os.sched_setaffinity(0, chosen or set(available))
 
 
 def section_idle(args, rows):
-    sim = Sim()
-    folder = demo_folder()
-    station = start_station(sim, folder)
-    try:
-        station_share = measure_cpu(station, args.warmup, args.idle_seconds)
-    finally:
-        stop(station)
-        sim.close()
-        shutil.rmtree(folder, ignore_errors=True)
-    floor = subprocess.Popen([os.path.join(BUILD, "bench", "idle_floor")], env=station_env(),
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        floor_share = measure_cpu(floor, args.warmup, args.idle_seconds)
-    finally:
-        stop(floor)
-    rows.append(("idle CPU, station alone on darvent-sim", f"{100 * station_share:.2f} % of a core",
-                 "bare Qt program with the 10 ms poll and the 50 ms re-arm", f"{100 * floor_share:.2f} % of a core",
-                 f"{station_share / floor_share:.2f} ×"))
+    # Station and floor run side by side on one processor, so both see the same machine;
+    # the simulator, which paces its bytes with timers of its own, runs on another one.
+    # Each round measures both over the same seconds; the median round is reported.
+    everything = sorted(os.sched_getaffinity(0))
+    rounds = []
+    for _ in range(args.idle_rounds):
+        pin(everything[:1])
+        sim = Sim()
+        pin(everything[-1:])
+        folder = demo_folder()
+        station = start_station(sim, folder)
+        floor = subprocess.Popen([os.path.join(BUILD, "bench", "idle_floor")], env=station_env(),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(args.warmup)
+            s0, f0 = run_seconds(station.pid), run_seconds(floor.pid)
+            time.sleep(args.idle_seconds)
+            s1, f1 = run_seconds(station.pid), run_seconds(floor.pid)
+        finally:
+            stop(station)
+            stop(floor)
+            sim.close()
+            shutil.rmtree(folder, ignore_errors=True)
+            pin(everything)
+        rounds.append(((s1 - s0) / args.idle_seconds, (f1 - f0) / args.idle_seconds))
+        print(f"idle round: station {100 * rounds[-1][0]:.2f} %, floor {100 * rounds[-1][1]:.2f} %, "
+              f"{rounds[-1][0] / rounds[-1][1]:.2f} ×", file=sys.stderr)
+    rounds.sort(key=lambda r: r[0] / r[1])
+    station_share, floor_share = rounds[len(rounds) // 2]
+    ratios = [s / f for s, f in rounds]
+    rows.append((f"idle CPU, station alone on darvent-sim, {args.idle_seconds:.0f} s",
+                 f"{100 * station_share:.2f} % of a core",
+                 "bare Qt program with the 10 ms poll and the 50 ms re-arm, beside it",
+                 f"{100 * floor_share:.2f} % of a core",
+                 f"{station_share / floor_share:.2f} × (median of {len(rounds)} rounds, "
+                 f"{min(ratios):.2f} … {max(ratios):.2f})"))
 
 
 def quiet(sim, seconds, limit=30):
@@ -248,6 +274,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("sections", nargs="*", default=["idle", "trigger", "bench", "memory"])
     parser.add_argument("--idle-seconds", type=float, default=60)
+    parser.add_argument("--idle-rounds", type=int, default=5)
     parser.add_argument("--warmup", type=float, default=10)
     parser.add_argument("--trials", type=int, default=10)
     parser.add_argument("--demo-seconds", type=float, default=3600)
