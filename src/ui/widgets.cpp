@@ -3,6 +3,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
+
+#include <map>
+#include <tuple>
 
 #include "ui/subscriptions.h"
 
@@ -24,17 +28,48 @@ void Lamp::setColor(const QColor& color)
 
 QSize Lamp::sizeHint() const { return size(); }
 
-void Lamp::paintEvent(QPaintEvent*)
+namespace {
+
+void drawLampFace(QPainter& p, const QRect& rect, Lamp::Shape shape, const QColor& color)
 {
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(20, 20, 20), 1));
-    p.setBrush(m_color);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (m_shape == Shape::Circle)
+    p.setBrush(color);
+    const QRectF r = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (shape == Lamp::Shape::Circle)
         p.drawEllipse(r);
     else
         p.drawRect(r);
+}
+
+// Lamps change colour several times a second for as long as the station runs (RxD, TxD,
+// the contact lamps), and an antialiased ellipse costs several times the copy of a ready
+// picture: each look (shape, size, colour, pixel ratio) is drawn once. The station uses a
+// handful of colours and sizes; should something use many, the pictures start afresh.
+const QPixmap& lampFace(Lamp::Shape shape, QSize size, const QColor& color, qreal ratio)
+{
+    using Key = std::tuple<int, int, int, QRgb, qreal>;
+    static std::map<Key, QPixmap> faces;
+    const Key key{static_cast<int>(shape), size.width(), size.height(), color.rgba(), ratio};
+    if (auto found = faces.find(key); found != faces.end())
+        return found->second;
+    if (faces.size() >= 256)
+        faces.clear();
+    QPixmap face(size * ratio);
+    face.setDevicePixelRatio(ratio);
+    face.fill(Qt::transparent);
+    QPainter p(&face);
+    drawLampFace(p, QRect(QPoint(0, 0), size), shape, color);
+    p.end();
+    return faces.emplace(key, std::move(face)).first->second;
+}
+
+} // namespace
+
+void Lamp::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawPixmap(0, 0, lampFace(m_shape, size(), m_color, devicePixelRatioF()));
 }
 
 PanelButton::PanelButton(const QString& name, const QString& text, QWidget* parent) : QLabel(text, parent)

@@ -1,0 +1,61 @@
+// Lamps draw from ready pictures, one per look: what the operator sees must still follow
+// every change of colour, on every size and shape, over whatever lies behind the lamp.
+#include <QTest>
+#include <QWidget>
+
+#include "ui/widgets.h"
+
+using namespace darvent;
+
+class LampTest : public QObject {
+    Q_OBJECT
+private slots:
+    void drawnLampFollowsItsColourOverItsBackground()
+    {
+        QWidget panel;
+        panel.setAutoFillBackground(true);
+        QPalette palette = panel.palette();
+        palette.setColor(QPalette::Window, QColor(10, 40, 90));
+        panel.setPalette(palette);
+        panel.resize(100, 40);
+
+        struct Row {
+            const char* name;
+            Lamp::Shape shape;
+            QSize size;
+        };
+        const Row rows[] = {
+            {"circle", Lamp::Shape::Circle, QSize(12, 12)},
+            {"small circle", Lamp::Shape::Circle, QSize(10, 10)},
+            {"bar", Lamp::Shape::Bar, QSize(20, 6)},
+        };
+        std::vector<Lamp*> lamps;
+        int x = 2;
+        for (const Row& row : rows) {
+            auto* lamp = new Lamp(row.name, &panel, row.shape);
+            lamp->setFixedSize(row.size);
+            lamp->move(x, 2);
+            x += row.size.width() + 4;
+            lamps.push_back(lamp);
+        }
+        // Colours in turn, some of them again: a picture drawn before is shown again.
+        const QColor colours[] = {QColor(0, 255, 0), QColor(128, 128, 128), QColor(255, 0, 0), QColor(0, 255, 0)};
+        for (const QColor& colour : colours) {
+            for (Lamp* lamp : lamps)
+                lamp->setColor(colour);
+            const QImage shown = panel.grab().toImage();
+            for (std::size_t i = 0; i < lamps.size(); ++i) {
+                const QRect at = lamps[i]->geometry();
+                const QString what = QString("%1 in %2").arg(rows[i].name, colour.name());
+                QVERIFY2(shown.pixelColor(at.center()) == colour, qPrintable(what));
+                if (rows[i].shape == Lamp::Shape::Circle) // the corner lies outside the circle
+                    QVERIFY2(shown.pixelColor(at.topLeft()) == QColor(10, 40, 90), qPrintable(what));
+                else // the bar's outline
+                    QVERIFY2(shown.pixelColor(at.topLeft()).lightness() < 40, qPrintable(what));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(LampTest)
+#include "test_lamp.moc"
