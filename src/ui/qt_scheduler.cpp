@@ -1,6 +1,7 @@
 #include "ui/qt_scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace darvent {
 
@@ -41,11 +42,7 @@ void QtScheduler::wake()
     // Every timer due by now, earliest first, creation order breaking ties. A handler may
     // arm, stop or re-time any timer; what it arms lies in the future.
     for (;;) {
-        std::size_t next = m_due.size();
-        for (std::size_t i = 0; i < m_due.size(); ++i) {
-            if (m_due[i] >= 0 && m_due[i] <= t && (next == m_due.size() || m_due[i] < m_due[next]))
-                next = i;
-        }
+        const std::size_t next = earliestDue(m_due, t);
         if (next == m_due.size())
             break;
         Timer& timer = at(next);
@@ -66,10 +63,8 @@ void QtScheduler::wake()
 
 void QtScheduler::planWake()
 {
-    std::int64_t earliest = -1;
-    for (std::int64_t due : m_due)
-        if (due >= 0 && (earliest < 0 || due < earliest))
-            earliest = due;
+    const std::size_t first = earliestDue(m_due, std::numeric_limits<std::int64_t>::max());
+    const std::int64_t earliest = first == m_due.size() ? -1 : m_due[first];
     m_plannedWake = earliest;
     const std::int64_t wait = earliest < 0 ? -1 : earliest - now();
     if (wait > 0 && wait <= kGridMs) {

@@ -71,15 +71,21 @@ void ManualScheduler::disarm(Timer& timer)
         m_due[i] = -1;
 }
 
+std::size_t earliestDue(const std::vector<std::int64_t>& due, std::int64_t by)
+{
+    std::size_t next = due.size();
+    for (std::size_t i = 0; i < due.size(); ++i) {
+        if (due[i] >= 0 && due[i] <= by && (next == due.size() || due[i] < due[next]))
+            next = i;
+    }
+    return next;
+}
+
 void ManualScheduler::advance(std::int64_t ms)
 {
     const std::int64_t target = m_now + ms;
     for (;;) {
-        std::size_t next = m_due.size();
-        for (std::size_t i = 0; i < m_due.size(); ++i) {
-            if (m_due[i] >= 0 && m_due[i] <= target && (next == m_due.size() || m_due[i] < m_due[next]))
-                next = i;
-        }
+        const std::size_t next = earliestDue(m_due, target);
         if (next == m_due.size())
             break;
         m_now = m_due[next];

@@ -72,6 +72,10 @@ private:
     std::vector<std::unique_ptr<Timer>> m_timers;
 };
 
+// Of due times by timer index (-1 = not armed), the index of the earliest one at or before
+// `by`, the lower index breaking ties (timers fire in creation order); due.size() if none.
+std::size_t earliestDue(const std::vector<std::int64_t>& due, std::int64_t by);
+
 // Virtual time for tests: advance() fires every due timer in time order (creation order
 // breaks ties) and lets handlers enable, disable and re-time timers as they go.
 class ManualScheduler final : public Scheduler {
