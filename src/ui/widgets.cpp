@@ -26,6 +26,13 @@ void Lamp::setColor(const QColor& color)
     update();
 }
 
+void Lamp::setBackdrop(const QColor& backdrop)
+{
+    m_backdrop = backdrop;
+    setAttribute(Qt::WA_OpaquePaintEvent, backdrop.alpha() == 255);
+    update();
+}
+
 QSize Lamp::sizeHint() const { return size(); }
 
 namespace {
@@ -44,20 +51,20 @@ void drawLampFace(QPainter& p, const QRect& rect, Lamp::Shape shape, const QColo
 
 // Lamps change colour several times a second for as long as the station runs (RxD, TxD,
 // the contact lamps), and an antialiased ellipse costs several times the copy of a ready
-// picture: each look (shape, size, colour, pixel ratio) is drawn once. The station uses a
-// handful of colours and sizes; should something use many, the pictures start afresh.
-const QPixmap& lampFace(Lamp::Shape shape, QSize size, const QColor& color, qreal ratio)
+// picture: each look (shape, size, colour, backdrop, pixel ratio) is drawn once. The station
+// uses a handful of colours and sizes; should something use many, the pictures start afresh.
+const QPixmap& lampFace(Lamp::Shape shape, QSize size, const QColor& color, const QColor& backdrop, qreal ratio)
 {
-    using Key = std::tuple<int, int, int, QRgb, qreal>;
+    using Key = std::tuple<int, int, int, QRgb, QRgb, qreal>;
     static std::map<Key, QPixmap> faces;
-    const Key key{static_cast<int>(shape), size.width(), size.height(), color.rgba(), ratio};
+    const Key key{static_cast<int>(shape), size.width(), size.height(), color.rgba(), backdrop.rgba(), ratio};
     if (auto found = faces.find(key); found != faces.end())
         return found->second;
     if (faces.size() >= 256)
         faces.clear();
     QPixmap face(size * ratio);
     face.setDevicePixelRatio(ratio);
-    face.fill(Qt::transparent);
+    face.fill(backdrop);
     QPainter p(&face);
     drawLampFace(p, QRect(QPoint(0, 0), size), shape, color);
     p.end();
@@ -69,7 +76,7 @@ const QPixmap& lampFace(Lamp::Shape shape, QSize size, const QColor& color, qrea
 void Lamp::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.drawPixmap(0, 0, lampFace(m_shape, size(), m_color, devicePixelRatioF()));
+    p.drawPixmap(0, 0, lampFace(m_shape, size(), m_color, m_backdrop, devicePixelRatioF()));
 }
 
 PanelButton::PanelButton(const QString& name, const QString& text, QWidget* parent) : QLabel(text, parent)

@@ -2,10 +2,12 @@
 // 100 ns units.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/clock/system_clock.h"
 
@@ -27,6 +29,29 @@ TEST(SystemClock, NowIsAPlausibleLocalDate)
     EXPECT_GE(t.year, 2024);
     EXPECT_TRUE(t.month >= 1 && t.month <= 12);
     EXPECT_TRUE(t.day >= 1 && t.day <= 31);
+}
+
+TEST(SystemClock, ReadingsWithinAndAcrossSecondsGoForward)
+{
+    // The date of a second is worked out once; the milliseconds and the next second must
+    // still come through in order.
+    const SystemClock clock;
+    const auto msOfDay = [](const LocalDateTime& t) { return ((t.hour * 60 + t.minute) * 60 + t.second) * 1000 + t.millisecond; };
+    LocalDateTime last = clock.now();
+    int secondsTurned = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2100);
+    while (std::chrono::steady_clock::now() < until) {
+        const LocalDateTime t = clock.now();
+        if (msOfDay(t) < msOfDay(last)) {
+            ASSERT_EQ(t.hour, 0) << "time went back other than at midnight";
+        } else if (t.second != last.second) {
+            ++secondsTurned;
+            EXPECT_EQ((msOfDay(t) / 1000) - (msOfDay(last) / 1000), 1);
+        }
+        last = t;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    EXPECT_GE(secondsTurned, 2);
 }
 
 TEST(SystemClock, LocalTimeFollowsTheZoneOfTheSystem)

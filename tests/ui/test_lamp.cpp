@@ -7,6 +7,27 @@
 
 using namespace darvent;
 
+namespace {
+
+// A plain panel that counts how often it is painted.
+class CountingPanel final : public QWidget {
+public:
+    CountingPanel()
+    {
+        setAutoFillBackground(true);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, QColor(43, 43, 43));
+        setPalette(palette);
+        resize(60, 20);
+    }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+} // namespace
+
 class LampTest : public QObject {
     Q_OBJECT
 private slots:
@@ -54,6 +75,42 @@ private slots:
                     QVERIFY2(shown.pixelColor(at.topLeft()).lightness() < 40, qPrintable(what));
             }
         }
+    }
+
+    // A lamp on a plain backdrop paints its own surroundings in the backdrop's colour and
+    // leaves the panel beneath alone; without one the panel is painted under every change.
+    void lampOnABackdropRepaintsItselfAlone_data()
+    {
+        QTest::addColumn<bool>("backdrop");
+        QTest::newRow("backdrop") << true;
+        QTest::newRow("none") << false;
+    }
+    void lampOnABackdropRepaintsItselfAlone()
+    {
+        QFETCH(bool, backdrop);
+        CountingPanel panel;
+        auto* lamp = new Lamp("IndRxD", &panel);
+        lamp->move(4, 4);
+        if (backdrop)
+            lamp->setBackdrop(QColor(43, 43, 43));
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTRY_VERIFY(panel.paints > 0);
+        const int before = panel.paints;
+
+        const QColor colours[] = {QColor(0, 255, 0), QColor(128, 128, 128), QColor(0, 255, 0)};
+        for (const QColor& colour : colours) {
+            lamp->setColor(colour);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            const QImage shown = panel.grab().toImage();
+            QCOMPARE(shown.pixelColor(lamp->geometry().center()), colour);
+            QCOMPARE(shown.pixelColor(lamp->geometry().topLeft()), QColor(43, 43, 43));
+        }
+        if (backdrop)
+            QCOMPARE(panel.paints - before, 3); // the three grabs alone
+        else
+            QVERIFY(panel.paints - before > 3);
     }
 };
 

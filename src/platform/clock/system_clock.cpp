@@ -20,10 +20,14 @@ LocalDateTime SystemClock::now() const
         ::tzset();
         m_zoneMinute = minute;
     }
-    std::tm parts{};
-    ::localtime_r(&whole, &parts);
-    return LocalDateTime{parts.tm_year + 1900, parts.tm_mon + 1,   parts.tm_mday,
-                         parts.tm_hour,        parts.tm_min,       parts.tm_sec,
+    // Within one second only the milliseconds move: the date and time of the second are
+    // worked out once (the zone is read at a new minute, which is a new second as well).
+    if (whole != m_second) {
+        ::localtime_r(&whole, &m_parts);
+        m_second = whole;
+    }
+    return LocalDateTime{m_parts.tm_year + 1900, m_parts.tm_mon + 1,   m_parts.tm_mday,
+                         m_parts.tm_hour,        m_parts.tm_min,       m_parts.tm_sec,
                          static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch - seconds).count())};
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 #include "core/shell/clock.h"
 
@@ -16,6 +17,8 @@ public:
 
 private:
     mutable std::int64_t m_zoneMinute = -1; // minute of the last time zone reading
+    mutable std::time_t m_second = -1;      // the second m_parts describes
+    mutable std::tm m_parts{};
 };
 
 } // namespace darvent
