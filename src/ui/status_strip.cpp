@@ -18,8 +18,7 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
     : QWidget(parent)
 {
     setObjectName("StatusStrip");
-    const QColor face(0x2b, 0x2b, 0x2b);
-    setFace(this, face);
+    setFace(this, QColor(0x2b, 0x2b, 0x2b));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 3, 8, 3);
     row->setSpacing(16);
@@ -60,7 +59,7 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
     for (auto [name, caption, color] :
          {std::tuple{"IndTxD", "TxD", &link.indTxD}, std::tuple{"IndRxD", "RxD", &link.indRxD}}) {
         auto* lamp = new Lamp(name, this);
-        lamp->setBackdrop(face);
+        lamp->standOnPlainFace();
         bindLamp(*color, lamp);
         row->addWidget(lamp);
         row->addWidget(makeLabel(QString(name) + "_caption", caption, this));

@@ -26,10 +26,10 @@ void Lamp::setColor(const QColor& color)
     update();
 }
 
-void Lamp::setBackdrop(const QColor& backdrop)
+void Lamp::standOnPlainFace()
 {
-    m_backdrop = backdrop;
-    setAttribute(Qt::WA_OpaquePaintEvent, backdrop.alpha() == 255);
+    m_onPlainFace = true;
+    setAttribute(Qt::WA_OpaquePaintEvent);
     update();
 }
 
@@ -76,7 +76,8 @@ const QPixmap& lampFace(Lamp::Shape shape, QSize size, const QColor& color, cons
 void Lamp::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.drawPixmap(0, 0, lampFace(m_shape, size(), m_color, m_backdrop, devicePixelRatioF()));
+    const QColor backdrop = m_onPlainFace ? palette().color(QPalette::Window) : QColor(Qt::transparent);
+    p.drawPixmap(0, 0, lampFace(m_shape, size(), m_color, backdrop, devicePixelRatioF()));
 }
 
 PanelButton::PanelButton(const QString& name, const QString& text, QWidget* parent) : QLabel(text, parent)

@@ -28,10 +28,10 @@ public:
     Lamp(const QString& name, QWidget* parent, Shape shape = Shape::Circle);
     void setColor(const QColor& color);
     QColor color() const { return m_color; }
-    // The lamp stands on a plain face of this colour: it paints the face around itself and
-    // is opaque, so a change of colour repaints the lamp alone instead of the panels beneath
-    // it. For lamps that blink all day on a plain panel (RxD, TxD).
-    void setBackdrop(const QColor& backdrop);
+    // The lamp stands on a plain panel: it paints the panel's face (its palette's window
+    // colour) around itself and is opaque, so a change of colour repaints the lamp alone
+    // instead of the panels beneath it. For lamps that blink all day (RxD, TxD).
+    void standOnPlainFace();
     QSize sizeHint() const override;
 
 protected:
@@ -39,7 +39,7 @@ protected:
 
 private:
     QColor m_color{128, 128, 128};
-    QColor m_backdrop{Qt::transparent};
+    bool m_onPlainFace = false;
     Shape m_shape;
 };
 

@@ -77,8 +77,8 @@ private slots:
         }
     }
 
-    // A lamp on a plain backdrop paints its own surroundings in the backdrop's colour and
-    // leaves the panel beneath alone; without one the panel is painted under every change.
+    // A lamp standing on a plain face paints its own surroundings in the face's colour and
+    // leaves the panel beneath alone; under any other lamp the panel is painted at every change.
     void lampOnABackdropRepaintsItselfAlone_data()
     {
         QTest::addColumn<bool>("backdrop");
@@ -92,7 +92,7 @@ private slots:
         auto* lamp = new Lamp("IndRxD", &panel);
         lamp->move(4, 4);
         if (backdrop)
-            lamp->setBackdrop(QColor(43, 43, 43));
+            lamp->standOnPlainFace();
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QTRY_VERIFY(panel.paints > 0);
@@ -111,6 +111,12 @@ private slots:
             QCOMPARE(panel.paints - before, 3); // the three grabs alone
         else
             QVERIFY(panel.paints - before > 3);
+
+        // The face is the panel's: a new face colour shows around the lamp too.
+        QPalette palette = panel.palette();
+        palette.setColor(QPalette::Window, QColor(10, 40, 90));
+        panel.setPalette(palette);
+        QCOMPARE(panel.grab().toImage().pixelColor(lamp->geometry().topLeft()), QColor(10, 40, 90));
     }
 };
 

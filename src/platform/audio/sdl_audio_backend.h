@@ -1,7 +1,8 @@
 // The production audio back end: SDL2_mixer decodes message files and plays them on the
 // default output (SDL's dummy and disk drivers run it without a sound card); the spectrum
 // comes from the post-mix samples. The audio thread only records samples and posts the
-// natural end of a stream, once its last pass has gone out to the device; everything else runs on the thread that owns the back end.
+// natural end of a stream, once its last pass has gone out to the device; everything else
+// runs on the thread that owns the back end.
 #pragma once
 
 #include <array>
