@@ -244,6 +244,46 @@ TEST_F(JournalOnDisk, RetentionBoundaryAroundThirtyDays)
     EXPECT_GT(fs::file_size(folder() / kStartName), 0u);
 }
 
+TEST_F(JournalOnDisk, RetentionKeepsAnOldJournalWithoutWritePermission)
+{
+    auto journal = makeJournal();
+    journal->open();
+    journal->setRetentionReference(LocalDateTime{2023, 12, 11, 12, 0, 0, 0});
+    // Read-only is no write bit for anyone; any write bit left, the file is no longer kept.
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool kept;
+    } entries[] = {
+        {"a-w.log", 0444, true},       {"owner-only.log", 0400, true}, {"no-bits.log", 0000, true},
+        {"writable.log", 0644, false}, {"owner-w.log", 0200, false},   {"group-w.log", 0464, false},
+        {"others-w.log", 0446, false},
+    };
+    for (const auto& e : entries) {
+        std::ofstream(folder() / e.name) << "x\r\n";
+        setLastWrite(folder() / e.name, LocalDateTime{2023, 1, 1, 0, 0, 0, 0});
+        ASSERT_EQ(::chmod((folder() / e.name).c_str(), e.mode), 0) << e.name;
+    }
+
+    journal->cleanUp();
+
+    for (const auto& e : entries) {
+        EXPECT_EQ(fs::exists(folder() / e.name), e.kept) << e.name;
+        // The clean-up never touches a mode: a kept file is still read-only afterwards.
+        if (e.kept && fs::exists(folder() / e.name)) {
+            EXPECT_EQ(fs::status(folder() / e.name).permissions(), static_cast<fs::perms>(e.mode)) << e.name;
+        }
+    }
+    // The same rule holds for the file layer on its own, and a refused deletion says so.
+    std::ofstream(folder() / "kept.log") << "x";
+    ASSERT_EQ(::chmod((folder() / "kept.log").c_str(), 0444), 0);
+    EXPECT_FALSE(files->remove((folder() / "kept.log").string()));
+    EXPECT_TRUE(fs::exists(folder() / "kept.log"));
+    ASSERT_EQ(::chmod((folder() / "kept.log").c_str(), 0644), 0);
+    EXPECT_TRUE(files->remove((folder() / "kept.log").string()));
+    EXPECT_FALSE(fs::exists(folder() / "kept.log"));
+}
+
 TEST_F(JournalOnDisk, LineWhileClosedReachesOnlyTheView)
 {
     auto journal = makeJournal();

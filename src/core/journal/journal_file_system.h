@@ -37,7 +37,8 @@ public:
     // Every entry of the folder whose name ends in suffix (letter case aside), whatever
     // kind of entry it is.
     virtual std::vector<JournalFolderEntry> list(const std::string& folder, std::string_view suffix) const = 0;
-    // Deletes a file (never a folder); false when it cannot.
+    // Deletes a file (never a folder); false when it cannot. A read-only file (no write
+    // permission for anyone) stays, as it does on Windows: that is how a journal is kept.
     virtual bool remove(const std::string& path) = 0;
 };
 

@@ -118,7 +118,19 @@ public:
         return entries;
     }
 
-    bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+    bool remove(const std::string& path) override
+    {
+        // unlink() ignores the file's own mode, but an operator keeps a journal by taking its
+        // write permission away, as the read-only attribute keeps it from DeleteFile on
+        // Windows. Read-only is the mode with no write bit at all, the way Wine and
+        // "chmod a-w" see it; the mode, not access(), so the rule holds for root too.
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0)
+            return false;
+        if (S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return false;
+        return ::unlink(path.c_str()) == 0;
+    }
 };
 
 } // namespace
