@@ -32,6 +32,8 @@
 #include "platform/clock/system_clock.h"
 #include "platform/locale/locale_formats.h"
 #include "platform/null_serial_ports.h"
+#include "platform/process/station_lock.h"
+#include "platform/process/termination_signals.h"
 #include "platform/serial/tty_adapter_driver.h"
 #include "platform/serial/tty_serial_ports.h"
 #include "platform/serial/udev_monitor.h"
@@ -49,37 +51,6 @@
 #include "ui/station_style.h"
 
 using namespace darvent;
-
-namespace {
-
-int g_signalPipe[2] = {-1, -1};
-volatile std::sig_atomic_t g_signalsSeen = 0;
-
-extern "C" void onTerminationSignal(int signal)
-{
-    if (g_signalsSeen != 0) {
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-        return;
-    }
-    g_signalsSeen = 1;
-    const char byte = static_cast<char>(signal);
-    [[maybe_unused]] const auto ignored = ::write(g_signalPipe[1], &byte, 1);
-}
-
-void installTerminationSignals()
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
-        return;
-    struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(signal, &action, nullptr);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -112,16 +83,22 @@ int main(int argc, char** argv)
     }
 
     // One station per station folder: two would fight over the adapters, the journal and
-    // Config.ini. The lock dies with its process, so a crash never leaves it behind.
-    const QString lockPath = dir + "/.darvent-station.lock";
-    const int lockFd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lockFd < 0 || ::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+    // Config.ini. The lock is on the folder itself (a read-only folder locks too) and dies
+    // with its process, so a crash never leaves it behind.
+    const StationLock stationLock = StationLock::take(QFile::encodeName(dir).toStdString());
+    if (stationLock.outcome() == StationLock::Outcome::HeldByAnother) {
         const std::string text = "Станция уже запущена в папке " + dir.toStdString() + ".";
         std::fprintf(stderr, "darvent-station: another station runs in %s\n", qPrintable(dir));
         QtDialogs lockDialogs;
         lockDialogs.informAndWait(text, DialogIcon::Error);
         return 1;
     }
+    // A folder whose file system has no locks still serves; only the guard is missing.
+    if (stationLock.outcome() == StationLock::Outcome::Failed)
+        std::fprintf(stderr,
+                     "darvent-station: cannot lock the station folder %s: %s; a second station there would "
+                     "not be refused\n",
+                     qPrintable(dir), stationLock.error().c_str());
 
     QtScheduler scheduler;
     createStationTimers(scheduler);
@@ -197,7 +174,7 @@ int main(int argc, char** argv)
     // Journal files in "Logs Recording" of the station folder, dated the operator's way.
     auto journalFiles = makePosixJournalFileSystem();
     EventJournal journal(*journalFiles, clock, dialogs, dir.toStdString());
-    journal.setRegionalFormats(regionalFormatsOf(QLocale::system()));
+    journal.setRegionalFormats(systemRegionalFormats());
     // The settings file is made from the station's models once the station exists.
     SettingsFileSlot settingsSlot;
     Station station(
@@ -230,7 +207,7 @@ int main(int argc, char** argv)
                            &player});
     StationSettings settings(
         StationSettingsEnvironment{
-            scheduler, dialogs, clock, regionalFormatsOf(QLocale::system()), dir.toStdString(), dir.toStdString(),
+            scheduler, dialogs, clock, systemRegionalFormats(), dir.toStdString(), dir.toStdString(),
             [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); },
             [&scheduler] { scheduler.timer(timers::Timer_clear_color_bt).start(); }},
         SettingsModels{station.journalSettings(), station.state(), player, station.modbus(), station.scenarios(),
@@ -275,14 +252,9 @@ int main(int argc, char** argv)
             view.label586.subscribe([](const Caption& c) { std::fprintf(stderr, "link: %s\n", c.text.c_str()); }));
     }
 
-    // SIGTERM, SIGINT and SIGHUP end the station in order on its own thread; a second
-    // signal while it ends ends it at once.
-    installTerminationSignals();
-    QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, [&] {
-        char signal = 0;
-        [[maybe_unused]] const auto ignored = ::read(g_signalPipe[0], &signal, 1);
-        signalNotifier.setEnabled(false);
+    // SIGTERM, SIGINT and SIGHUP end the station in order on its own thread; further
+    // signals wait for that end.
+    TerminationSignals terminationSignals([&station](int) {
         station.endInOrder();
         QCoreApplication::exit(0);
     });

@@ -21,7 +21,7 @@ bool showsSeconds(const std::string& pattern)
 
 RegionalFormats regionalFormatsOf(const QLocale& locale)
 {
-    if (locale.language() == QLocale::Russian)
+    if (locale.language() == QLocale::Russian || locale.language() == QLocale::C)
         return RegionalFormats::russian();
     RegionalFormats formats;
     formats.shortDate = locale.dateFormat(QLocale::ShortFormat).toStdString();
@@ -41,6 +41,24 @@ RegionalFormats regionalFormatsOf(const QLocale& locale)
     formats.amText = locale.amText().toStdString();
     formats.pmText = locale.pmText().toStdString();
     return formats;
+}
+
+QString timeLocaleName()
+{
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty())
+            return name;
+    }
+    return QStringLiteral("C");
+}
+
+RegionalFormats systemRegionalFormats()
+{
+    // Not QLocale::system() as it is: its language follows LC_MESSAGES while its dates and
+    // times follow LC_TIME, so "LANG=C.UTF-8 LC_TIME=de_DE.UTF-8" would read as no region
+    // chosen. A locale of the time category's own name has the system's dates and times.
+    return regionalFormatsOf(QLocale(timeLocaleName()));
 }
 
 } // namespace darvent
