@@ -19,6 +19,15 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for library in libqt6widgets6 libsdl2-mixer libudev1 libgmime-3.0; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
+# What the programs find only at run time, which dpkg-shlibdeps cannot see: on a bare system
+# without them the dialogs speak English and the Russian texts show as boxes. A sound server
+# is recommended. Each name must stand as a package of its own, not inside a longer name.
+names() { dpkg-deb -f "$deb" "$1" | tr ',|' '\n\n' | sed 's/(.*)//; s/:any//; s/[[:space:]]//g'; }
+for field_name in Depends:qt6-translations-l10n Depends:fonts-dejavu-core \
+  Recommends:pipewire-pulse Recommends:pulseaudio; do
+  field="${field_name%%:*}" name="${field_name#*:}"
+  names "$field" | grep -qx -- "$name" || fail "$field lacks $name: $(dpkg-deb -f "$deb" "$field")"
+done
 
 root="$tmp/root"
 dpkg-deb -x "$deb" "$root"
