@@ -66,6 +66,10 @@ void writeTone(const fs::path& path, double hz, double seconds, double amplitude
 
 class SdlBackendTest : public testing::Test {
 protected:
+    // How long a wait for an end may take on a heavily loaded machine, where the audio thread
+    // gets little time; the waits return as soon as the end has come.
+    static constexpr std::chrono::milliseconds kEndLimit = 20s;
+
     void SetUp() override
     {
         m_dir = fs::temp_directory_path() / ("darvent-audio-" + std::to_string(::getpid()) + "-" +
@@ -98,6 +102,7 @@ protected:
         backend->setEndHandler([this](StreamHandle h) {
             ends.push_back(h);
             endThreads.push_back(std::this_thread::get_id());
+            endPositions.push_back(backend->positionSeconds(h));
         });
         ASSERT_EQ(backend->init(), AudioInitResult::Ok);
     }
@@ -111,6 +116,20 @@ protected:
         }
         for (auto& w : work)
             w();
+    }
+    // Work the audio thread has posted and the test has not run yet.
+    std::size_t postedCount()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_posted.size();
+    }
+    // Waits, running nothing, until the audio thread has posted an end.
+    bool waitForPostedEnd()
+    {
+        const auto until = std::chrono::steady_clock::now() + kEndLimit;
+        while (postedCount() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        return postedCount() > 0;
     }
     bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms)
     {
@@ -167,6 +186,7 @@ protected:
     std::unique_ptr<SdlAudioBackend> backend;
     std::vector<StreamHandle> ends;
     std::vector<std::thread::id> endThreads;
+    std::vector<double> endPositions; // where each ended stream stood when its end came
     fs::path m_dir;
     fs::path m_output;
 
@@ -264,28 +284,35 @@ TEST_F(SdlBackendTest, ShippedMessageHasItsLengthAndPositionFollowsPlayAndPause)
     EXPECT_TRUE(ends.empty());
 }
 
+// Each pause must catch the stream still playing: one that has ended and been reported is
+// stopped, so play() would start it again and it would rightly end a second time. The pace
+// leaves a loaded machine a quarter of a second between a pause and the end.
 TEST_F(SdlBackendTest, NaturalEndIsReportedOnceOnTheOwningThreadAfterPausesAndResumes)
 {
+    moderate();
     open();
-    const StreamHandle h = backend->createStream(kLongMessage);
+    const StreamHandle h = backend->createStream(tone(1000.0, 6.0, 0.5).string());
     ASSERT_NE(h, 0u);
     ASSERT_TRUE(backend->play(h, false));
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(waitFor([&] { return backend->positionSeconds(h) >= 0.5 * (i + 1); }));
         backend->pause(h);
+        ASSERT_EQ(backend->activity(h), StreamActivity::Paused) << "the stream ended before pause " << i;
+        const double paused = backend->positionSeconds(h);
         idle(20ms);
+        EXPECT_DOUBLE_EQ(backend->positionSeconds(h), paused);
         ASSERT_TRUE(backend->play(h, false));
     }
-    ASSERT_TRUE(waitFor([&] { return !ends.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !ends.empty(); }, kEndLimit)) << backend->positionSeconds(h);
     idle(300ms); // several seconds of audio time
     EXPECT_EQ(ends, std::vector<StreamHandle>{h});
     EXPECT_EQ(endThreads.front(), std::this_thread::get_id());
+    EXPECT_GT(endPositions.front(), 5.9) << "an end came before the stream had played out";
     EXPECT_EQ(backend->activity(h), StreamActivity::Stopped);
-    EXPECT_GT(backend->positionSeconds(h), 4.0);
 
     // Played again, it ends again, once more.
     ASSERT_TRUE(backend->play(h, false));
-    ASSERT_TRUE(waitFor([&] { return ends.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return ends.size() >= 2; }, kEndLimit)) << backend->positionSeconds(h);
     idle(100ms);
     EXPECT_EQ(ends.size(), 2u);
 }
@@ -330,6 +357,45 @@ TEST_F(SdlBackendTest, EndAlreadyPostedIsDroppedWhenTheStreamIsStoppedFirst)
     backend->stop(h);
     idle(100ms);
     EXPECT_TRUE(ends.empty());
+}
+
+// A stream started again while the end of its previous play still waits to be delivered:
+// that play was cut off as by a stop, so its end must not pass for the end of the new one,
+// or a scenario would count a repeat and start the next one over the message.
+TEST_F(SdlBackendTest, EndOfAPlayStartedAgainIsNotTheEndOfTheNewPlay)
+{
+    moderate();
+    open();
+    const fs::path path = tone(1000.0, 3.0, 0.5);
+    const struct {
+        const char* name;
+        bool pauseFirst;
+        bool restart;
+    } cases[] = {
+        {"played again", false, false},
+        {"restarted", false, true},
+        {"paused, then restarted", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ends.clear();
+        endPositions.clear();
+        const StreamHandle h = backend->createStream(path.string());
+        ASSERT_NE(h, 0u);
+        ASSERT_TRUE(backend->play(h, false));
+        ASSERT_TRUE(waitForPostedEnd());
+        ASSERT_EQ(backend->activity(h), StreamActivity::Stopped); // ended, not yet delivered
+        if (c.pauseFirst)
+            backend->pause(h);
+        ASSERT_TRUE(backend->play(h, c.restart));
+        ASSERT_TRUE(waitFor([&] { return !ends.empty(); }, kEndLimit)) << backend->positionSeconds(h);
+        idle(100ms);
+        EXPECT_EQ(ends, std::vector<StreamHandle>{h});
+        ASSERT_FALSE(endPositions.empty());
+        EXPECT_GT(endPositions.front(), 2.9) << "an end came while the new play was still sounding";
+        EXPECT_EQ(backend->activity(h), StreamActivity::Stopped);
+        backend->freeStream(h);
+    }
 }
 
 TEST_F(SdlBackendTest, VolumeScalesTheWrittenSamples)

@@ -17,12 +17,12 @@ constexpr int kChannels = 2;
 constexpr int kFrequency = SdlAudioBackend::kFrequency;
 constexpr int kChunkFrames = SdlAudioBackend::kChunkFrames;
 
-// The tail word: stream handle low, passes left high.
-constexpr std::uint64_t tailWord(StreamHandle handle, std::uint32_t passes)
+// The tail word: start low, passes left high.
+constexpr std::uint64_t tailWord(std::uint32_t start, std::uint32_t passes)
 {
-    return (static_cast<std::uint64_t>(passes) << 32) | handle;
+    return (static_cast<std::uint64_t>(passes) << 32) | start;
 }
-constexpr StreamHandle tailHandle(std::uint64_t word) { return static_cast<StreamHandle>(word & 0xFFFFFFFFu); }
+constexpr std::uint32_t tailStart(std::uint64_t word) { return static_cast<std::uint32_t>(word & 0xFFFFFFFFu); }
 constexpr std::uint32_t tailPasses(std::uint64_t word) { return static_cast<std::uint32_t>(word >> 32); }
 
 std::int64_t steadyNanoseconds()
@@ -161,7 +161,7 @@ bool SdlAudioBackend::play(StreamHandle handle, bool restart)
         stream->state = StreamActivity::Playing;
         if (stream->endedWhilePaused) {
             stream->endedWhilePaused = false;
-            postEnd(handle);
+            postEnd(m_currentStart);
         } else {
             Mix_ResumeMusic();
         }
@@ -175,6 +175,9 @@ bool SdlAudioBackend::play(StreamHandle handle, bool restart)
     }
     // Known before the first sample plays, so even a very short stream reports its own end.
     m_current = handle;
+    if (++m_starts == 0)
+        ++m_starts;
+    m_currentStart = m_starts;
     Mix_VolumeMusic(static_cast<int>(std::lround(stream->volume * MIX_MAX_VOLUME)));
     if (Mix_PlayMusic(stream->music, 0) != 0) {
         m_current = 0;
@@ -300,23 +303,26 @@ bool SdlAudioBackend::musicRunning() const
 {
     // The mixer calls the finished hook under the audio lock that Mix_PlayingMusic takes, so
     // a stream it has run out of already shows in the tail word.
-    return Mix_PlayingMusic() != 0 || (m_current != 0 && tailHandle(m_tail.load()) == m_current);
+    return Mix_PlayingMusic() != 0 || (m_current != 0 && tailStart(m_tail.load()) == m_currentStart);
 }
 
-void SdlAudioBackend::postEnd(StreamHandle handle)
+void SdlAudioBackend::postEnd(std::uint32_t start)
 {
     std::weak_ptr<Relay> relay = m_relay;
-    m_post([relay, handle] {
+    m_post([relay, start] {
         if (auto alive = relay.lock(); alive && alive->owner)
-            alive->owner->deliverEnd(handle);
+            alive->owner->deliverEnd(start);
     });
 }
 
-void SdlAudioBackend::deliverEnd(StreamHandle handle)
+void SdlAudioBackend::deliverEnd(std::uint32_t start)
 {
+    // Stopped, freed, replaced or started again since the mixer finished that play: the end
+    // went with the play, as a stop's would. A halt clears the tail word, but an end the audio
+    // thread posted just before it still arrives here.
+    const StreamHandle handle = m_current;
     Stream* stream = find(handle);
-    // Stopped, freed or replaced since the mixer finished it: not an end any more.
-    if (!stream || m_current != handle)
+    if (!stream || start != m_currentStart)
         return;
     if (stream->state == StreamActivity::Paused) {
         stream->endedWhilePaused = true;
@@ -336,14 +342,16 @@ void SdlAudioBackend::onMusicFinished()
     SdlAudioBackend* self = s_open.load();
     if (!self || self->m_halting.load())
         return;
-    const StreamHandle handle = self->m_current.load();
-    if (handle == 0)
+    // The owning thread sets both before it starts the music and changes them only while
+    // none plays, so they belong to the play that has just run out.
+    if (self->m_current.load() == 0)
         return;
+    const std::uint32_t start = self->m_currentStart.load();
     // The end lies in the pass being mixed. It is posted when the device asks for the pass
     // after it (this pass's post-mix counts one, the next one's the other), once the last
     // of the message has gone out: a scenario that goes on at the end (another message,
     // zones off) must not cut the message's last tenth of a second.
-    self->m_tail = tailWord(handle, 2);
+    self->m_tail = tailWord(start, 2);
 }
 
 // Audio thread: keep the newest pass, mixed down to mono, and post an end that is due.
@@ -362,14 +370,14 @@ void SdlAudioBackend::onPostMix(void* context, unsigned char* stream, int length
 
     // The owning thread clears the word when it halts the music; whichever comes first wins.
     std::uint64_t tail = self->m_tail.load();
-    if (tailHandle(tail) == 0)
+    if (tailStart(tail) == 0)
         return;
     if (tailPasses(tail) > 1) {
-        self->m_tail.compare_exchange_strong(tail, tailWord(tailHandle(tail), tailPasses(tail) - 1));
+        self->m_tail.compare_exchange_strong(tail, tailWord(tailStart(tail), tailPasses(tail) - 1));
         return;
     }
     if (self->m_tail.compare_exchange_strong(tail, 0))
-        self->postEnd(tailHandle(tail));
+        self->postEnd(tailStart(tail));
 }
 
 } // namespace darvent

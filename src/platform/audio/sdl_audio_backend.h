@@ -75,8 +75,8 @@ private:
     const Stream* find(StreamHandle handle) const;
     // Halts the mixer's music without taking the halt for an end of stream.
     void halt();
-    void deliverEnd(StreamHandle handle);
-    void postEnd(StreamHandle handle);
+    void deliverEnd(std::uint32_t start);
+    void postEnd(std::uint32_t start);
     bool musicRunning() const;
 
     PostToOwner m_post;
@@ -84,13 +84,17 @@ private:
     std::shared_ptr<Relay> m_relay;
     std::map<StreamHandle, std::unique_ptr<Stream>> m_streams;
     StreamHandle m_nextHandle = 1;
+    std::uint32_t m_starts = 0; // starts of any stream so far; 0 names none
     bool m_open = false;
 
     // Shared with the audio thread.
     std::atomic<StreamHandle> m_current{0}; // the stream the mixer plays (or has just finished)
+    // Which start of it that is. An end names its start, so the end of a play that a new start
+    // of the same stream cut off is not taken for the end of the new play.
+    std::atomic<std::uint32_t> m_currentStart{0};
     std::atomic<bool> m_halting{false};
-    // A stream the mixer has run out of while its last pass still sounds: the handle in the
-    // low half, in the high half the passes still to be mixed before that one has gone out.
+    // A play the mixer has run out of while its last pass still sounds: its start in the low
+    // half, in the high half the passes still to be mixed before that one has gone out.
     std::atomic<std::uint64_t> m_tail{0};
     // The newest pass, mixed down to mono, and when it was mixed (steady clock).
     std::array<std::atomic<float>, kChunkFrames> m_recent{};
