@@ -1,0 +1,141 @@
+// A program of the build run as a child process with its standard streams on pipes, for the
+// end-to-end tests: output collected while waiting for conditions with a time limit.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using Clock = std::chrono::steady_clock;
+
+class Child {
+public:
+    // env: "NAME=value" sets a variable for the child, a bare "NAME" removes it.
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env = {})
+    {
+        int in[2], out[2], err[2];
+        if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
+            std::abort();
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            dup2(err[1], 2);
+            for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+                close(fd);
+            for (const auto& e : env) {
+                if (e.find('=') == std::string::npos)
+                    unsetenv(e.c_str());
+                else
+                    putenv(const_cast<char*>(e.c_str()));
+            }
+            std::vector<char*> args;
+            for (const auto& a : argv)
+                args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        close(err[1]);
+        m_in = in[1];
+        m_out = out[0];
+        m_err = err[0];
+        fcntl(m_out, F_SETFL, O_NONBLOCK);
+        fcntl(m_err, F_SETFL, O_NONBLOCK);
+    }
+    ~Child()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+        for (int fd : {m_in, m_out, m_err})
+            if (fd >= 0)
+                close(fd);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    void signal(int number) { kill(m_pid, number); }
+    // The exit status once the process has ended within the limit (collecting its output
+    // meanwhile); -1 when it still runs, 1000 + N when signal N ended it.
+    int waitForExit(std::chrono::milliseconds limit)
+    {
+        int result = -1;
+        pump(limit, [&] {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) != m_pid)
+                return false;
+            m_pid = -1;
+            result = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+            return true;
+        });
+        return result;
+    }
+    bool running() const { return m_pid > 0 && kill(m_pid, 0) == 0; }
+
+    void send(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        ASSERT_EQ(write(m_in, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    // Collects output for the given time; returns when `until` says so or time is up.
+    template <class Pred>
+    bool pump(std::chrono::milliseconds limit, Pred until)
+    {
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            if (until())
+                return true;
+            pollfd fds[2] = {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}};
+            poll(fds, 2, 20);
+            drain(m_out, m_stdout);
+            drain(m_err, m_stderr);
+        }
+        return until();
+    }
+
+    const std::string& out() const { return m_stdout; }
+    const std::string& err() const { return m_stderr; }
+
+private:
+    static void drain(int fd, std::string& into)
+    {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            into.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    pid_t m_pid = -1;
+    int m_in = -1, m_out = -1, m_err = -1;
+    std::string m_stdout, m_stderr;
+};
+
+inline int countOf(const std::string& text, const std::string& needle)
+{
+    int n = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace e2e
