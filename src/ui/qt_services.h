@@ -6,7 +6,9 @@
 #include <QSet>
 #include <QWidget>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/shell/dialogs.h"
 #include "core/shell/key_state.h"
@@ -16,10 +18,15 @@ namespace darvent {
 // The decimal separator of the operator's locale (a comma in Russian).
 std::string localeDecimalSeparator();
 
+// Message boxes and file dialogs stand on top of the window the operator is looking at.
 class QtDialogs final : public Dialogs {
 public:
-    // Boxes are window-modal to this window, which may be set after construction.
-    void setOwnerWindow(QWidget* owner) { m_owner = owner; }
+    QtDialogs();
+    ~QtDialogs() override;
+    // Informing boxes are window-modal to this window, which may be set after construction.
+    // One asked for before the window exists or is shown (the journal's start-up error)
+    // waits, and appears on top of the window once it has become active.
+    void setOwnerWindow(QWidget* owner);
     void inform(const std::string& text, DialogIcon icon) override;
     void informAndWait(const std::string& text, DialogIcon icon) override;
     Answer askYesNo(const std::string& text, DialogIcon icon) override;
@@ -28,7 +35,17 @@ public:
                                               const std::string& defaultSuffix) override;
 
 private:
+    struct WaitingBox {
+        std::string text;
+        DialogIcon icon;
+    };
+    void showInforming(const WaitingBox& box, QWidget* owner);
+    void showWaitingBoxes();
+    QWidget* parentForWaitingBox() const;
+
     QPointer<QWidget> m_owner;
+    std::unique_ptr<QObject> m_ownerWatch; // hears of the owner's activation
+    std::vector<WaitingBox> m_waiting;
 };
 
 // Tracks the keys of interest through an application-wide event filter.

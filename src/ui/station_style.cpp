@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QStyleFactory>
 
+#include "ui/qt_translations.h"
+
 namespace darvent {
 
 void applyStationLook(QApplication& app)
@@ -35,14 +37,25 @@ void applyStationLook(QApplication& app)
     p.setColor(QPalette::Mid, QColor(0x3a, 0x3a, 0x3a));
     p.setColor(QPalette::Dark, QColor(0x22, 0x22, 0x22));
     p.setColor(QPalette::Shadow, QColor(0x11, 0x11, 0x11));
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, dimmed);
+    // A locked control (the controller address during a broadcast, the playlist during a
+    // scenario step) must look locked: grey text on a flatter face, still readable on the dark
+    // panel (contrast 3:1 or more against the panel, the field and the button face).
+    const QColor lockedText(0xa0, 0xa0, 0xa0);
+    for (QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
+        p.setColor(QPalette::Disabled, role, lockedText);
     p.setColor(QPalette::Disabled, QPalette::Base, QColor(0x3a, 0x3a, 0x3a));
+    p.setColor(QPalette::Disabled, QPalette::Button, QColor(0x33, 0x33, 0x33));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x48, 0x48, 0x48));
+    p.setColor(QPalette::Disabled, QPalette::Light, QColor(0x5a, 0x5a, 0x5a));
+    p.setColor(QPalette::Disabled, QPalette::Midlight, QColor(0x4a, 0x4a, 0x4a));
     app.setPalette(p);
 
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSize(9);
     app.setFont(font);
+
+    installRussianQtTexts(app);
 }
 
 } // namespace darvent

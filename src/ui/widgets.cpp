@@ -1,5 +1,6 @@
 #include "ui/widgets.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -36,6 +37,9 @@ void Lamp::standOnPlainFace()
 QSize Lamp::sizeHint() const { return size(); }
 
 namespace {
+
+// How much darker a locked panel button's face is than its face (QColor::darker factor).
+constexpr int kLockedFaceDarker = 180;
 
 void drawLampFace(QPainter& p, const QRect& rect, Lamp::Shape shape, const QColor& color)
 {
@@ -95,7 +99,15 @@ void PanelButton::setFace(const QColor& color)
 {
     m_face = color;
     darvent::setFace(this, color);
-    setTextColor(this, Qt::white);
+    // A locked panel button (start with "откл" chosen) sinks: a darker face, the locked text
+    // colour of the application's palette.
+    QPalette palette = this->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Disabled, QPalette::Window, color.darker(kLockedFaceDarker));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                     QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
+    setPalette(palette);
 }
 
 void PanelButton::mousePressEvent(QMouseEvent* event)
@@ -112,9 +124,18 @@ void PanelButton::mouseReleaseEvent(QMouseEvent* event)
 
 void setTextColor(QWidget* widget, const QColor& color)
 {
+    // A label's colour is news (the step being run, a chosen source) and stays when its
+    // panel is locked; a control keeps the palette's locked colour, so it looks locked.
+    const bool label = qobject_cast<QLabel*>(widget) && !qobject_cast<PanelButton*>(widget);
     QPalette palette = widget->palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, color);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        if (label) {
+            palette.setColor(role, color);
+        } else {
+            palette.setColor(QPalette::Active, role, color);
+            palette.setColor(QPalette::Inactive, role, color);
+        }
+    }
     widget->setPalette(palette);
 }
 

@@ -16,6 +16,8 @@ inline QColor toQColor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
 
 // Colours and weight of one widget through its palette and font. (A style sheet on a
 // widget would give it, and everything under it, a style and a rule cache of its own.)
+// A label shows its text colour also when disabled; a control, when disabled, takes the
+// locked colour of the application's palette.
 void setTextColor(QWidget* widget, const QColor& color);
 void setFace(QWidget* widget, const QColor& background);
 void setTextLook(QWidget* widget, bool bold, int pixelSize = 0);

@@ -70,8 +70,13 @@ PlayerPanel::PlayerPanel(const PlayerView& view, PlayerControls& controls, QWidg
     m_list = new QListWidget(panel);
     m_list->setObjectName("ListBox1");
     m_list->setGeometry(4, 22, 287, 214);
+    // Locked during a scenario step: the station's locked grey on a flatter field, so the list
+    // does not look as if it took clicks.
     m_list->setStyleSheet("QListWidget { background-color: rgb(77,77,77); color: lime; font-family: Arial; }"
-                          "QListWidget::item:selected { background-color: rgb(0,90,0); color: white; }");
+                          "QListWidget::item:selected { background-color: rgb(0,90,0); color: white; }"
+                          "QListWidget:disabled { background-color: rgb(58,58,58); color: rgb(160,160,160); }"
+                          "QListWidget::item:selected:disabled { background-color: rgb(72,72,72); "
+                          "color: rgb(160,160,160); }");
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_menu = new QMenu(m_list);
@@ -85,6 +90,9 @@ PlayerPanel::PlayerPanel(const PlayerView& view, PlayerControls& controls, QWidg
     connect(m_list, &QListWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu->popup(m_list->viewport()->mapToGlobal(at)); });
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) { m_controls.selectEntry(row); });
+    // A press on the entry already highlighted changes no row, yet the operator means that
+    // message: after "Добавить файл" the current file is the last one added, not the marked one.
+    connect(m_list, &QListWidget::pressed, this, [this](const QModelIndex& at) { m_controls.selectEntry(at.row()); });
 
     // Transport buttons and the volume.
     for (const PlayerButton& entry : kButtons) {

@@ -23,13 +23,15 @@ namespace {
 
 constexpr int kLampSize = 18;
 
+// The display's rule names the window as well as the label: the window's rule for all its
+// labels is the more specific otherwise, and would draw the code small and white.
 const char* kStyle = R"(
 QDialog#Form2 { background-color: #2f2f2f; }
 QDialog#Form2 QLabel { color: white; font-size: 9pt; }
 QDialog#Form2 QGroupBox { border: 1px solid #8a8a8a; margin-top: 10px; padding: 8px 6px 4px 6px; color: white;
                           font-weight: bold; }
 QDialog#Form2 QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; }
-QLabel#Panel70 { background-color: rgb(105, 105, 105); color: rgb(0, 255, 0); border: 2px inset #1e1e1e;
+QDialog#Form2 QLabel#Panel70 { background-color: rgb(105, 105, 105); color: rgb(0, 255, 0); border: 2px inset #1e1e1e;
                  font-family: "DejaVu Sans Mono"; font-size: 30pt; font-weight: bold; }
 QPushButton#Bt_status { background-color: #3a3a3a; border: 1px solid #1e1e1e; padding: 2px; }
 QPushButton#Bt_status:hover { background-color: #4a4a4a; }

@@ -45,6 +45,7 @@ ControlTab::ControlTab(const StateViews& state, BlockStatusWindow& blockStatus, 
     for (int d = 1; d <= kDeviceCount; ++d) {
         auto* panel = new DevicePanelWidget(deviceLayout(d), state.panels.device(d), m_controls, canvas);
         connect(panel, &DevicePanelWidget::blockDoubleClicked, this, &ControlTab::openBlockStatus);
+        connect(panel, &DevicePanelWidget::mousePressed, this, &ControlTab::keepEditorFocus);
         m_panels.push_back(panel);
     }
     buildNameEditor(canvas, state.nameEditor);
@@ -77,6 +78,15 @@ void ControlTab::buildNameEditor(QWidget* canvas, const NameEditorView& view)
             m_nameEditor->setFocus(Qt::MouseFocusReason);
         }
     });
+}
+
+void ControlTab::keepEditorFocus()
+{
+    // A press on a panel gives the click focus to the scroll area before the panel hears of
+    // it; while a rename is open the keys belong to the editor (a second right click leaves
+    // the rename as it is, and the operator types on).
+    if (m_nameEditor->isVisible())
+        m_nameEditor->setFocus(Qt::MouseFocusReason);
 }
 
 void ControlTab::openBlockStatus(int block)

@@ -26,6 +26,7 @@ public:
 private:
     void buildNameEditor(QWidget* canvas, const NameEditorView& view);
     void openBlockStatus(int block);
+    void keepEditorFocus();
 
     StateControls& m_controls;
     BlockStatusWindow& m_blockStatus;

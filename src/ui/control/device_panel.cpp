@@ -73,6 +73,7 @@ void DevicePanelWidget::mousePressEvent(QMouseEvent* event)
 {
     m_controls.panelMouseDown(m_device, toMouseButton(event->button()));
     event->accept();
+    emit mousePressed();
 }
 
 void DevicePanelWidget::mouseMoveEvent(QMouseEvent* event)

@@ -24,6 +24,8 @@ public:
 signals:
     // A double click on a block panel: block number 1 ... 64.
     void blockDoubleClicked(int block);
+    // Any mouse button went down on the panel, after the station has heard of it.
+    void mousePressed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
