@@ -123,13 +123,17 @@ protected:
         std::lock_guard lock(m_mutex);
         return m_posted.size();
     }
-    // Waits, running nothing, until the audio thread has posted an end.
-    bool waitForPostedEnd()
+    // Waits without running what the audio thread posts: no end reaches the test meanwhile,
+    // however late a loaded machine lets it look.
+    bool waitHolding(const std::function<bool()>& condition, std::chrono::milliseconds limit = kEndLimit)
     {
-        const auto until = std::chrono::steady_clock::now() + kEndLimit;
-        while (postedCount() == 0 && std::chrono::steady_clock::now() < until)
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
             std::this_thread::sleep_for(1ms);
-        return postedCount() > 0;
+        }
+        return true;
     }
     bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms)
     {
@@ -284,37 +288,54 @@ TEST_F(SdlBackendTest, ShippedMessageHasItsLengthAndPositionFollowsPlayAndPause)
     EXPECT_TRUE(ends.empty());
 }
 
-// Each pause must catch the stream still playing: one that has ended and been reported is
-// stopped, so play() would start it again and it would rightly end a second time. The pace
-// leaves a loaded machine a quarter of a second between a pause and the end.
+// Wherever the pauses fall against the end, the stream ends once. Until its last resume the
+// test runs nothing the audio thread posts, as a player would that pauses a stream it still
+// takes for playing (a stream whose end had been reported would be stopped, and play() would
+// start it again); a loaded machine then moves only where the end falls.
 TEST_F(SdlBackendTest, NaturalEndIsReportedOnceOnTheOwningThreadAfterPausesAndResumes)
 {
     moderate();
     open();
-    const StreamHandle h = backend->createStream(tone(1000.0, 6.0, 0.5).string());
-    ASSERT_NE(h, 0u);
-    ASSERT_TRUE(backend->play(h, false));
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(waitFor([&] { return backend->positionSeconds(h) >= 0.5 * (i + 1); }));
-        backend->pause(h);
-        ASSERT_EQ(backend->activity(h), StreamActivity::Paused) << "the stream ended before pause " << i;
-        const double paused = backend->positionSeconds(h);
-        idle(20ms);
-        EXPECT_DOUBLE_EQ(backend->positionSeconds(h), paused);
+    const struct {
+        const char* name;
+        std::function<bool(StreamHandle, int)> pauseNow; // before pause i
+    } cases[] = {
+        {"paused mid-stream", [this](StreamHandle h, int i) { return backend->positionSeconds(h) >= 0.5 * (i + 1); }},
+        // From the second pause on, the end the resume handed on is still waiting.
+        {"paused after its end was posted", [this](StreamHandle, int) { return postedCount() > 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ends.clear();
+        endThreads.clear();
+        endPositions.clear();
+        const StreamHandle h = backend->createStream(kLongMessage);
+        ASSERT_NE(h, 0u);
         ASSERT_TRUE(backend->play(h, false));
-    }
-    ASSERT_TRUE(waitFor([&] { return !ends.empty(); }, kEndLimit)) << backend->positionSeconds(h);
-    idle(300ms); // several seconds of audio time
-    EXPECT_EQ(ends, std::vector<StreamHandle>{h});
-    EXPECT_EQ(endThreads.front(), std::this_thread::get_id());
-    EXPECT_GT(endPositions.front(), 5.9) << "an end came before the stream had played out";
-    EXPECT_EQ(backend->activity(h), StreamActivity::Stopped);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(waitHolding([&] { return c.pauseNow(h, i); }));
+            backend->pause(h);
+            EXPECT_EQ(backend->activity(h), StreamActivity::Paused);
+            const double paused = backend->positionSeconds(h);
+            idle(20ms); // an end already posted arrives now and waits for the resume
+            EXPECT_TRUE(ends.empty()) << "an end reported while paused, pause " << i;
+            EXPECT_DOUBLE_EQ(backend->positionSeconds(h), paused);
+            ASSERT_TRUE(backend->play(h, false));
+        }
+        ASSERT_TRUE(waitFor([&] { return !ends.empty(); }, kEndLimit)) << backend->positionSeconds(h);
+        idle(300ms); // several seconds of audio time
+        EXPECT_EQ(ends, std::vector<StreamHandle>{h});
+        EXPECT_EQ(endThreads.front(), std::this_thread::get_id());
+        EXPECT_GT(endPositions.front(), 4.0) << "an end came before the stream had played out";
+        EXPECT_EQ(backend->activity(h), StreamActivity::Stopped);
 
-    // Played again, it ends again, once more.
-    ASSERT_TRUE(backend->play(h, false));
-    ASSERT_TRUE(waitFor([&] { return ends.size() >= 2; }, kEndLimit)) << backend->positionSeconds(h);
-    idle(100ms);
-    EXPECT_EQ(ends.size(), 2u);
+        // Played again, it ends again, once more.
+        ASSERT_TRUE(backend->play(h, false));
+        ASSERT_TRUE(waitFor([&] { return ends.size() >= 2; }, kEndLimit)) << backend->positionSeconds(h);
+        idle(100ms);
+        EXPECT_EQ(ends.size(), 2u);
+        backend->freeStream(h);
+    }
 }
 
 TEST_F(SdlBackendTest, StoppingOrFreeingIsNotAnEnd)
@@ -325,18 +346,20 @@ TEST_F(SdlBackendTest, StoppingOrFreeingIsNotAnEnd)
     const StreamHandle b = backend->createStream(kLongMessage);
     const StreamHandle c = backend->createStream(kLongMessage);
     ASSERT_NE(a, 0u);
+    // Nothing posted runs before each stop: a stream the test stops had not ended for it,
+    // even when a loaded machine looks only after the stream has run out.
     ASSERT_TRUE(backend->play(a, false));
-    ASSERT_TRUE(waitFor([&] { return backend->positionSeconds(a) >= 0.3; }));
+    ASSERT_TRUE(waitHolding([&] { return backend->positionSeconds(a) >= 0.3; }));
     backend->stop(a);
     EXPECT_EQ(backend->activity(a), StreamActivity::Stopped);
 
     ASSERT_TRUE(backend->play(b, false));
-    ASSERT_TRUE(waitFor([&] { return backend->positionSeconds(b) >= 0.3; }));
+    ASSERT_TRUE(waitHolding([&] { return backend->positionSeconds(b) >= 0.3; }));
     backend->freeStream(b);
     EXPECT_EQ(backend->activity(b), StreamActivity::Stopped);
 
     ASSERT_TRUE(backend->play(c, false));
-    ASSERT_TRUE(waitFor([&] { return backend->positionSeconds(c) >= 0.3; }));
+    ASSERT_TRUE(waitHolding([&] { return backend->positionSeconds(c) >= 0.3; }));
     ASSERT_TRUE(backend->play(a, false)); // starting another stream stops c
 
     ASSERT_TRUE(waitFor([&] { return !ends.empty(); }));
@@ -383,7 +406,7 @@ TEST_F(SdlBackendTest, EndOfAPlayStartedAgainIsNotTheEndOfTheNewPlay)
         const StreamHandle h = backend->createStream(path.string());
         ASSERT_NE(h, 0u);
         ASSERT_TRUE(backend->play(h, false));
-        ASSERT_TRUE(waitForPostedEnd());
+        ASSERT_TRUE(waitHolding([&] { return postedCount() > 0; }));
         ASSERT_EQ(backend->activity(h), StreamActivity::Stopped); // ended, not yet delivered
         if (c.pauseFirst)
             backend->pause(h);
