@@ -233,7 +233,7 @@ int main(int argc, char** argv)
         });
         unattended.start();
     }
-    showTitle = [&station](const std::string& title) { station.shell().caption.set(title); };
+    showTitle = [&station](const std::string& title) { station.showPlayerTitle(title); };
     devicesChanged = [&station] { station.link().onDevicesChanged(); };
     if (model)
         prepareDemoInstallation(*model, station.state());

@@ -130,11 +130,12 @@ TEST(ModbusFields, BaudRateDivisorGoesToTheOpenAdapterAtOnce)
     EXPECT_TRUE(m.rig.driver.divisors[m.rig.link->controllerHandle()] == std::vector<std::uint16_t>{53});
 }
 
-TEST(ModbusFields, LoadedBaudRateWaitsForTheNextOpening)
+TEST(ModbusFields, LoadedBaudRateAppliesToTheOpenLineAndToTheNextOpening)
 {
     ModbusRig m;
     m.mb->settings().loadBaudRate(3); // "19200"
-    EXPECT_EQ(m.rig.driver.divisors[m.handle()], std::vector<std::uint16_t>{312});
+    // After the opening's 9600 (312) the loaded 19200 (156) is the line's rate at once.
+    EXPECT_EQ(m.rig.driver.divisors[m.handle()], (std::vector<std::uint16_t>{312, 156}));
     EXPECT_EQ(m.mb->settings().setBaudeRate.get(), 3);
 
     m.rig.driver.adapters.clear();

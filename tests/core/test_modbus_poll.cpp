@@ -197,7 +197,6 @@ public:
     }
     void write(const std::uint8_t*, std::uint32_t) override {}
     void applyBaudIndex(int) override {}
-    void rememberBaudIndex(int) override {}
 };
 
 TEST(ModbusPoll, AReadThatFallsShortOfTheWaitingCountIsNotEvaluated)

@@ -225,7 +225,9 @@ TEST_F(ScenarioTablesTest, LoadedSelectionTakesEffectWithoutWritingEntry97)
     const Case cases[] = {
         {4, 5, colors::kLime, true, "Приоритет = 1"},
         {0, 1, colors::kRed, false, "Приоритет = 2"},
-        {-1, 9, colors::kRed, false, "Приоритет = 2"}, // out of range keeps the current item
+        // No console chosen is the state of a start without a settings file: only "откл" locks
+        // the start button. An out-of-range priority keeps the current item.
+        {-1, 9, colors::kRed, true, "Приоритет = 2"},
     };
     for (const auto& c : cases) {
         engine().applyLoadedSelection(c.source, c.priority);

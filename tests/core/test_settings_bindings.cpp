@@ -427,10 +427,14 @@ TEST(StationSettings, AsTheLifeCyclesSettingsFile)
     EXPECT_EQ(IniDocument::parse(w.m.storage.files["/station/Другой.ini"]).value("TimeDelLogs", "SetTimeDelLogs"),
               "45");
     w.m.journalFrame.setRetentionDays(3);
-    file.load();
+    std::vector<bool> ends;
+    file.load([&](bool ok) { ends.push_back(ok); });
     EXPECT_TRUE(w.settings.job().busy());
-    for (int i = 0; i < 100 && w.settings.job().busy(); ++i)
+    for (int i = 0; i < 100 && w.settings.job().busy(); ++i) {
+        EXPECT_TRUE(ends.empty()); // told at the load's end, not before
         w.m.scheduler.advance(100);
+    }
+    EXPECT_EQ(ends, std::vector<bool>{true});
     EXPECT_EQ(w.m.journalFrame.view().setTimeDeleteLogs.get(), 45);
     w.settings.housekeepingTick();
     EXPECT_EQ(w.settings.tab().tabImage.get(), 4); // the snapshot follows the load

@@ -401,7 +401,7 @@ TEST_F(SettingsJobTest, LoadCasesOfTheFile)
         {"Control_ZB7 absent",
          {{"Control", "Control_ZB7", std::nullopt}},
          {"/m/1.mp3"},
-         {"'Ошибка чтения' is not a valid boolean value"},
+         {"'Ошибка чтения' is not a valid boolean value\n\nФайл: /case.ini\nСекция [Control], ключ Control_ZB7"},
          {},
          {"/m/old.mp3"},
          "Control_ZB6"},
@@ -415,21 +415,22 @@ TEST_F(SettingsJobTest, LoadCasesOfTheFile)
         {"retention not a number",
          {{"TimeDelLogs", "SetTimeDelLogs", "120 дней"}},
          {},
-         {"'120 дней' is not a valid integer value"},
+         {"'120 дней' is not a valid integer value\n\nФайл: /case.ini\nСекция [TimeDelLogs], ключ SetTimeDelLogs"},
          {},
          {"/m/old.mp3"},
          ""},
         {"bad re-creation time",
          {{"TimeReCreateLogs", "SetTimeReCreateLogs_ch", "25"}},
          {},
-         {"'25:15' is not a valid time"},
+         {"'25:15' is not a valid time\n\nФайл: /case.ini\n"
+          "Секция [TimeReCreateLogs], ключ SetTimeReCreateLogs_ch, SetTimeReCreateLogs_min"},
          {},
          {"/m/old.mp3"},
          "SetTimeReCreateLogs_min"},
         {"command entry not a number",
          {{"DriveZB", "DriveZB50", "0x10"}},
          {},
-         {"'0x10' is not a valid integer value"},
+         {"'0x10' is not a valid integer value\n\nФайл: /case.ini\nСекция [DriveZB], ключ DriveZB50"},
          {"Файл \"1.mp3\" отсутствует!", "Файл \"2.mp3\" отсутствует!", "Файл \"3.mp3\" отсутствует!"},
          {},
          "DriveZB49"},
@@ -485,7 +486,8 @@ TEST_F(SettingsJobTest, MissingFileStopsAtTheFirstKeyAndChangesNothing)
     bool ok = true;
     ASSERT_TRUE(run(SettingsJob::Kind::Load, "/nowhere/Config.ini", &ok));
     EXPECT_FALSE(ok);
-    EXPECT_EQ(errors(), std::vector<std::string>{"'Ошибка чтения' is not a valid integer value"});
+    EXPECT_EQ(errors(), std::vector<std::string>{"'Ошибка чтения' is not a valid integer value\n\n"
+                                                 "Файл: /nowhere/Config.ini\nСекция [TimeDelLogs], ключ SetTimeDelLogs"});
     EXPECT_TRUE(model.log.empty());
     EXPECT_EQ(job().progress().label591.get(), "Загрузка PlayList");
     EXPECT_TRUE(job().progress().visible.get());
@@ -511,6 +513,82 @@ TEST_F(SettingsJobTest, SaveFailuresShowTheMessageAndLeaveTheOldFile)
         EXPECT_EQ(errors(), std::vector<std::string>{"Unable to write to /station/Config.ini"}) << variant;
         EXPECT_EQ(storage.files[kFile], old) << variant;
         EXPECT_TRUE(job().progress().visible.get()) << variant;
+    }
+}
+
+// What a failed load did not reach holds defaults: a save over that file keeps its bytes first.
+TEST_F(SettingsJobTest, SaveOverAFileWhoseLoadFailedKeepsItsBytesFirst)
+{
+    model.bindTo(registry);
+    model.fillVaried(3);
+    ASSERT_TRUE(run(SettingsJob::Kind::Save, "/complete.ini"));
+    IniDocument doc = IniDocument::parse(storage.files["/complete.ini"]);
+    const std::string complete = doc.serialize();
+    doc.write("Control", "Control_ZB7", "может быть");
+    doc.write("Чужое", "ключ", "1");
+    const std::string unreadable = doc.serialize();
+    const std::string older = "[old copy]\r\n";
+    struct Case {
+        const char* name;
+        bool loadFails;
+        std::map<std::string, std::string> before; // beside the file
+        std::set<std::string> readOnly;
+        bool saved;
+        std::map<std::string, std::string> copies; // expected afterwards, besides the file
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {"load went through", false, {}, {}, true, {}, {}},
+        {"first copy",
+         true,
+         {},
+         {},
+         true,
+         {{kFile + ".bak", unreadable}},
+         {"Настройки из файла Config.ini были загружены не полностью. Прежнее содержимое файла сохранено в "
+          "Config.ini.bak."}},
+        {"an older copy stays",
+         true,
+         {{kFile + ".bak", older}},
+         {},
+         true,
+         {{kFile + ".bak", older}, {kFile + ".bak.2", unreadable}},
+         {"Настройки из файла Config.ini были загружены не полностью. Прежнее содержимое файла сохранено в "
+          "Config.ini.bak.2."}},
+        {"the copy cannot be written", true, {}, {kFile + ".bak"}, false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storage.files.clear();
+        storage.readOnly = c.readOnly;
+        storage.files[kFile] = c.loadFails ? unreadable : complete;
+        const std::string stored = storage.files[kFile];
+        for (const auto& [path, bytes] : c.before)
+            storage.files[path] = bytes;
+        dialogs.shown.clear();
+        bool ok = true;
+        ASSERT_TRUE(run(SettingsJob::Kind::Load, kFile, &ok));
+        EXPECT_EQ(ok, !c.loadFails);
+        dialogs.shown.clear();
+        ASSERT_TRUE(run(SettingsJob::Kind::Save, kFile, &ok));
+        EXPECT_EQ(ok, c.saved);
+        auto copies = storage.files;
+        copies.erase(kFile);
+        EXPECT_EQ(copies, c.copies);
+        EXPECT_EQ(dialogs.texts(DialogIcon::Information), c.notices);
+        if (!c.saved) {
+            EXPECT_EQ(storage.files[kFile], stored); // nothing replaced without its copy
+            EXPECT_EQ(errors(), std::vector<std::string>{"Unable to write to /station/Config.ini.bak"});
+            continue;
+        }
+        if (c.loadFails) {
+            EXPECT_NE(storage.files[kFile], stored);
+        }
+        // The saved file holds what the station holds: a second save makes no new copy.
+        ASSERT_TRUE(run(SettingsJob::Kind::Save, kFile, &ok));
+        copies = storage.files;
+        copies.erase(kFile);
+        EXPECT_EQ(copies, c.copies);
     }
 }
 

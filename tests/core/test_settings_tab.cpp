@@ -154,7 +154,9 @@ TEST_F(SettingsTabTest, FailedStartUpLoadCompletesStartUpOnce)
         runOut();
     }
     EXPECT_TRUE(tab->firstActivationDone());
-    EXPECT_EQ(dialogs.texts(DialogIcon::Error), std::vector<std::string>{"'много' is not a valid integer value"});
+    EXPECT_EQ(dialogs.texts(DialogIcon::Error),
+              std::vector<std::string>{"'много' is not a valid integer value\n\nФайл: " + kConfig +
+                                       "\nСекция [TimeDelLogs], ключ SetTimeDelLogs"});
     EXPECT_EQ(defaults, 0);
 }
 

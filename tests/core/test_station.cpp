@@ -78,6 +78,16 @@ TEST_F(StationTest, CreationSetsCaptionPrecisionAndCurrentSettingsFile)
     EXPECT_TRUE(scheduler.timer(timers::Timer_priem).enabled());
 }
 
+TEST_F(StationTest, PlayerTitleIsTheFilesPathOrTheStationsOwnCaption)
+{
+    Station& s = make("1.0.0.12");
+    ASSERT_TRUE(s.create());
+    s.showPlayerTitle("/srv/darvent/messages/Пожарная тревога.mp3");
+    EXPECT_EQ(s.shell().caption.get(), "/srv/darvent/messages/Пожарная тревога.mp3");
+    s.showPlayerTitle("");
+    EXPECT_EQ(s.shell().caption.get(), "Контроль и управление системой DARVENT 5000 [Версия ПО: 1.0.0.12]");
+}
+
 TEST_F(StationTest, OneTimeBlockRunsOnceHowEverOftenTheWindowIsActivated)
 {
     Station& s = make();

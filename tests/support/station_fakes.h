@@ -116,7 +116,13 @@ public:
     int defaults = 0;
     int activations = 0;
     int indicatorTicks = 0;
-    void load() override { ++loads; }
+    // A load that ends at once and well.
+    void load(LoadDone done) override
+    {
+        ++loads;
+        if (done)
+            done(true);
+    }
     void save() override { ++saves; }
     void applyDefaults() override { ++defaults; }
     void activated() override { ++activations; }

@@ -18,7 +18,6 @@ namespace {
 class RecordingLine final : public ModbusLine {
 public:
     std::vector<int> applied;
-    std::vector<int> remembered;
     bool isOpen() const override { return true; }
     bool waitingBytes(std::uint32_t& count) override
     {
@@ -32,7 +31,6 @@ public:
     }
     void write(const std::uint8_t*, std::uint32_t) override {}
     void applyBaudIndex(int item) override { applied.push_back(item); }
-    void rememberBaudIndex(int item) override { remembered.push_back(item); }
 };
 } // namespace
 
@@ -92,7 +90,7 @@ private slots:
         QCOMPARE(settings.deviceAddress(), 5);
     }
 
-    void operatorRateGoesToTheLineLoadedRateWaits()
+    void operatorAndLoadedRatesGoToTheLine()
     {
         RecordingLine line;
         ModbusSettings settings(line);
@@ -102,8 +100,8 @@ private slots:
         QCOMPARE(line.applied, std::vector<int>{7});
         settings.loadBaudRate(3);
         QCOMPARE(baud->currentIndex(), 3);
-        QCOMPARE(line.applied, std::vector<int>{7});
-        QCOMPARE(line.remembered, std::vector<int>{3});
+        // The loaded speed reaches the line once, not a second time through the combo box.
+        QCOMPARE(line.applied, (std::vector<int>{7, 3}));
     }
 };
 

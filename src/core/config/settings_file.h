@@ -3,6 +3,7 @@
 // activation when it exists, saved on close when the operator agrees.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace darvent {
@@ -12,8 +13,11 @@ public:
     virtual ~SettingsFile() = default;
     virtual void setCurrent(const std::string& path) = 0;
     virtual std::string current() const = 0;
-    // Loads every setting from the current file.
-    virtual void load() = 0;
+    // Loads every setting from the current file. The load may run on as a paced job after
+    // the call returns; `done` is told at its end whether every key was read (false: the load
+    // stopped at a key it could not read, its failure shown).
+    using LoadDone = std::function<void(bool ok)>;
+    virtual void load(LoadDone done) = 0;
     // Saves every setting into the current file.
     virtual void save() = 0;
     // A start without a settings file: the other subsystems' part of the defaults.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cassert>
+#include <utility>
 
 #include "core/config/settings_file.h"
 
@@ -16,7 +17,7 @@ public:
 
     void setCurrent(const std::string& path) override { file().setCurrent(path); }
     std::string current() const override { return m_file ? m_file->current() : std::string(); }
-    void load() override { file().load(); }
+    void load(LoadDone done) override { file().load(std::move(done)); }
     void save() override { file().save(); }
     void applyDefaults() override { file().applyDefaults(); }
     void activated() override { file().activated(); }

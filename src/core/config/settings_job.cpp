@@ -55,6 +55,18 @@ std::string unableToWriteMessage(const std::string& path) { return "Unable to wr
 
 std::string missingFileMessage(const std::string& path) { return "Файл \"" + displayName(path) + "\" отсутствует!"; }
 
+std::string loadFailureMessage(const std::string& error, const std::string& path, const std::string& section,
+                               const std::string& key)
+{
+    return error + "\n\nФайл: " + path + "\nСекция [" + section + "], ключ " + key;
+}
+
+std::string keptCopyMessage(const std::string& path, const std::string& copy)
+{
+    return "Настройки из файла " + displayName(path) +
+           " были загружены не полностью. Прежнее содержимое файла сохранено в " + displayName(copy) + ".";
+}
+
 SettingsJob::SettingsJob(SettingsJobEnvironment env, const SettingsRegistry& registry)
     : m_env(std::move(env)), m_registry(registry)
 {
@@ -134,6 +146,11 @@ void SettingsJob::runSteps()
 
 void SettingsJob::finish(bool ok)
 {
+    // A save that went through leaves a file that holds what the station holds.
+    if (m_kind == Kind::Load && !ok)
+        m_failedLoads.insert(m_path);
+    else if (ok)
+        m_failedLoads.erase(m_path);
     m_running = false;
     m_timer->stop();
     m_steps.clear();
@@ -143,14 +160,36 @@ void SettingsJob::finish(bool ok)
         done(ok);
 }
 
-void SettingsJob::fail(const std::string& message)
+void SettingsJob::fail(const std::string& message) { tell(message, DialogIcon::Error); }
+
+void SettingsJob::tell(const std::string& message, DialogIcon icon)
 {
-    // A job finished at once ends with the window: its failure waits for the operator, who
+    // A job finished at once ends with the window: what it says waits for the operator, who
     // would otherwise never see it.
     if (m_finishingNow)
-        m_env.dialogs.informAndWait(message, DialogIcon::Error);
+        m_env.dialogs.informAndWait(message, icon);
     else
-        m_env.dialogs.inform(message, DialogIcon::Error);
+        m_env.dialogs.inform(message, icon);
+}
+
+bool SettingsJob::keepCopyOfFailedFile(const std::string& bytes)
+{
+    // "<name>.bak" beside the file; an older copy with other bytes is never replaced, the
+    // next free "<name>.bak.N" takes this one.
+    std::string copy = m_path + ".bak";
+    for (int n = 2; m_env.storage.exists(copy) && m_env.storage.read(copy) != bytes; ++n) {
+        if (n > 999) {
+            fail(unableToWriteMessage(copy));
+            return false;
+        }
+        copy = m_path + ".bak." + std::to_string(n);
+    }
+    if (!m_env.storage.replace(copy, bytes)) {
+        fail(unableToWriteMessage(copy));
+        return false;
+    }
+    tell(keptCopyMessage(m_path, copy), DialogIcon::Information);
+    return true;
 }
 
 SettingsJob::Step SettingsJob::pacedGauge(int value, int pauseMs)
@@ -229,7 +268,7 @@ SettingsJob::Step SettingsJob::loadKey(const SettingKey& key)
                     }
                     const auto v = readInteger(m_doc, key.section, key.key, fallback);
                     if (!v.ok()) {
-                        fail(v.error);
+                        fail(loadFailureMessage(v.error, m_path, key.section, key.key));
                         return false;
                     }
                     b->loadNumber(*v.value);
@@ -240,7 +279,7 @@ SettingsJob::Step SettingsJob::loadKey(const SettingKey& key)
                         return true;
                     const auto v = readBoolean(m_doc, key.section, key.key, fallback);
                     if (!v.ok()) {
-                        fail(v.error);
+                        fail(loadFailureMessage(v.error, m_path, key.section, key.key));
                         return false;
                     }
                     b->loadFlag(*v.value);
@@ -301,6 +340,10 @@ SettingsJob::Steps SettingsJob::savePlan()
                          fail(unableToWriteMessage(m_path));
                          return false;
                      }
+                     // What a failed load did not reach holds the defaults, not the file's
+                     // values: the file's own bytes are kept before anything replaces them.
+                     if (bytes && m_failedLoads.count(m_path) != 0 && !keepCopyOfFailedFile(*bytes))
+                         return false;
                      m_doc = bytes ? IniDocument::parse(*bytes) : IniDocument{};
                      m_original = m_doc;
                      return true;
@@ -453,7 +496,9 @@ SettingsJob::Steps SettingsJob::loadPlan()
                          return true;
                      const auto t = toTime(m_registry.reCreateText()());
                      if (!t.ok()) {
-                         fail(t.error);
+                         const SettingKey& hour = settingKey("SetTimeReCreateLogs_ch");
+                         fail(loadFailureMessage(t.error, m_path, hour.section,
+                                                 hour.key + ", " + settingKey("SetTimeReCreateLogs_min").key));
                          return false;
                      }
                      m_registry.reCreateApply()(*t.value);

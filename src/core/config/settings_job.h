@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "core/common/property.h"
@@ -42,6 +43,12 @@ struct SettingsJobEnvironment {
 std::string displayName(const std::string& path);
 std::string unableToWriteMessage(const std::string& path); // "Unable to write to %s"
 std::string missingFileMessage(const std::string& path);   // "Файл "…" отсутствует!"
+// A load that stops at a value it cannot read: the conversion error as it stands, then the
+// file and the key, so the operator knows what to mend.
+std::string loadFailureMessage(const std::string& error, const std::string& path, const std::string& section,
+                               const std::string& key);
+// A save over a file whose load failed keeps the old bytes under this name first.
+std::string keptCopyMessage(const std::string& path, const std::string& copy);
 
 class SettingsJob {
 public:
@@ -78,6 +85,9 @@ private:
     void runSteps();
     void finish(bool ok);
     void fail(const std::string& message);
+    void tell(const std::string& message, DialogIcon icon);
+    // Before a save over a file whose load failed: its bytes go to a copy beside it.
+    bool keepCopyOfFailedFile(const std::string& bytes);
 
     // Step builders.
     Step gauge(int value)
@@ -118,6 +128,9 @@ private:
     IniDocument m_doc;      // the file being read, or the file as the save will leave it
     IniDocument m_original; // the file before the save: keys nobody binds keep their values
     int m_added = 0;        // playlist entries the load added
+    // Files whose last load stopped part-way: what the station holds is not what they hold,
+    // so a save over one first keeps a copy of it.
+    std::set<std::string> m_failedLoads;
 };
 
 } // namespace darvent

@@ -63,9 +63,18 @@ StationSettings::StationSettings(StationSettingsEnvironment env, SettingsModels 
     bindMainWindow(m_registry, m.shell);
 }
 
-void StationSettings::load()
+void StationSettings::load(LoadDone done)
 {
-    m_job.start(SettingsJob::Kind::Load, m_tab.currentFile(), [this](bool) { m_tab.onActivated(); });
+    // The snapshot of the settings controls is of what the load leaves; then the caller
+    // goes on. Another job running (it cannot at start-up) counts as a load that did not
+    // happen.
+    const bool started = m_job.start(SettingsJob::Kind::Load, m_tab.currentFile(), [this, done](bool ok) {
+        m_tab.onActivated();
+        if (done)
+            done(ok);
+    });
+    if (!started && done)
+        done(false);
 }
 
 void StationSettings::save()

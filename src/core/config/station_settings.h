@@ -76,7 +76,7 @@ public:
         m_tab.setCurrentFile(path);
     }
     std::string current() const override { return m_tab.currentFile(); }
-    void load() override;
+    void load(LoadDone done) override;
     void save() override;
     // The defaults of a start without a settings file, without their message.
     void applyDefaults() override { m_tab.applyDefaults(); }

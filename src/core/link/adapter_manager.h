@@ -77,8 +77,6 @@ public:
     // ModBus adapter (an index without a divisor sets nothing).
     void setModbusBaudIndex(int itemIndex);
     int modbusBaudIndex() const { return m_modbusBaudIndex; }
-    // A selection loaded from the settings file: used from the next opening on only.
-    void rememberModbusBaudIndex(int itemIndex) { m_modbusBaudIndex = itemIndex; }
 
     // Status query of an adapter; fails with "invalid handle" while that adapter is closed.
     AdapterStatus queryController(AdapterQueues& queues);

@@ -18,11 +18,9 @@ public:
     // The outcome is not needed: a request that does not go out shows as a missed answer.
     virtual void write(const std::uint8_t* data, std::uint32_t n) = 0;
 
-    // The operator picked SetBaudeRate item itemIndex: the divisor goes to the open adapter
-    // at once and is used at every later opening.
+    // SetBaudeRate item itemIndex, picked or loaded: the divisor goes to the open adapter at
+    // once and is used at every later opening.
     virtual void applyBaudIndex(int itemIndex) = 0;
-    // A selection loaded from the settings file: used from the next opening on only.
-    virtual void rememberBaudIndex(int itemIndex) = 0;
 };
 
 } // namespace darvent

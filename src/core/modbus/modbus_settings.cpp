@@ -15,8 +15,10 @@ void ModbusSettings::selectBaudRate(int itemIndex)
 
 void ModbusSettings::loadBaudRate(int itemIndex)
 {
+    // The tab shows the loaded speed, so the open line runs at it too: a device set to
+    // 19200 baud is reached right after a restart, not only after the next replug.
     setBaudeRate.set(itemIndex);
-    m_line.rememberBaudIndex(itemIndex);
+    m_line.applyBaudIndex(itemIndex);
 }
 
 void ModbusSettings::changeAddress(const std::string& text)

@@ -37,7 +37,8 @@ public:
 
     // The operator picks a speed: the open adapter changes its rate at once.
     void selectBaudRate(int itemIndex);
-    // The settings file sets the selection; the adapter takes it when it is next opened.
+    // The settings file sets the selection, and the open adapter takes its rate at once
+    // (a closed one when it is next opened).
     void loadBaudRate(int itemIndex);
 
     // Any change of the address field's text (typing, pasting, loading the settings file).

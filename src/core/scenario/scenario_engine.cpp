@@ -116,10 +116,14 @@ void ScenarioEngine::applyLoadedSelection(int sourceIndex, int priorityIndex)
     if (m_running)
         return;
     m_view.sourceOpovIndex.set(std::clamp(sourceIndex, -1, static_cast<int>(kSourceOpovItems.size()) - 1));
-    const bool console = m_view.sourceOpovIndex.get() > 0;
-    m_view.sourceOpovTextColor.set(console ? colors::kLime : colors::kRed);
-    m_view.startStopScen.set(
-        ButtonFace{scenario_texts::kStart, console ? scenario_colors::kTeal : colors::kGrey, console, true});
+    const int index = m_view.sourceOpovIndex.get();
+    // Only "откл" switches scenarios off. No entry chosen (-1, what a fresh station saves) is
+    // the state of a start without a settings file, and behaves the same way: the start
+    // button stays usable and the text red, as it is before any load.
+    const bool switchedOff = index == 0;
+    m_view.sourceOpovTextColor.set(index > 0 ? colors::kLime : colors::kRed);
+    m_view.startStopScen.set(ButtonFace{scenario_texts::kStart, switchedOff ? colors::kGrey : scenario_colors::kTeal,
+                                        !switchedOff, true});
     if (priorityIndex >= 0 && priorityIndex < static_cast<int>(kPriorityChoices.size()))
         m_view.priorityIndex.set(priorityIndex);
     applyPriority();

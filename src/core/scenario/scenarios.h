@@ -58,6 +58,10 @@ public:
         }
         if (!m_engine.running())
             m_engine.startStopPressed();
+        if (!m_engine.running()) {
+            reason = "the start button \"Запустить сценарий\" is disabled; no scenario run started";
+            return false;
+        }
         return true;
     }
 

@@ -31,6 +31,4 @@ void AdapterModbusLine::write(const std::uint8_t* data, std::uint32_t n)
 }
 void AdapterModbusLine::applyBaudIndex(int itemIndex) { m_adapters.setModbusBaudIndex(itemIndex); }
 
-void AdapterModbusLine::rememberBaudIndex(int itemIndex) { m_adapters.rememberModbusBaudIndex(itemIndex); }
-
 } // namespace darvent

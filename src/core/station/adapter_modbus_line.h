@@ -18,7 +18,6 @@ public:
     bool read(std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got) override;
     void write(const std::uint8_t* data, std::uint32_t n) override;
     void applyBaudIndex(int itemIndex) override;
-    void rememberBaudIndex(int itemIndex) override;
 
 private:
     AdapterManager& m_adapters;

@@ -67,6 +67,12 @@ Station::Station(StationEnvironment env)
 {
     m_animation.setDrawer([this] { m_state->drawingHalf(); });
     linkRelayNumbers();
+    m_inputSimulationCaption =
+        m_scenarios->simulation().simulationPanelsVisible.subscribe([this](bool shown) {
+            Caption caption = m_shell.inputSimulationCaption.get();
+            caption.visible = shown;
+            m_shell.inputSimulationCaption.set(caption);
+        });
     // The receive poll watches the hidden panels' keys and refreshes "Step Auto = " before
     // it turns to the line.
     m_env.scheduler.timer(timers::Timer_priem).setHandler([this] {
@@ -150,23 +156,40 @@ void Station::activate(int screenWidth)
 {
     m_link->onActivated();
     m_env.journal.setRetentionReference(m_env.clock.now());
-    if (!m_firstActivationDone)
+    if (m_startup == Startup::NotActivated) {
         m_env.rearm.start();
-
-    if (!m_firstActivationDone) {
         if (screenWidth == 1024)
             m_shell.windowScale.set(0.8);
         m_shell.maximized.set(true);
         if (m_env.fileExists(configPath())) {
-            m_env.settings.load();
-        } else {
-            m_env.dialogs.inform(kNoConfigMessage, DialogIcon::None);
-            m_env.settings.applyDefaults();
+            // The load runs on as a paced job. What follows it in the activation (snapshot,
+            // priority, journal retention, exchange and housekeeping ticks) waits for its
+            // end: the retention days, the priority and the command image entries must be
+            // the loaded ones, not the defaults.
+            m_startup = Startup::Loading;
+            m_env.settings.load([this](bool ok) {
+                m_settingsLoadFailed = !ok;
+                m_startup = Startup::Done;
+                m_firstActivationDone = true;
+                afterFirstBlock();
+            });
+            return;
         }
+        m_env.dialogs.inform(kNoConfigMessage, DialogIcon::None);
+        m_env.settings.applyDefaults();
+        m_startup = Startup::Done;
         m_firstActivationDone = true;
     }
-    // The priority order follows the chosen entry at every activation; a load applies it
-    // again when it ends.
+    // An activation while the first load still runs (a box of the load handing activation
+    // back) leaves the rest to the load's end.
+    if (m_startup == Startup::Loading)
+        return;
+    afterFirstBlock();
+}
+
+void Station::afterFirstBlock()
+{
+    // The priority order follows the chosen entry at every activation.
     m_scenarios->engine().applyPriority();
     m_env.settings.activated();
 
@@ -176,6 +199,25 @@ void Station::activate(int screenWidth)
     m_env.help.showHelp();
     m_modbus->onActivated();
     m_env.scheduler.timer(timers::Timer_tmp).start();
+}
+
+void Station::showPlayerTitle(const std::string& title)
+{
+    m_shell.caption.set(title.empty() ? mainWindowCaption(m_env.version) : title);
+}
+
+bool Station::startScenariosUnattended(std::string& reason)
+{
+    if (!m_firstActivationDone) {
+        reason = "start-up has not completed; no scenario run started";
+        return false;
+    }
+    if (m_settingsLoadFailed) {
+        reason = "the settings file " + m_env.settings.current() +
+                 " failed to load, so the scenario tables are not the stored ones; no scenario run started";
+        return false;
+    }
+    return m_scenarios->startUnattended(reason);
 }
 
 void Station::endInOrder()

@@ -83,7 +83,13 @@ public:
     // with every line on disk, and the adapters closed.
     void endInOrder();
 
+    // The first activation with its settings load has ended (successfully or not).
     bool firstActivationDone() const { return m_firstActivationDone; }
+    // The player's title for the main window: the current file's path, or, with no current
+    // file, the station's own caption rather than an empty title bar.
+    void showPlayerTitle(const std::string& title);
+    // The settings load of the first activation stopped at a key it could not read.
+    bool settingsLoadFailed() const { return m_settingsLoadFailed; }
     std::string configPath() const;
 
     // What the windows may see and do.
@@ -102,9 +108,10 @@ public:
     Scenarios& scenarios() { return *m_scenarios; }
     // The playlist's length reaches the 128 message selectors through this.
     MessageSelectors& messageSelectors() { return m_messageSelectors; }
-    // The unattended start after start-up (--run-scenarios); false with the reason when the
-    // scenarios are switched off.
-    bool startScenariosUnattended(std::string& reason) { return m_scenarios->startUnattended(reason); }
+    // The unattended start after start-up (--run-scenarios). False with the reason when it
+    // starts nothing: start-up not completed, the settings file failed to load (the run
+    // would use settings the operator never made), the scenarios switched off.
+    bool startScenariosUnattended(std::string& reason);
 
 private:
     class LinkControlsOfLink;
@@ -138,9 +145,17 @@ private:
     // The relay number edits of the ModBus tab and the ModBus line's relay numbers are one
     // field: see linkRelayNumbers().
     std::vector<Subscription> m_relayLinks;
+    // The status strip's warning follows the simulation panels.
+    Subscription m_inputSimulationCaption;
+    enum class Startup { NotActivated, Loading, Done };
+    Startup m_startup = Startup::NotActivated;
     bool m_firstActivationDone = false;
+    bool m_settingsLoadFailed = false;
 
     void linkRelayNumbers();
+    // The activation's steps after the one-time block: snapshot, priority, tab image,
+    // journal retention, exchange tick, help, ModBus polling, housekeeping tick.
+    void afterFirstBlock();
 };
 
 } // namespace darvent

@@ -1,0 +1,304 @@
+// The station's start-up with its real settings job, journal and player on virtual time:
+// what the first activation runs before the settings load ends, what waits for its end,
+// what a failed load leaves behind, and when the unattended start arms.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/audio/message_player.h"
+#include "core/common/calendar.h"
+#include "core/config/ini_document.h"
+#include "core/config/settings_file_slot.h"
+#include "core/config/station_settings.h"
+#include "core/journal/event_journal.h"
+#include "core/station/station.h"
+#include "core/timing/timer_table.h"
+#include "fake_audio_backend.h"
+#include "fake_journal_file_system.h"
+#include "settings_fakes.h"
+#include "support/fake_adapter_driver.h"
+#include "support/station_fakes.h"
+
+namespace darvent {
+namespace {
+
+constexpr const char* kConfig = "/station/Config.ini";
+constexpr const char* kJournals = "/station/Logs Recording";
+
+class NoMessageFiles : public MessageFileDialog {
+public:
+    std::vector<std::string> chooseFiles(const std::string&, const std::string&, const std::string&) override
+    {
+        return {};
+    }
+};
+
+std::string demoConfig() { return readBytes(std::string(DARVENT_TEST_DATA) + "/../../data/demo/Config.ini"); }
+
+// The demo settings with one key changed.
+std::string demoConfigWith(const std::string& section, const std::string& key, const std::string& value)
+{
+    IniDocument doc = IniDocument::parse(demoConfig());
+    doc.write(section, key, value);
+    return doc.serialize();
+}
+
+// The demo settings without one key line, as a hand-edited file may be.
+std::string demoConfigWithout(const std::string& key)
+{
+    std::string bytes = demoConfig();
+    const auto at = bytes.find("\n" + key + "=");
+    if (at != std::string::npos)
+        bytes.erase(at + 1, bytes.find('\n', at + 1) - at);
+    return bytes;
+}
+
+// A whole station as the entry point composes it, on virtual time and in-memory files.
+struct StartupRig {
+    StartupRig()
+    {
+        settingsSlot.attach(settings);
+        player.setMessageSelectors(&station.messageSelectors());
+        player.setRunFlagsSource([this] {
+            return ScenarioRunFlags{station.scenarios().engine().running(), station.scenarios().engine().paused()};
+        });
+        journalFiles.writeTime = clock.time;
+    }
+
+    bool fileExists(const std::string& path) const { return storage.exists(path); }
+
+    // Virtual time goes on in receive-poll steps until the settings job is over.
+    template <class EachStep> int runLoad(EachStep each)
+    {
+        int steps = 0;
+        while (settings.job().busy() && steps < 10'000) {
+            scheduler.advance(10);
+            ++steps;
+            each();
+        }
+        return steps;
+    }
+
+    bool journalThere(const std::string& name) const
+    {
+        return journalFiles.files.count(std::string(kJournals) + "/" + name) != 0;
+    }
+
+    ManualScheduler scheduler;
+    // The station's timers exist before anything attaches its handler.
+    bool timersMade = (createStationTimers(scheduler), true);
+    FakeClock clock;
+    FileDialogs dialogs;
+    NoKeys keys;
+    CountingRearm rearm;
+    CountingHelp help;
+    FakeAdapterDriver driver;
+    FakeSerialPorts ports;
+    FakeAudioBackend audio{[this] { return scheduler.now(); }};
+    NoMessageFiles messageFiles;
+    MessagePlayer player{PlayerEnvironment{scheduler, audio, dialogs, messageFiles,
+                                           [this](const std::string& p) { return fileExists(p); },
+                                           [](const std::string&) {}}};
+    FakeJournalFileSystem journalFiles;
+    EventJournal journal{journalFiles, clock, dialogs, "/station"};
+    MemoryIniStorage storage;
+    SettingsFileSlot settingsSlot;
+    Station station{StationEnvironment{scheduler,
+                                       clock,
+                                       dialogs,
+                                       keys,
+                                       driver,
+                                       ports,
+                                       rearm,
+                                       help,
+                                       player,
+                                       player,
+                                       journal,
+                                       settingsSlot,
+                                       [this](const std::string& p) { return fileExists(p); },
+                                       [](int) {},
+                                       [] {},
+                                       "/station",
+                                       "1.0.0.12",
+                                       ",",
+                                       &player.view(),
+                                       &player}};
+    StationSettings settings{
+        StationSettingsEnvironment{scheduler, dialogs, clock, RegionalFormats::russian(), "/station", "/station",
+                                   [this](const std::string& p) { return fileExists(p); },
+                                   [this] { scheduler.timer(timers::Timer_clear_color_bt).start(); }, &storage},
+        SettingsModels{station.journalSettings(), station.state(), player, station.modbus(), station.scenarios(),
+                       station.link(), station.shell()}};
+};
+
+// Journals last written this many days before the clock's moment.
+void putJournal(StartupRig& rig, const std::string& name, int daysOld)
+{
+    rig.journalFiles.directories.insert(kJournals);
+    FakeJournalFileSystem::File file;
+    file.bytes = "[old line]\r\n";
+    file.lastWrite = calendar::addMilliseconds(rig.clock.time, -daysOld * calendar::kDayMs);
+    rig.journalFiles.files[std::string(kJournals) + "/" + name] = file;
+}
+
+std::size_t controllerBytesWritten(const FakeAdapterDriver& driver)
+{
+    std::size_t n = 0;
+    for (const auto& [handle, chunks] : driver.writes)
+        for (const auto& chunk : chunks)
+            n += chunk.size();
+    return n;
+}
+
+TEST(StationStartup, WhatFollowsTheFirstLoadWaitsForItsEndWhileTheLoadKeepsItsPace)
+{
+    StartupRig rig;
+    rig.driver.adapters = {{"KC-5120 line"}, {"RS-485 line"}};
+    rig.storage.files[kConfig] = demoConfigWith("TimeDelLogs", "SetTimeDelLogs", "90");
+    for (int days : {31, 45, 89, 91})
+        putJournal(rig, std::to_string(days) + ".log", days);
+
+    ASSERT_TRUE(rig.station.create());
+    const std::size_t writtenAtCreation = controllerBytesWritten(rig.driver);
+    rig.station.activate(1280);
+    ASSERT_TRUE(rig.settings.job().busy());
+    // A box of the load handing activation back runs no activation steps of its own.
+    rig.station.activate(1280);
+
+    bool progressShown = false;
+    const int steps = rig.runLoad([&] {
+        if (!rig.settings.job().busy())
+            return;
+        progressShown = progressShown || rig.settings.progress().visible.get();
+        // Before the load's end: the clean-up has not run with the default 30 days, and no
+        // command entry made from unloaded settings reaches the controller.
+        ASSERT_TRUE(rig.journalThere("31.log"));
+        ASSERT_TRUE(rig.journalThere("91.log"));
+        ASSERT_EQ(controllerBytesWritten(rig.driver), writtenAtCreation);
+        ASSERT_FALSE(rig.scheduler.timer(timers::Timer_animation).enabled());
+        ASSERT_FALSE(rig.scheduler.timer(timers::Timer_tmp).enabled());
+        ASSERT_FALSE(rig.station.firstActivationDone());
+        ASSERT_EQ(rig.help.shows, 0);
+    });
+    ASSERT_FALSE(rig.settings.job().busy());
+    // Paced: the load took many receive polls and showed its progress meanwhile.
+    EXPECT_GT(steps, 10);
+    EXPECT_TRUE(progressShown);
+    EXPECT_TRUE(rig.dialogs.texts(DialogIcon::Error).empty());
+
+    // Then the rest of the activation ran once, with the loaded 90 days.
+    EXPECT_TRUE(rig.station.firstActivationDone());
+    EXPECT_FALSE(rig.station.settingsLoadFailed());
+    EXPECT_TRUE(rig.journalThere("31.log"));
+    EXPECT_TRUE(rig.journalThere("45.log"));
+    EXPECT_TRUE(rig.journalThere("89.log"));
+    EXPECT_FALSE(rig.journalThere("91.log"));
+    EXPECT_TRUE(rig.scheduler.timer(timers::Timer_animation).enabled());
+    EXPECT_TRUE(rig.scheduler.timer(timers::Timer_tmp).enabled());
+    EXPECT_EQ(rig.help.shows, 1);
+    EXPECT_EQ(rig.rearm.starts, 1);
+    EXPECT_EQ(rig.settings.tab().tabImage.get(), 4); // the snapshot is of the loaded values
+    rig.scheduler.advance(1000);
+    EXPECT_GT(controllerBytesWritten(rig.driver), writtenAtCreation);
+}
+
+TEST(StationStartup, FailedLoadCompletesStartUpOnceAndItsFileIsKeptBeforeASaveReplacesIt)
+{
+    StartupRig rig;
+    const std::string stored = demoConfigWithout("Control_ZB7");
+    rig.storage.files[kConfig] = stored;
+    ASSERT_TRUE(rig.station.create());
+    rig.station.activate(1280);
+    rig.runLoad([] {});
+
+    // The conversion error as it always read, then where it is.
+    const auto errors = rig.dialogs.texts(DialogIcon::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "'Ошибка чтения' is not a valid boolean value\n\nФайл: /station/Config.ini\n"
+                         "Секция [Control], ключ Control_ZB7");
+    // Start-up completes all the same, once.
+    EXPECT_TRUE(rig.station.firstActivationDone());
+    EXPECT_TRUE(rig.station.settingsLoadFailed());
+    EXPECT_TRUE(rig.scheduler.timer(timers::Timer_animation).enabled());
+    EXPECT_TRUE(rig.scheduler.timer(timers::Timer_tmp).enabled());
+    rig.station.activate(1280);
+    EXPECT_FALSE(rig.settings.job().busy());
+    EXPECT_EQ(rig.dialogs.texts(DialogIcon::Error).size(), 1u);
+
+    // The unattended start refuses, naming the file.
+    std::string reason;
+    EXPECT_FALSE(rig.station.startScenariosUnattended(reason));
+    EXPECT_NE(reason.find("/station/Config.ini failed to load"), std::string::npos) << reason;
+    EXPECT_FALSE(rig.station.scenarios().engine().running());
+
+    // "Yes" to the close question: the old bytes go to Config.ini.bak first, and the box says so.
+    rig.dialogs.answer = Answer::Yes;
+    rig.station.close();
+    ASSERT_EQ(rig.storage.files.count("/station/Config.ini.bak"), 1u);
+    EXPECT_EQ(rig.storage.files["/station/Config.ini.bak"], stored);
+    EXPECT_NE(rig.storage.files[kConfig], stored);
+    const auto waits = rig.dialogs.ScriptedDialogs::texts("wait");
+    ASSERT_FALSE(waits.empty());
+    EXPECT_EQ(waits.back(), "Настройки из файла Config.ini были загружены не полностью. Прежнее содержимое файла "
+                            "сохранено в Config.ini.bak.");
+}
+
+// One rule for the unattended start, whichever way the settings came; every refusal says why.
+TEST(StationStartup, UnattendedStartArmsOrSaysWhy)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::string> config;
+        bool arms;
+        const char* reasonPart;
+    };
+    const Case cases[] = {
+        {"\"откл\" stored", demoConfigWith("ScriptSourceOpov", "ScriptSourceOpov", "0"), false, "switched off"},
+        {"no console stored (-1)", demoConfigWith("ScriptSourceOpov", "ScriptSourceOpov", "-1"), true, ""},
+        {"console 1 stored", demoConfig(), true, ""},
+        {"failed load", demoConfigWithout("Control_ZB7"), false, "failed to load"},
+        {"no Config.ini", std::nullopt, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartupRig rig;
+        if (c.config)
+            rig.storage.files[kConfig] = *c.config;
+        ASSERT_TRUE(rig.station.create());
+        rig.station.activate(1280);
+        std::string early;
+        if (c.config) {
+            EXPECT_FALSE(rig.station.startScenariosUnattended(early)); // not before the load's end
+            EXPECT_NE(early.find("start-up has not completed"), std::string::npos) << early;
+        }
+        rig.runLoad([] {});
+        std::string reason;
+        EXPECT_EQ(rig.station.startScenariosUnattended(reason), c.arms) << reason;
+        EXPECT_EQ(rig.station.scenarios().engine().running(), c.arms);
+        if (c.arms)
+            EXPECT_TRUE(reason.empty()) << reason;
+        else
+            EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << reason;
+    }
+}
+
+TEST(StationStartup, StoredModbusSpeedIsTheOpenLinesSpeedAfterTheLoad)
+{
+    StartupRig rig;
+    rig.driver.adapters = {{"KC-5120 line"}, {"RS-485 line"}};
+    rig.storage.files[kConfig] = demoConfigWith("ScriptSetBaudeRate", "ScriptSetBaudeRate", "3"); // 19200
+    ASSERT_TRUE(rig.station.create());
+    ASSERT_TRUE(rig.station.link().modbusOpen());
+    rig.station.activate(1280);
+    rig.runLoad([] {});
+    const auto& divisors = rig.driver.divisors[rig.station.link().modbusHandle()];
+    ASSERT_FALSE(divisors.empty());
+    EXPECT_EQ(divisors.back(), 156); // 3 MHz / 156 = 19231 baud
+}
+
+} // namespace
+} // namespace darvent
