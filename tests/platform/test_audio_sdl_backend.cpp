@@ -86,17 +86,33 @@ protected:
         std::error_code ignored;
         fs::remove_all(m_dir, ignored);
     }
-    // Audio time runs about 20 times faster than real time (one 23 ms buffer per ms).
+    // The disk driver waits this long after writing a pass (93 ms of sound) before it mixes
+    // the next one. Audio time runs up to about 90 times faster than real time.
     void fast() { ::setenv("SDL_DISKAUDIODELAY", "1", 1); }
-    // Audio time runs about 4 times faster than real time: room for a loaded machine.
+    // Up to about 18 times faster than real time: room for a loaded machine.
     void moderate() { ::setenv("SDL_DISKAUDIODELAY", "5", 1); }
     // Audio time runs at real time.
     void realTime() { ::unsetenv("SDL_DISKAUDIODELAY"); }
+    // A written pass takes kSlowPass to go out, three times its real length.
+    static constexpr std::chrono::milliseconds kSlowPass = 300ms;
+    void slow() { ::setenv("SDL_DISKAUDIODELAY", std::to_string(kSlowPass.count()).c_str(), 1); }
 
-    void open()
+    // What the output held when the audio thread posted an end.
+    struct OutputAtPost {
+        bool soundEndWritten = false;
+        fs::file_time_type::duration sinceLastWrite{};
+    };
+
+    // With `noteOutput`, each post also notes, on the audio thread, what the output holds.
+    void open(bool noteOutput = false)
     {
-        backend = std::make_unique<SdlAudioBackend>([this](std::function<void()> work) {
+        backend = std::make_unique<SdlAudioBackend>([this, noteOutput](std::function<void()> work) {
+            OutputAtPost note;
+            if (noteOutput)
+                note = {soundEndWritten(), fs::file_time_type::clock::now() - fs::last_write_time(m_output)};
             std::lock_guard lock(m_mutex);
+            if (noteOutput)
+                m_outputAtPosts.push_back(note);
             m_posted.push_back(std::move(work));
         });
         backend->setEndHandler([this](StreamHandle h) {
@@ -116,6 +132,11 @@ protected:
         }
         for (auto& w : work)
             w();
+    }
+    std::vector<OutputAtPost> outputAtPosts()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_outputAtPosts;
     }
     // Work the audio thread has posted and the test has not run yet.
     std::size_t postedCount()
@@ -197,6 +218,7 @@ protected:
 private:
     std::mutex m_mutex;
     std::vector<std::function<void()>> m_posted;
+    std::vector<OutputAtPost> m_outputAtPosts;
     int m_tones = 0;
 };
 
@@ -467,24 +489,30 @@ TEST_F(SdlBackendTest, SpectrumOfAOneKilohertzTonePeaksInItsBin)
     EXPECT_EQ(backend->spectrum(h), Spectrum{});
 }
 
-// A pass goes out over its own length (the disk driver writes it, then waits that long):
-// the end of a message comes with the pass after the one holding its last sample, so what
-// the end sets going (the next message, zones off) never cuts the message.
+// A pass goes out over the driver's wait after it is written: the end of a message is posted
+// with the pass after the one holding its last sample, once that one has been written and has
+// had its time, so what the end sets going (the next message, zones off) never cuts the
+// message; until then the stream counts as playing. The output is looked at on the audio
+// thread as the end is posted, where a loaded machine cannot make the look come late.
 TEST_F(SdlBackendTest, EndComesOnceTheLastPassHasGoneOutNotWhenItIsMixed)
 {
-    realTime();
-    open();
-    const StreamHandle h = backend->createStream(tone(1000.0, 0.3, 0.5).string());
+    slow();
+    open(true);
+    const StreamHandle h = backend->createStream(tone(1000.0, 0.05, 0.5).string());
     ASSERT_TRUE(backend->play(h, false));
-    const auto lastWritten = waitForSoundEndWritten();
-    ASSERT_TRUE(lastWritten.has_value()) << "the end was delivered before the last pass went out";
-    EXPECT_EQ(backend->activity(h), StreamActivity::Playing) << "its last pass is still sounding";
-    ASSERT_TRUE(waitFor([&] { return !ends.empty(); }));
-    const auto late = std::chrono::steady_clock::now() - *lastWritten;
-    const auto pass = std::chrono::milliseconds(1000 * SdlAudioBackend::kChunkFrames / SdlAudioBackend::kFrequency);
-    EXPECT_GE(late, pass / 2);
+    ASSERT_TRUE(waitHolding([&] { return soundEndWritten(); }));
+    const StreamActivity whileSounding = backend->activity(h);
+    // Unless the test was held up for a whole pass and looks only after the end was posted.
+    if (postedCount() == 0) {
+        EXPECT_EQ(whileSounding, StreamActivity::Playing) << "its last pass is still sounding";
+    }
+    ASSERT_TRUE(waitFor([&] { return !ends.empty(); }, kEndLimit));
     EXPECT_EQ(ends, std::vector<StreamHandle>{h});
     EXPECT_EQ(backend->activity(h), StreamActivity::Stopped);
+    const std::vector<OutputAtPost> notes = outputAtPosts();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(notes[0].soundEndWritten) << "the end was posted before its last pass was written";
+    EXPECT_GE(notes[0].sinceLastWrite, kSlowPass / 2) << "the end was posted as the last pass was written";
 }
 
 // Paused while its last pass was going out: nothing more sounds, so resuming it ends it.
