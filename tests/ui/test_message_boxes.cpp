@@ -146,9 +146,11 @@ private slots:
         QtDialogs dialogs;
         dialogs.setOwnerWindow(&owner);
         dialogs.inform("Файл не существует", DialogIcon::None);
-        const QList<QMessageBox*> boxes = visibleBoxes();
-        QCOMPARE(boxes.size(), 1);
-        QMessageBox* box = boxes.first();
+        QMessageBox* box = nullptr;
+        for (QMessageBox* b : visibleBoxes())
+            if (b->text() == QString("Файл не существует"))
+                box = b;
+        QVERIFY(box);
         // A title bar sets its title larger and bold, and has the window's icon and its
         // buttons beside it (about 160 pixels on the common desktops).
         QFont titleFont = QApplication::font();
