@@ -52,9 +52,9 @@ void fitTitle(QMessageBox* box)
     titleFont.setPointSizeF(QFontInfo(titleFont).pointSizeF() * 1.25);
     const int wanted = QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()) + kTitleBarControls;
     const QMargins margins = grid->contentsMargins();
-    grid->addItem(new QSpacerItem(wanted - margins.left() - margins.right(), 0, QSizePolicy::Fixed,
-                                  QSizePolicy::Minimum),
-                  grid->rowCount(), 0, 1, grid->columnCount());
+    grid->addItem(
+        new QSpacerItem(wanted - margins.left() - margins.right(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+        grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 QMessageBox* makeBox(QWidget* parent, const std::string& text, DialogIcon icon, QMessageBox::StandardButtons buttons)

@@ -35,7 +35,10 @@ double channel(int value)
     return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-double luminance(const QColor& c) { return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue()); }
+double luminance(const QColor& c)
+{
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
 
 // The contrast ratio of two colours as accessibility guidelines define it (1 ... 21).
 double contrast(const QColor& a, const QColor& b)
@@ -218,8 +221,8 @@ private slots:
                 return {"/m/a.mp3", "/m/b.mp3"};
             }
         } files;
-        MessagePlayer player(PlayerEnvironment{scheduler, audio, dialogs, files, [](const std::string&) { return true; },
-                                               [](const std::string&) {}});
+        MessagePlayer player(PlayerEnvironment{scheduler, audio, dialogs, files,
+                                               [](const std::string&) { return true; }, [](const std::string&) {}});
         QWidget page;
         darkBackground(&page);
         page.resize(1280, 640);

@@ -107,8 +107,8 @@ private slots:
         });
         guard.start(5000);
 
-        const int rc = runStation(StationRun{station, dialogs, help, HelpLocator(HelpLocations{"/nonexistent", "", ""}),
-                                             [] { return false; }, {}});
+        const int rc = runStation(StationRun{
+            station, dialogs, help, HelpLocator(HelpLocations{"/nonexistent", "", ""}), [] { return false; }, {}});
         QCOMPARE(rc, 0);
         QVERIFY(!boxBeforeWindow);
         // The adapter's error of the start, and beside it the first activation's own box

@@ -132,7 +132,8 @@ private slots:
             const struct {
                 const char* label;
                 const char* source;
-            } labels[] = {{"lookInLabel", "Look in:"}, {"fileNameLabel", "File &name:"}, {"fileTypeLabel", "Files of type:"}};
+            } labels[] = {
+                {"lookInLabel", "Look in:"}, {"fileNameLabel", "File &name:"}, {"fileTypeLabel", "Files of type:"}};
             for (const auto& l : labels) {
                 auto* label = dialog->findChild<QLabel*>(l.label);
                 QVERIFY2(label, l.label);
