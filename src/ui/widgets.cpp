@@ -104,7 +104,10 @@ void PanelButton::setFace(const QColor& color)
     QPalette palette = this->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         palette.setColor(group, QPalette::WindowText, Qt::white);
-    palette.setColor(QPalette::Disabled, QPalette::Window, color.darker(kLockedFaceDarker));
+    const QColor locked = color.darker(kLockedFaceDarker);
+    palette.setColor(QPalette::Disabled, QPalette::Window, locked);
+    palette.setColor(QPalette::Disabled, QPalette::Light, locked.lighter(160));
+    palette.setColor(QPalette::Disabled, QPalette::Dark, locked.darker(200));
     palette.setColor(QPalette::Disabled, QPalette::WindowText,
                      QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
     setPalette(palette);
