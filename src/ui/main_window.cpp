@@ -114,14 +114,31 @@ bool MainWindow::event(QEvent* event)
         m_handedToOwnWindow = now != nullptr && now != this;
     } else if (event->type() == QEvent::WindowActivate) {
         const bool activation = !m_activatedOnce || m_handedToOwnWindow;
-        m_activatedOnce = true;
         m_handedToOwnWindow = false;
-        if (activation) {
-            const QScreen* s = screen();
-            m_lifeCycle.activate(s ? s->geometry().width() : 0);
-        }
+        if (activation)
+            activateLifeCycle();
+    }
+    if (event->type() == QEvent::Show && !m_activatedOnce) {
+        // The first activation does not wait for the focus: on a display without a window
+        // manager, or one that refuses focus to a program started at login, it never comes,
+        // and nothing would ever run (no settings, no exchange, no journal, no armed run).
+        // It runs once the show has been processed; a focus that comes first runs it there.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_activatedOnce && !m_closed)
+                    activateLifeCycle();
+            },
+            Qt::QueuedConnection);
     }
     return QMainWindow::event(event);
+}
+
+void MainWindow::activateLifeCycle()
+{
+    m_activatedOnce = true;
+    const QScreen* s = screen();
+    m_lifeCycle.activate(s ? s->geometry().width() : 0);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -38,15 +38,16 @@ protected:
 
 private:
     void bindTabImage(const Property<int>& image, QWidget* page);
+    void activateLifeCycle();
 
     WindowLifeCycle& m_lifeCycle;
     QTabWidget* m_pages = nullptr;
     HelpView* m_help = nullptr;
     BlockStatusWindow* m_blockStatus = nullptr;
     bool m_closed = false;
-    // An activation is this window becoming the program's active window: the first time,
-    // or when another window of the program hands activation back. Coming back from
-    // another application is none.
+    // An activation is this window becoming the program's active window: the first time
+    // (or its first show, whichever comes first), or when another window of the program
+    // hands activation back. Coming back from another application is none.
     bool m_activatedOnce = false;
     bool m_handedToOwnWindow = false;
 };

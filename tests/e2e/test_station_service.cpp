@@ -197,3 +197,48 @@ TEST_F(StationService, JournalNameFollowsTheTimeLocaleAndNoRegionChosenIsRussian
 }
 
 } // namespace
+
+// --run-scenarios as an installer meets it: the same stored settings give the same outcome
+// as the operator's start button would, and a start that does not arm says why.
+TEST_F(StationService, UnattendedStartArmsOrNamesItsReason)
+{
+    std::ifstream in(DARVENT_DEMO_CONFIG, std::ios::binary);
+    const std::string demo(std::istreambuf_iterator<char>(in), {});
+    auto edited = [&](const std::string& from, const std::string& to) {
+        std::string bytes = demo;
+        const auto at = bytes.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? bytes : bytes.replace(at, from.size(), to);
+    };
+    const struct {
+        const char* what;
+        std::string config;
+        bool arms;
+        const char* reason;
+    } cases[] = {
+        {"no console chosen, as a fresh station saves", edited("ScriptSourceOpov=1", "ScriptSourceOpov=-1"), true, ""},
+        {"\"откл\"", edited("ScriptSourceOpov=1", "ScriptSourceOpov=0"), false, "darvent-station: scenarios are switched off"},
+        {"a key missing", edited("Control_ZB7=1\r\n", ""), false, "Config.ini failed to load"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_workdir);
+        fs::create_directories(m_workdir);
+        std::ofstream(m_workdir / "Config.ini", std::ios::binary) << c.config;
+        station = launchStation(m_workdir, {"--run-scenarios"});
+        ASSERT_TRUE(runUntil(std::chrono::seconds(60), [&] {
+            const auto lines = journalLines();
+            const bool started = !lines.empty() && countOf(lines.back(), darvent::journal_messages::kRunStarted) == 1;
+            return started || countOf(station->err(), "no scenario run started") == 1;
+        })) << station->err();
+        const auto lines = journalLines();
+        const bool started = !lines.empty() && countOf(lines.back(), darvent::journal_messages::kRunStarted) == 1;
+        EXPECT_EQ(started, c.arms) << station->err();
+        if (!c.arms) {
+            EXPECT_EQ(countOf(station->err(), c.reason), 1) << station->err();
+        }
+        station->signal(SIGTERM);
+        EXPECT_EQ(station->waitForExit(kLimit), 0) << station->err();
+        station.reset();
+    }
+}

@@ -48,6 +48,12 @@ struct Rig {
     std::unique_ptr<MainWindow> window;
 };
 
+// The window system never tells the window it became active.
+class NoFocus : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::WindowActivate; }
+};
+
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -305,6 +311,24 @@ private slots:
         // The station itself runs on: activation and the exchange tick with no window.
         rig.station->activate(1280);
         rig.scheduler.timer(timers::Timer_animation).fire();
+    }
+
+    void firstShowActivatesEvenWhenTheFocusNeverComes()
+    {
+        // A display without a window manager never makes the window active: the station
+        // must start all the same, once, when the window has been shown.
+        Rig rig;
+        NoFocus noFocus;
+        rig.window->installEventFilter(&noFocus);
+        rig.window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.fakes.help.shows, 1, 2000);
+        QVERIFY(rig.station->firstActivationDone());
+        QVERIFY(rig.scheduler.timer(timers::Timer_animation).enabled());
+        // The focus coming later is no second activation.
+        rig.window->removeEventFilter(&noFocus);
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(rig.window.get(), &activate);
+        QCOMPARE(rig.fakes.help.shows, 1);
     }
 
     void activationIsTheWindowBecomingActiveWithinTheProgram()
