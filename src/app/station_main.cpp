@@ -44,6 +44,7 @@
 #include "ui/animation_thread.h"
 #include "ui/audio/qt_message_file_dialog.h"
 #include "ui/main_window.h"
+#include "ui/qt_key_state.h"
 #include "ui/qt_scheduler.h"
 #include "ui/qt_services.h"
 #include "ui/sim/demo_installation.h"

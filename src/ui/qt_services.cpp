@@ -5,7 +5,6 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QSpacerItem>
@@ -197,39 +196,6 @@ std::optional<std::string> QtDialogs::chooseSaveFile(const std::string& title, c
     if (runOnTop(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
-}
-
-QtKeyState::QtKeyState(QObject* parent) : QObject(parent)
-{
-    if (qApp)
-        qApp->installEventFilter(this);
-}
-
-bool QtKeyState::isDown(Key key) const
-{
-    switch (key) {
-    case Key::Control:
-        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-    case Key::F1:
-        return m_down.contains(Qt::Key_F1);
-    case Key::F2:
-        return m_down.contains(Qt::Key_F2);
-    }
-    return false;
-}
-
-bool QtKeyState::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat()) {
-            if (event->type() == QEvent::KeyPress)
-                m_down.insert(key->key());
-            else
-                m_down.remove(key->key());
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 } // namespace darvent

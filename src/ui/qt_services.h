@@ -1,9 +1,8 @@
-// Qt implementations of the station's dialogs and key state, and the locale's decimal separator.
+// Qt implementations of the station's dialogs, and the locale's decimal separator.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 
 #include <memory>
@@ -11,7 +10,6 @@
 #include <vector>
 
 #include "core/shell/dialogs.h"
-#include "core/shell/key_state.h"
 
 namespace darvent {
 
@@ -46,20 +44,6 @@ private:
     QPointer<QWidget> m_owner;
     std::unique_ptr<QObject> m_ownerWatch; // hears of the owner's activation
     std::vector<WaitingBox> m_waiting;
-};
-
-// Tracks the keys of interest through an application-wide event filter.
-class QtKeyState final : public QObject, public KeyState {
-    Q_OBJECT
-public:
-    explicit QtKeyState(QObject* parent = nullptr);
-    bool isDown(Key key) const override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QSet<int> m_down;
 };
 
 } // namespace darvent

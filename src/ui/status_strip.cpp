@@ -31,6 +31,7 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
     const CaptionRow captions[] = {
         {"Label586", &link.label586, 0},   {"Label938", &link.label938, 0},
         {"Label590", &link.label590, 240}, {"MessageErrorZB", &shell.messageErrorZB, 0},
+        {"InputSimulationWarning", &shell.inputSimulationCaption, 0},
         {"Label591", &shell.label591, 0},
     };
     for (const auto& c : captions) {

@@ -1,5 +1,6 @@
 // The status strip at the bottom of the main window: the controller and ModBus line texts,
-// the silence message, the fault and loading captions with the gauge, the TxD / RxD lamps.
+// the silence message, the fault and loading captions with the gauge, the warning that
+// simulated inputs replace the real ones, the TxD / RxD lamps.
 #pragma once
 
 #include <QWidget>

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "core/journal/scenario_journal.h"
 #include "core/station/scenario_adapters.h"
 #include "core/scenario/scenario_ports.h"
-#include "core/shell/key_state.h"
 #include "core/timing/timer_table.h"
 
 namespace darvent {
@@ -220,12 +218,6 @@ struct RecordedJournal {
             out.push_back(l.text);
         return out;
     }
-};
-
-class FakeKeys : public KeyState {
-public:
-    std::set<Key> down;
-    bool isDown(Key key) const override { return down.count(key) != 0; }
 };
 
 } // namespace darvent

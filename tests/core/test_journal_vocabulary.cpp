@@ -74,6 +74,8 @@ TEST(JournalVocabulary, EachEventAppendsItsOneMessage)
     words.runResumed();
     words.sourceContact(Source::MB, 1, "");
     words.stepActivated(Source::KC, 9, 4);
+    words.inputSimulationOn();
+    words.inputSimulationOff();
     words.runStopped();
     EXPECT_EQ(sink.messages, (std::vector<std::string>{
                                  "Запуск выполнения сценария группы",
@@ -83,6 +85,8 @@ TEST(JournalVocabulary, EachEventAppendsItsOneMessage)
                                  "Продолжение выполнения сценария",
                                  "Источник: ModBus/контакт 1",
                                  "Активация шага 9_4 алгоритма оповещения групп от KC5120-05",
+                                 "Имитация входов включена",
+                                 "Имитация входов отключена",
                                  "Остановка выполнения сценария",
                              }));
 }

@@ -1,9 +1,19 @@
-// The hidden simulation panels: key toggles with their latches, simulated contacts built by
-// "Применить" and cleared by "Сброс", their substitution at the scenario tick, and the
-// "Step Auto" status line.
+// The hidden simulation panels: key toggles with their latches on the station's own key
+// state, simulated contacts built by "Применить" and cleared by "Сброс", their substitution
+// at the scenario tick with its journal lines and status-strip warning, and the "Step Auto"
+// status line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <sstream>
+
+#include "core/common/cp1251.h"
+#include "core/journal/event_journal.h"
+#include "fake_journal_file_system.h"
 #include "scenario_fixture.h"
+#include "support/fake_adapter_driver.h"
+#include "support/station_fakes.h"
 
 namespace darvent {
 namespace {
@@ -12,28 +22,94 @@ using ScenarioSimulation = ScenarioFixture;
 
 TEST_F(ScenarioSimulation, HeldCtrlF1TogglesOnceAndAgainAfterRelease)
 {
-    FakeKeys keys;
-    keys.down = {Key::Control, Key::F1};
+    KeyTracker keys;
+    keys.press(Key::Control);
+    keys.press(Key::F1);
     for (int i = 0; i < 100; ++i) // one second of receive polls
         scenarios.receivePoll(keys);
     EXPECT_TRUE(simulation().simulationPanelsVisible.get());
     EXPECT_FALSE(simulation().monitorPanelsVisible.get());
-    keys.down = {Key::F1}; // Ctrl released, F1 still held: the latch stays closed
+    keys.release(Key::Control); // F1 still held: the latch stays closed
     scenarios.receivePoll(keys);
-    keys.down = {Key::Control, Key::F1};
+    keys.press(Key::Control);
     scenarios.receivePoll(keys);
     EXPECT_TRUE(simulation().simulationPanelsVisible.get());
-    keys.down = {};
+    keys.release(Key::Control);
+    keys.release(Key::F1);
     scenarios.receivePoll(keys);
-    keys.down = {Key::Control, Key::F1};
+    keys.press(Key::Control);
+    keys.press(Key::F1);
     scenarios.receivePoll(keys);
     EXPECT_FALSE(simulation().simulationPanelsVisible.get());
 
-    keys.down = {Key::Control, Key::F2};
+    keys.release(Key::F1);
+    keys.press(Key::F2);
     scenarios.receivePoll(keys);
     scenarios.receivePoll(keys);
     EXPECT_TRUE(simulation().monitorPanelsVisible.get());
     EXPECT_FALSE(simulation().simulationPanelsVisible.get());
+}
+
+// Key events between receive polls, as the station's windows receive them: "+C" / "-C" press
+// and release Ctrl ("F1", "F2" likewise), "lost" is the station losing the keyboard to
+// another program, "|" a receive poll. After each poll the panels read "s" (simulation
+// panels shown), "m" (monitor panels shown), both, or "-".
+std::string panelsAfterEachPoll(const std::string& script)
+{
+    ManualScheduler scheduler;
+    createStationTimers(scheduler);
+    FakeScenarioInputs inputs;
+    FakeScenarioPlayer player{scheduler};
+    JournalRig journal;
+    CommandImage image;
+    Scenarios scenarios{scheduler, inputs, player, journal.events, image};
+    KeyTracker keys;
+    std::string shown;
+    std::istringstream words(script);
+    for (std::string word; words >> word;) {
+        if (word == "|") {
+            scenarios.receivePoll(keys);
+            const auto& sim = scenarios.simulation();
+            std::string state;
+            if (sim.simulationPanelsVisible.get())
+                state += "s";
+            if (sim.monitorPanelsVisible.get())
+                state += "m";
+            shown += (shown.empty() ? "" : " ") + (state.empty() ? std::string("-") : state);
+        } else if (word == "lost") {
+            keys.forgetAll();
+        } else {
+            const Key key = word.substr(1) == "C" ? Key::Control : word.substr(1) == "F1" ? Key::F1 : Key::F2;
+            if (word[0] == '+')
+                keys.press(key);
+            else
+                keys.release(key);
+        }
+    }
+    return shown;
+}
+
+TEST(InputSimulationKeys, TogglesFollowOnlyTheKeysTheStationReceived)
+{
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* panels;
+    };
+    const Case cases[] = {
+        {"a Ctrl+F1 tap between two polls toggles once", "+C +F1 -F1 -C | |", "s s"},
+        {"a tap in each of two poll periods toggles back", "+C +F1 -F1 -C | | +C +F1 -F1 -C |", "s s -"},
+        {"a Ctrl+F2 tap opens the monitor panels only", "+C +F2 -F2 -C |", "m"},
+        {"F1 held when another program took the keyboard, Ctrl pressed later", "+F1 | lost | +C |", "- - -"},
+        {"Ctrl held when another program took the keyboard, F1 pressed later", "+C | lost | +F1 |", "- - -"},
+        {"both held, lost, then both released elsewhere: the next Ctrl+F1 toggles back",
+         "+C +F1 | lost | +C +F1 |", "s s -"},
+        {"keys pressed again after the keyboard came back count", "+F1 lost +C +F1 |", "s"},
+        {"a press is taken by the poll that saw it", "+F1 -F1 | +C |", "- -"},
+        {"F1 held, Ctrl tapped between polls", "+F1 | +C -C | -F1 |", "- s s"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(panelsAfterEachPoll(c.script), c.panels) << c.what << ": " << c.script;
 }
 
 TEST_F(ScenarioSimulation, BoxesActOnlyThroughApplyAndEachPanelSetsItsOwnPart)
@@ -75,8 +151,9 @@ TEST_F(ScenarioSimulation, SimulatedGroupTwelveRunsWhileThePanelsAreShown)
     EXPECT_EQ(group(Source::KC, 9).inputLamp.get(), colors::kLime);
     engine().startStopPressed();
 
-    FakeKeys keys;
-    keys.down = {Key::Control, Key::F1};
+    KeyTracker keys;
+    keys.press(Key::Control);
+    keys.press(Key::F1);
     scenarios.receivePoll(keys);
     inputs.status[kStatusDk] = 0x10;
     inputs.modbus = 0x40;
@@ -95,7 +172,7 @@ TEST_F(ScenarioSimulation, SimulatedGroupTwelveRunsWhileThePanelsAreShown)
 
 TEST_F(ScenarioSimulation, StatusLineShowsTheCursorAndBusy)
 {
-    FakeKeys keys;
+    KeyTracker keys;
     scenarios.receivePoll(keys);
     EXPECT_EQ(simulation().statusText.get(), "Step Auto = 1.1: Busy_mp3 = 0");
     arm(Source::DK, 3, 2, 3, 0, 0x01);
@@ -104,6 +181,145 @@ TEST_F(ScenarioSimulation, StatusLineShowsTheCursorAndBusy)
     ticks(10);
     scenarios.receivePoll(keys);
     EXPECT_EQ(simulation().statusText.get(), "Step Auto = 3.2: Busy_mp3 = 1");
+}
+
+void pressCtrlF1(KeyTracker& keys)
+{
+    keys.press(Key::Control);
+    keys.press(Key::F1);
+}
+
+void releaseCtrlF1(KeyTracker& keys)
+{
+    keys.release(Key::F1);
+    keys.release(Key::Control);
+}
+
+int linesStartingWith(const std::vector<std::string>& lines, const std::string& head)
+{
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; }));
+}
+
+TEST_F(ScenarioSimulation, SwitchingIsJournalledAndTheRealContactsCountAgainAfterwards)
+{
+    arm(Source::DK, 1, 1);
+    inputs.status[kStatusDk] = 0x01; // a real paging-console contact, held throughout
+    KeyTracker keys;
+    pressCtrlF1(keys);
+    scenarios.receivePoll(keys);
+    releaseCtrlF1(keys);
+    scenarios.receivePoll(keys);
+    ASSERT_TRUE(simulation().simulationPanelsVisible.get());
+    startRun();
+    ticks(40);
+    EXPECT_EQ(inputs.status[kStatusDk], 0x00); // the simulated byte stands in for the contact
+    EXPECT_EQ(linesStartingWith(journalTexts(), "Источник:"), 0);
+    EXPECT_EQ(journalTexts().front(), "Имитация входов включена");
+
+    pressCtrlF1(keys);
+    scenarios.receivePoll(keys);
+    ASSERT_FALSE(simulation().simulationPanelsVisible.get());
+    EXPECT_EQ(journalTexts().back(), "Имитация входов отключена");
+    EXPECT_EQ(linesStartingWith(journalTexts(), "Имитация входов"), 2);
+    inputs.status[kStatusDk] = 0x01; // the controller's next status frame
+    ticks(40);
+    EXPECT_EQ(inputs.status[kStatusDk], 0x01); // nothing is substituted any more
+    EXPECT_GT(linesStartingWith(journalTexts(), "Источник:"), 0);
+}
+
+TEST(InputSimulationJournal, SwitchingWritesDatedLinesThroughTheJournal)
+{
+    FakeJournalFileSystem files;
+    FakeClock clock;
+    clock.time = LocalDateTime{2023, 12, 11, 9, 5, 7, 0};
+    ScriptedDialogs dialogs;
+    EventJournal journal{files, clock, dialogs, "/station"};
+    journal.open();
+    ASSERT_TRUE(journal.isOpen());
+    ScenarioJournal words(journal);
+    InputSimulation simulation(words);
+    KeyTracker keys;
+    pressCtrlF1(keys);
+    simulation.pollKeys(keys);
+    releaseCtrlF1(keys);
+    simulation.pollKeys(keys);
+    clock.time.second = 30;
+    pressCtrlF1(keys);
+    simulation.pollKeys(keys);
+    const std::deque<std::string> expected{"[11.12.2023/9:05:07] [Имитация входов включена]",
+                                           "[11.12.2023/9:05:30] [Имитация входов отключена]"};
+    EXPECT_EQ(journal.view().lines(), expected);
+    EXPECT_EQ(files.files.at(journal.currentPath()).bytes, cp1251::fromUtf8(expected[0] + "\r\n" + expected[1] + "\r\n"));
+}
+
+// A whole station on fakes, with its own key state, running the paging console's group 1.
+struct RunningStation {
+    RunningStation()
+    {
+        createStationTimers(scheduler);
+        station = std::make_unique<Station>(fakes.environment(scheduler, driver, ports));
+        station->create();
+        station->activate(1280);
+        auto& group = station->scenarios().tables().table(Source::DK).group(1);
+        group.enabled.set(true);
+        group.step(1).armed.set(true);
+        station->scenarios().selectSource(1);
+        station->scenarios().startStopPressed();
+    }
+
+    // Journal lines of contacts while the paging console's contact 1 is held for `ms`.
+    int contactLinesWhileHeld(int ms)
+    {
+        station->link().substituteStatusByte(kStatusDk, 0x01);
+        scheduler.advance(ms);
+        return linesStartingWith(fakes.journal.lines, "Источник:");
+    }
+    const Caption& warning() const { return station->shell().inputSimulationCaption.get(); }
+
+    ManualScheduler scheduler;
+    StationFakes fakes;
+    FakeAdapterDriver driver;
+    FakeSerialPorts ports;
+    std::unique_ptr<Station> station;
+};
+
+TEST(StationKeys, F1LetGoInAnotherProgramDoesNotHideARealContact)
+{
+    RunningStation s;
+    ASSERT_TRUE(s.station->scenarios().engine().running());
+    s.fakes.keys.press(Key::F1); // in the station
+    s.scheduler.advance(10);
+    s.fakes.keys.forgetAll(); // another program takes the keyboard and sees F1 released
+    s.scheduler.advance(1000);
+    s.fakes.keys.press(Key::Control); // back in the station
+    s.scheduler.advance(10);
+    const int stuck = s.contactLinesWhileHeld(9400);
+
+    RunningStation untouched; // the same station with no key touched
+    untouched.scheduler.advance(1020);
+    const int plain = untouched.contactLinesWhileHeld(9400);
+    EXPECT_GT(plain, 0);
+    EXPECT_EQ(stuck, plain);
+    EXPECT_FALSE(s.station->scenarios().simulation().simulationPanelsVisible.get());
+    EXPECT_FALSE(s.warning().visible);
+    EXPECT_EQ(linesStartingWith(s.fakes.journal.lines, "Имитация"), 0);
+}
+
+TEST(StationKeys, StatusStripWarnsWhileSimulatedInputsReplaceTheRealOnes)
+{
+    RunningStation s;
+    EXPECT_FALSE(s.warning().visible);
+    pressCtrlF1(s.fakes.keys);
+    s.scheduler.advance(10);
+    EXPECT_EQ(s.warning(), (Caption{"Имитация входов: реальные входы не учитываются", colors::kRed, true}));
+    EXPECT_EQ(s.fakes.journal.lines.back(), "Имитация входов включена");
+    releaseCtrlF1(s.fakes.keys);
+    s.scheduler.advance(10);
+    pressCtrlF1(s.fakes.keys);
+    s.scheduler.advance(10);
+    EXPECT_FALSE(s.warning().visible);
+    EXPECT_EQ(s.fakes.journal.lines.back(), "Имитация входов отключена");
 }
 
 } // namespace

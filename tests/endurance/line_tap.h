@@ -25,6 +25,7 @@ public:
         m_pollAt = m_scheduler.now();
         return false;
     }
+    bool wasPressedSinceLastQuery(Key) override { return false; }
     std::int64_t pollAt() const { return m_pollAt; }
 
 private:

@@ -12,7 +12,7 @@
 #include "core/journal/journal.h"
 #include "core/journal/journal_view.h"
 #include "core/shell/clock.h"
-#include "core/shell/key_state.h"
+#include "core/shell/key_tracker.h"
 #include "core/shell/shell_services.h"
 #include "core/station/station.h"
 #include "scripted_dialogs.h"
@@ -27,9 +27,11 @@ public:
     std::optional<std::int64_t> clockIncrement100ns() const override { return increment; }
 };
 
+// No key is ever pressed.
 class NoKeys : public KeyState {
 public:
     bool isDown(Key) const override { return false; }
+    bool wasPressedSinceLastQuery(Key) override { return false; }
 };
 
 class CountingRearm : public RearmThread {
@@ -134,7 +136,7 @@ public:
 struct StationFakes {
     FakeClock clock;
     ScriptedDialogs dialogs;
-    NoKeys keys;
+    KeyTracker keys; // the station's own key state: the test presses and releases keys on it
     CountingRearm rearm;
     CountingHelp help;
     FakePlayer player;

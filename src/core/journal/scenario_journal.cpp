@@ -51,6 +51,10 @@ void ScenarioJournal::runPaused() { append(journal_messages::kRunPaused); }
 
 void ScenarioJournal::runResumed() { append(journal_messages::kRunResumed); }
 
+void ScenarioJournal::inputSimulationOn() { append(journal_messages::kInputSimulationOn); }
+
+void ScenarioJournal::inputSimulationOff() { append(journal_messages::kInputSimulationOff); }
+
 void ScenarioJournal::sourceContact(Source source, int contact, const std::string& consoleItem)
 {
     append(journal_messages::sourceLine(source, contact, consoleItem));

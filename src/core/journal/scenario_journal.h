@@ -1,4 +1,5 @@
-// The journal's vocabulary: every message the scenario engine writes, one call per event.
+// The journal's vocabulary: every message the scenario engine writes (its input simulation
+// included), one call per event.
 // It is the only way lines enter the journal, and it is the engine's journal port.
 #pragma once
 
@@ -17,6 +18,8 @@ inline constexpr const char* kRunStarted = "Запуск выполнения с
 inline constexpr const char* kRunStopped = "Остановка выполнения сценария";
 inline constexpr const char* kRunPaused = "Приостановка выполнения сценария";
 inline constexpr const char* kRunResumed = "Продолжение выполнения сценария";
+inline constexpr const char* kInputSimulationOn = "Имитация входов включена";
+inline constexpr const char* kInputSimulationOff = "Имитация входов отключена";
 
 // Contact (input) n of a source starts a scenario; consoleItem is the selected entry of
 // SourceOpov and counts only for the paging console.
@@ -35,6 +38,8 @@ public:
     void runResumed() override;
     void sourceContact(Source source, int contact, const std::string& consoleItem) override;
     void stepActivated(Source source, int group, int step) override;
+    void inputSimulationOn() override;
+    void inputSimulationOff() override;
 
 private:
     void append(std::string_view message);

@@ -5,8 +5,30 @@
 namespace darvent {
 
 namespace {
+
 std::size_t at(SimulatedPart part) { return static_cast<std::size_t>(part); }
+
+// Both questions are asked at every poll, so that a press is taken by the poll that sees it
+// and does not count again at the next.
+bool pressed(KeyState& keys, Key key)
+{
+    const bool down = keys.isDown(key);
+    const bool pressedSince = keys.wasPressedSinceLastQuery(key);
+    return down || pressedSince;
+}
+
 } // namespace
+
+InputSimulation::InputSimulation(ScenarioEventJournal& journal)
+    : m_journal(journal), m_journalOnShow(simulationPanelsVisible.subscribe([this](bool shown) {
+          // Scenarios run on simulated contacts from here on (or on the real ones again): the
+          // journal must say so, since its contact lines then tell of no real input.
+          if (shown)
+              m_journal.inputSimulationOn();
+          else
+              m_journal.inputSimulationOff();
+      }))
+{}
 
 void InputSimulation::toggleOnKeys(bool ctrl, bool fn, bool& latch, Property<bool>& visible)
 {
@@ -19,15 +41,11 @@ void InputSimulation::toggleOnKeys(bool ctrl, bool fn, bool& latch, Property<boo
     }
 }
 
-void InputSimulation::pollKeys(const KeyState& keys)
+void InputSimulation::pollKeys(KeyState& keys)
 {
-    const bool f1 = keys.isDown(Key::F1);
-    const bool f2 = keys.isDown(Key::F2);
-    // Without a function key down and no combination held, Ctrl changes nothing, and asking
-    // the window system for it at every tick is the costliest part of this.
-    if (!f1 && !f2 && !m_latchF1 && !m_latchF2)
-        return;
-    const bool ctrl = keys.isDown(Key::Control);
+    const bool f1 = pressed(keys, Key::F1);
+    const bool f2 = pressed(keys, Key::F2);
+    const bool ctrl = pressed(keys, Key::Control);
     toggleOnKeys(ctrl, f1, m_latchF1, simulationPanelsVisible);
     toggleOnKeys(ctrl, f2, m_latchF2, monitorPanelsVisible);
 }

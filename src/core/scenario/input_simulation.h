@@ -1,6 +1,6 @@
 // The hidden service panels of the scenario tabs: simulated contacts that replace the real
-// ones while the simulation panels are shown, the Ctrl+F1 / Ctrl+F2 toggles, and the
-// "Step Auto" status line.
+// ones while the simulation panels are shown (journalled when that begins and ends), the
+// Ctrl+F1 / Ctrl+F2 toggles, and the "Step Auto" status line.
 #pragma once
 
 #include <array>
@@ -13,17 +13,20 @@
 
 namespace darvent {
 
+class ScenarioEventJournal;
 class ScenarioInputs;
 
 inline constexpr const char* kStepAutoStem = "Step Auto = ";
 
 class InputSimulation {
 public:
-    InputSimulation() = default;
+    // Showing and hiding the simulation panels is journalled, whoever does it.
+    explicit InputSimulation(ScenarioEventJournal& journal);
     InputSimulation(const InputSimulation&) = delete;
     InputSimulation& operator=(const InputSimulation&) = delete;
 
-    // The four simulation panels and Panel_StatUpravl (Ctrl+F1).
+    // The four simulation panels and Panel_StatUpravl (Ctrl+F1); while they are shown the
+    // simulated contacts replace the real ones.
     Property<bool> simulationPanelsVisible{false};
     // The four input monitor panels (Ctrl+F2).
     Property<bool> monitorPanelsVisible{false};
@@ -33,8 +36,8 @@ public:
     Property<std::string> statusText{kStepAutoStem};
 
     // Every receive poll (10 ms): the key toggles, Ctrl+F1 before Ctrl+F2. A key counts as
-    // pressed when the key state reports it down.
-    void pollKeys(const KeyState& keys);
+    // pressed when it is down or was pressed since the previous poll.
+    void pollKeys(KeyState& keys);
     // "Применить": the panel's part of the simulated values from its boxes.
     void apply(SimulatedPart part);
     // "Сброс": the panel's part cleared and its boxes unticked.
@@ -55,6 +58,8 @@ private:
     std::uint8_t boxesValue(SimulatedPart part) const;
     static void toggleOnKeys(bool ctrl, bool fn, bool& latch, Property<bool>& visible);
 
+    ScenarioEventJournal& m_journal;
+    Subscription m_journalOnShow;
     std::uint8_t m_dk = 0;
     std::uint16_t m_kc = 0;
     std::uint8_t m_mb = 0;

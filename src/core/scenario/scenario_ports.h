@@ -84,6 +84,10 @@ public:
     // SourceOpov (paging console only; empty when no console is selected).
     virtual void sourceContact(Source source, int group, const std::string& consoleText) = 0;
     virtual void stepActivated(Source source, int group, int step) = 0;
+    // The simulation panels were shown: simulated contacts replace the real ones until they
+    // are hidden again.
+    virtual void inputSimulationOn() = 0;
+    virtual void inputSimulationOff() = 0;
 };
 
 } // namespace darvent

@@ -18,7 +18,8 @@ class Scenarios final : public ScenarioOperations {
 public:
     Scenarios(Scheduler& scheduler, ScenarioInputs& inputs, ScenarioPlayer& player, ScenarioEventJournal& journal,
               CommandImage& image)
-        : m_engine(scheduler, m_tables, m_view, m_simulation, inputs, player, journal, image), m_player(player)
+        : m_simulation(journal), m_engine(scheduler, m_tables, m_view, m_simulation, inputs, player, journal, image),
+          m_player(player)
     {}
     Scenarios(const Scenarios&) = delete;
     Scenarios& operator=(const Scenarios&) = delete;
@@ -42,7 +43,7 @@ public:
 
     // Every receive poll (10 ms), whether the controller link is open or not: the hidden
     // panels' key toggles and the "Step Auto" status line.
-    void receivePoll(const KeyState& keys)
+    void receivePoll(KeyState& keys)
     {
         m_simulation.pollKeys(keys);
         m_simulation.refreshStatus(m_engine.cursor().group, m_engine.cursor().step, m_player.busy());

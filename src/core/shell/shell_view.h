@@ -15,6 +15,9 @@ struct ShellView {
     Property<std::string> label589{std::string("Точность системного таймера =")};
     // Fault caption of the overview: hidden until a device reports a fault.
     Property<Caption> messageErrorZB{Caption{"Неисправность в системе ZB!", colors::kRed, false}};
+    // Shown while the input simulation's contacts replace the real ones.
+    Property<Caption> inputSimulationCaption{
+        Caption{"Имитация входов: реальные входы не учитываются", colors::kRed, false}};
     // Loading caption with its gauge: shown only while settings load.
     Property<Caption> label591{Caption{"", colors::kWhite, false}};
     Property<bool> gauge1Visible{false};

@@ -1,0 +1,29 @@
+// The station's key state on Qt: the key events any of the station's windows receive, and
+// the moment the station loses the keyboard to another program.
+#pragma once
+
+#include <QObject>
+
+#include "core/shell/key_state.h"
+#include "core/shell/key_tracker.h"
+
+namespace darvent {
+
+// Watches every event of the application through an application-wide event filter. Ctrl is
+// taken from its key events like F1 and F2, never from the keyboard's system-wide state,
+// so a key held for another program does not count here.
+class QtKeyState final : public QObject, public KeyState {
+    Q_OBJECT
+public:
+    explicit QtKeyState(QObject* parent = nullptr);
+    bool isDown(Key key) const override { return m_keys.isDown(key); }
+    bool wasPressedSinceLastQuery(Key key) override { return m_keys.wasPressedSinceLastQuery(key); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    KeyTracker m_keys;
+};
+
+} // namespace darvent
