@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include "core/state/image_list.h"
 #include "ui/block_status/block_status_window.h"
@@ -13,6 +17,7 @@
 #include "ui/control/control_tab.h"
 #include "ui/scenario/scenario_tab.h"
 #include "ui/help/help_view.h"
+#include "ui/page_scaler.h"
 #include "ui/settings/settings_tab.h"
 #include "ui/status_strip.h"
 #include "ui/subscriptions.h"
@@ -28,7 +33,8 @@ QIcon tabImage(int index)
     const auto color = imageListColor(index);
     if (!color)
         return QIcon();
-    QPixmap pixmap(image_list::kIconSize, image_list::kIconSize);
+    // Drawn larger than shown: an icon scales its picture down to a scaled tab bar, not up.
+    QPixmap pixmap(image_list::kIconSize * 3, image_list::kIconSize * 3);
     pixmap.fill(toQColor(*color));
     return QIcon(pixmap);
 }
@@ -48,7 +54,7 @@ MainWindow::MainWindow(const StationViews& views, QWidget* parent) : QMainWindow
 
     m_pages = new QTabWidget(central);
     m_pages->setObjectName("PageControl1");
-    m_pages->setIconSize(QSize(16, 16));
+    m_pages->setIconSize(QSize(image_list::kIconSize, image_list::kIconSize));
     m_help = new HelpView(m_pages);
     m_help->setObjectName("TabSheet5");
 
@@ -80,18 +86,102 @@ MainWindow::MainWindow(const StationViews& views, QWidget* parent) : QMainWindow
         bindTabImage(views.scenarios.view.tabImage, page);
 
     layout->addWidget(m_pages, 1);
-    layout->addWidget(new StatusStrip(views.link, views.shell, views.settingsProgress));
+    m_strip = new StatusStrip(views.link, views.shell, views.settingsProgress);
+    layout->addWidget(m_strip);
     setCentralWidget(central);
-    move(0, 0);
-    resize(1280, 800);
 
-    keepWhileAlive(this, views.shell.windowScale.subscribe([this](double scale) {
-        resize(static_cast<int>(width() * scale), static_cast<int>(height() * scale));
-    }));
+    // Every page scales its controls by the one factor the page area allows.
+    m_tabFont = m_pages->tabBar()->font();
+    for (int i = 0; i < m_pages->count(); ++i)
+        for (PageScaler* scaler : m_pages->widget(i)->findChildren<PageScaler*>())
+            m_scalers.push_back(scaler);
+    // The stack gives every page the same rectangle; the first one reports it.
+    m_pages->widget(0)->installEventFilter(this);
+
+    // The window starts on the screen whole; the first activation maximises it.
+    if (const QScreen* s = screen())
+        setGeometry(QRect(s->availableGeometry().topLeft(), s->availableGeometry().size().boundedTo(QSize(1280, 800))));
+    else
+        setGeometry(0, 0, 1280, 800);
+    // The one-time scale of the first activation is the page factor here, worked out from
+    // the area the window gets (on a 1024-pixel screen it comes to 4/5).
     keepWhileAlive(this, views.shell.maximized.subscribe([this](bool maximized) {
-        if (maximized)
-            setWindowState(windowState() | Qt::WindowMaximized);
+        if (!maximized)
+            return;
+        // Without a window manager nobody maximises: the window takes the screen's free
+        // area itself.
+        if (const QScreen* on = screen())
+            setGeometry(on->availableGeometry());
+        setWindowState(windowState() | Qt::WindowMaximized);
     }));
+}
+
+QSize MainWindow::designPageSize() const
+{
+    QSize design;
+    for (const PageScaler* scaler : m_scalers)
+        design = design.expandedTo(scaler->designSize());
+    return design;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == m_pages->widget(0))
+        fitPagesSoon();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::fitPagesSoon()
+{
+    // A show or a window manager's resize comes as several resizes in a row; the pages are
+    // scaled once, to the area they end with.
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fitPending = false;
+            fitPages();
+        },
+        Qt::QueuedConnection);
+}
+
+void MainWindow::fitPages()
+{
+    const QSize area = m_pages->widget(0)->size();
+    const QSize design = designPageSize();
+    if (!isVisible() || area.isEmpty() || design.isEmpty())
+        return;
+    const double byWidth = double(area.width()) / design.width();
+    const double byHeight = double(area.height()) / design.height();
+    const double fit = std::min(byWidth, byHeight);
+    double next = m_scale;
+    if (fit < m_scale) {
+        next = fit;
+    } else if (fit > m_scale * (1.0 + kScaleSlack)) {
+        // The tab bar and the status strip grow with the factor and take their growth from
+        // the page area; a page that then falls short shrinks it back at the next resize.
+        const double chrome = m_pages->tabBar()->height() + m_strip->height();
+        next = std::min(byWidth, (area.height() + chrome) / (design.height() + chrome / m_scale));
+    }
+    // Where the area allows the design size and not much more, the pages are drawn as designed.
+    if (fit >= 1.0 && next < 1.0 + kScaleSlack)
+        next = 1.0;
+    applyScale(std::clamp(next, kMinScale, kMaxScale));
+}
+
+void MainWindow::applyScale(double factor)
+{
+    if (factor == m_scale)
+        return;
+    m_scale = factor;
+    m_pages->tabBar()->setFont(PageScaler::scaledFont(m_tabFont, factor));
+    const int icon = static_cast<int>(std::lround(image_list::kIconSize * factor));
+    m_pages->setIconSize(QSize(icon, icon));
+    m_strip->setScale(factor);
+    for (PageScaler* scaler : m_scalers)
+        scaler->setFactor(factor);
 }
 
 void MainWindow::bindTabImage(const Property<int>& image, QWidget* page)
@@ -117,6 +207,9 @@ bool MainWindow::event(QEvent* event)
         m_handedToOwnWindow = false;
         if (activation)
             activateLifeCycle();
+    } else if (event->type() == QEvent::Show) {
+        // The pages were laid out before the window counted as visible.
+        fitPagesSoon();
     }
     if (event->type() == QEvent::Show && !m_activatedOnce) {
         // The first activation does not wait for the focus: on a display without a window

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <vector>
 
 #include "core/shell/help_locator.h"
 #include "core/shell/shell_services.h"
@@ -17,6 +18,8 @@ namespace darvent {
 
 class BlockStatusWindow;
 class HelpView;
+class PageScaler;
+class StatusStrip;
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
@@ -24,6 +27,10 @@ public:
     explicit MainWindow(const StationViews& views, QWidget* parent = nullptr);
 
     BlockStatusWindow* blockStatusWindow() const { return m_blockStatus; }
+    // The factor the pages are drawn at: their design geometry and fonts times this.
+    double pageScale() const { return m_scale; }
+    // The area every page's controls need at factor 1.
+    QSize designPageSize() const;
     HelpView* helpView() const { return m_help; }
     // Shows the manual from the first candidate path that exists.
     void showHelp(const HelpLocator& locator);
@@ -34,14 +41,30 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void bindTabImage(const Property<int>& image, QWidget* page);
+    // Scales the pages, the tab bar and the status strip to the page area.
+    void fitPages();
+    void fitPagesSoon();
+    void applyScale(double factor);
     void activateLifeCycle();
+
+    // A factor is kept while the area would allow at most this much more, so the tab bar and
+    // the strip, which grow with it, cannot make the factor swing to and fro.
+    static constexpr double kScaleSlack = 0.01;
+    static constexpr double kMinScale = 0.5;
+    static constexpr double kMaxScale = 3.0;
 
     WindowLifeCycle& m_lifeCycle;
     QTabWidget* m_pages = nullptr;
+    StatusStrip* m_strip = nullptr;
+    std::vector<PageScaler*> m_scalers;
+    QFont m_tabFont;
+    double m_scale = 1.0;
+    bool m_fitPending = false;
     HelpView* m_help = nullptr;
     BlockStatusWindow* m_blockStatus = nullptr;
     bool m_closed = false;

@@ -4,8 +4,12 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include <cmath>
+
 #include "core/link/link_view.h"
 #include "core/shell/shell_view.h"
+#include "ui/elided_label.h"
+#include "ui/page_scaler.h"
 #include "ui/subscriptions.h"
 #include "ui/widgets.h"
 
@@ -19,9 +23,8 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
 {
     setObjectName("StatusStrip");
     setFace(this, QColor(0x2b, 0x2b, 0x2b));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 3, 8, 3);
-    row->setSpacing(16);
+    m_row = new QHBoxLayout(this);
+    QHBoxLayout* row = m_row;
 
     struct CaptionRow {
         const char* name;
@@ -35,15 +38,17 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
         {"Label591", &shell.label591, 0},
     };
     for (const auto& c : captions) {
-        auto* label = makeLabel(c.name, "", this);
+        // A caption never widens the strip, and with it the window: it is cut with "…"
+        // where the row is short of room.
+        auto* label = new ElidedLabel(c.name, this);
         if (c.minimumWidth > 0)
-            label->setMinimumWidth(c.minimumWidth);
+            m_minimumWidths.push_back({label, c.minimumWidth});
         bindCaption(*c.caption, label);
         row->addWidget(label);
     }
     auto* gauge = new QProgressBar(this);
     gauge->setObjectName("Gauge1");
-    gauge->setFixedWidth(120);
+    m_gauge = gauge;
     follow(gauge, shell.gauge1Visible, [gauge](bool visible) { gauge->setVisible(visible); });
     if (progress) {
         gauge->setRange(0, 100);
@@ -62,9 +67,26 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
         auto* lamp = new Lamp(name, this);
         lamp->standOnPlainFace();
         bindLamp(*color, lamp);
+        m_lamps.push_back(lamp);
         row->addWidget(lamp);
         row->addWidget(makeLabel(QString(name) + "_caption", caption, this));
     }
+    m_designFont = font();
+    m_lampSize = m_lamps.front()->size();
+    setScale(1.0);
+}
+
+void StatusStrip::setScale(double factor)
+{
+    const auto scaled = [factor](int length) { return static_cast<int>(std::lround(length * factor)); };
+    setFont(PageScaler::scaledFont(m_designFont, factor));
+    m_row->setContentsMargins(scaled(8), scaled(3), scaled(8), scaled(3));
+    m_row->setSpacing(scaled(16));
+    m_gauge->setFixedWidth(scaled(120));
+    for (const auto& [label, width] : m_minimumWidths)
+        label->setMinimumWidth(scaled(width));
+    for (Lamp* lamp : m_lamps)
+        lamp->setFixedSize(scaled(m_lampSize.width()), scaled(m_lampSize.height()));
 }
 
 } // namespace darvent

@@ -3,9 +3,19 @@
 // simulated inputs replace the real ones, the TxD / RxD lamps.
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
+class QHBoxLayout;
+class QLabel;
+class QProgressBar;
+
 namespace darvent {
+
+class Lamp;
 
 struct LinkView;
 struct SettingsProgress;
@@ -17,6 +27,17 @@ public:
     // Label591 and Gauge1 follow the settings load's progress when it is given.
     StatusStrip(const LinkView& link, const ShellView& shell, const SettingsProgress* progress = nullptr,
                 QWidget* parent = nullptr);
+
+    // Text, lamps, gauge and spacing at factor times their design size, as the pages.
+    void setScale(double factor);
+
+private:
+    QHBoxLayout* m_row = nullptr;
+    QProgressBar* m_gauge = nullptr;
+    std::vector<Lamp*> m_lamps;
+    std::vector<std::pair<QLabel*, int>> m_minimumWidths;
+    QFont m_designFont;
+    QSize m_lampSize;
 };
 
 } // namespace darvent

@@ -217,6 +217,11 @@ private slots:
         Rig rig;
         auto* panel = rig.find<DevicePanelWidget>("Panel12");
         rig.window->show();
+        // At the design scale: a window of 1280 x 800 draws the overview as designed.
+        QApplication::processEvents();
+        rig.window->setWindowState(Qt::WindowNoState);
+        rig.window->resize(1280, 800);
+        QApplication::processEvents();
         QMouseEvent move(QEvent::MouseMove, QPointF(10, 5), panel->mapToGlobal(QPointF(10, 5)), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(panel, &move);

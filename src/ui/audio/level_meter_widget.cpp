@@ -19,6 +19,8 @@ LevelMeterWidget::LevelMeterWidget(const Property<MeterFrame>& frame, QWidget* p
 void LevelMeterWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // The frame's shapes are given on the design surface; the page may draw it scaled.
+    painter.scale(double(width()) / kMeterWidth, double(height()) / kMeterHeight);
     for (const MeterShape& shape : meterShapes(m_frame())) {
         if (shape.kind == MeterShape::Kind::Line) {
             // Covers x1 ... x2 - 1 on one row.

@@ -64,7 +64,7 @@ PlayerPanel::PlayerPanel(const PlayerView& view, PlayerControls& controls, QWidg
     panel->setGeometry(975, 150, 295, 240);
     panel->setStyleSheet("QFrame#Panel749 { background-color: rgb(79,79,79); border: 1px solid black; }");
     auto* caption = label("Label580", player_text::kPlaylistCaption, panel);
-    caption->setGeometry(0, 2, 295, 18);
+    caption->setGeometry(0, 1, 295, 20);
     caption->setAlignment(Qt::AlignCenter);
     caption->setStyleSheet("color: white; font-family: Arial; font-weight: bold;");
     m_list = new QListWidget(panel);
@@ -104,7 +104,8 @@ PlayerPanel::PlayerPanel(const PlayerView& view, PlayerControls& controls, QWidg
         connect(button, &QToolButton::clicked, this, [this, press = entry.press] { (m_controls.*press)(); });
     }
     auto* volumeCaption = label("Label46", player_text::kVolumeCaption, page);
-    volumeCaption->setGeometry(1090, 398, 180, 14);
+    // As tall as its font's line, between the playlist panel and the track bar.
+    volumeCaption->setGeometry(1090, 392, 180, 20);
     volumeCaption->setStyleSheet("color: white; font-family: Arial; background-color: rgb(79,79,79);");
     m_volume = new QSlider(Qt::Horizontal, page);
     m_volume->setObjectName("volume");
@@ -122,7 +123,8 @@ PlayerPanel::PlayerPanel(const PlayerView& view, PlayerControls& controls, QWidg
             font.setPixelSize(19);
             l->setFont(font);
             l->setStyleSheet("color: white; background-color: rgb(79,79,79);");
-            l->resize(120, 24);
+            // Room for "hh:mm:ss", within the page's right edge.
+            l->resize(100, 24);
         } else {
             l->setStyleSheet("color: white; font-family: Arial; background-color: rgb(79,79,79);");
             l->resize(100, 18);

@@ -4,6 +4,7 @@
 #include <QScrollArea>
 
 #include "ui/console/block_strip.h"
+#include "ui/page_scaler.h"
 #include "ui/subscriptions.h"
 #include "ui/widgets.h"
 
@@ -13,17 +14,23 @@ namespace {
 constexpr int kRowStep = 104;
 constexpr int kColumnGap = 8;
 constexpr int kButtonsLeft = 990;
+// The area the page's controls take, the player's included.
+constexpr int kDesignWidth = 1275;
+constexpr int kDesignHeight = 640;
 } // namespace
 
 ConsoleTab::ConsoleTab(const StateViews& state, QWidget* parent) : QWidget(parent)
 {
     setObjectName("TabSheet2");
     darkBackground(this);
+    // The page's controls, the player's included (it places itself later), scale together.
+    new PageScaler(this, true, QSize(kDesignWidth, kDesignHeight));
     StateControls& controls = state.controls;
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName("ScrollBox1");
-    m_scroll->setGeometry(6, 6, 970, 625);
+    // Left of the player's captions, which start at 974.
+    m_scroll->setGeometry(2, 6, 970, 625);
     m_scroll->setWidgetResizable(false);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* strips = new QWidget;
@@ -58,7 +65,8 @@ ConsoleTab::ConsoleTab(const StateViews& state, QWidget* parent) : QWidget(paren
     for (const Switch& s : switches) {
         auto* label = makeLabel(QString("Label%1").arg(s.caption), s.caption, this);
         label->setAlignment(Qt::AlignCenter);
-        label->setGeometry(s.left - 25, 10, 80, 18);
+        // Centred over the button, with room for the caption at every scale.
+        label->setGeometry(s.left + 15 - 50, 10, 100, 18);
         setTextLook(label, true);
         auto* lamp = new Lamp(s.lampName, this);
         lamp->setFixedSize(10, 10);

@@ -6,6 +6,7 @@
 #include "ui/block_status/block_status_window.h"
 #include "ui/control/device_panel.h"
 #include "ui/control/wiring_canvas.h"
+#include "ui/page_scaler.h"
 #include "ui/subscriptions.h"
 
 namespace darvent {
@@ -40,8 +41,11 @@ ControlTab::ControlTab(const StateViews& state, BlockStatusWindow& blockStatus, 
 {
     setObjectName("TabSheet1");
     setWidgetResizable(false);
+    // The canvas fills the page exactly at the page factor: no frame to make room for.
+    setFrameShape(QFrame::NoFrame);
     auto* canvas = new WiringCanvas(this);
     canvas->setObjectName("ControlCanvas");
+    m_scaler = new PageScaler(canvas);
     for (int d = 1; d <= kDeviceCount; ++d) {
         auto* panel = new DevicePanelWidget(deviceLayout(d), state.panels.device(d), m_controls, canvas);
         connect(panel, &DevicePanelWidget::blockDoubleClicked, this, &ControlTab::openBlockStatus);
@@ -70,7 +74,10 @@ void ControlTab::buildNameEditor(QWidget* canvas, const NameEditorView& view)
         if (m_nameEditor->text() != t)
             m_nameEditor->setText(t);
     });
-    follow(m_nameEditor, view.position, [this](const Point& at) { m_nameEditor->move(at.x, at.y); });
+    // The station places the editor on the design picture; the page draws it scaled.
+    follow(m_nameEditor, view.position, [this](const Point& at) {
+        m_scaler->place(m_nameEditor, QRect(at.x, at.y, NameEditor::kWidth, NameEditor::kHeight));
+    });
     follow(m_nameEditor, view.visible, [this](bool visible) {
         m_nameEditor->setVisible(visible);
         if (visible) {

@@ -14,6 +14,7 @@ namespace darvent {
 
 class BlockStatusWindow;
 class DevicePanelWidget;
+class PageScaler;
 
 class ControlTab final : public QScrollArea {
     Q_OBJECT
@@ -30,6 +31,7 @@ private:
 
     StateControls& m_controls;
     BlockStatusWindow& m_blockStatus;
+    PageScaler* m_scaler = nullptr;
     QLineEdit* m_nameEditor = nullptr;
     std::vector<DevicePanelWidget*> m_panels;
 };

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/page_scaler.h"
 #include "ui/subscriptions.h"
 #include "ui/widgets.h"
 
@@ -25,21 +26,26 @@ MouseButton toMouseButton(Qt::MouseButton button)
 
 DevicePanelWidget::DevicePanelWidget(const DeviceLayout& layout, const DevicePanel& panel, StateControls& controls,
                                      QWidget* parent)
-    : QLabel(parent), m_controls(controls), m_device(layout.device), m_block(layout.block ? layout.number : 0)
+    : ElidedLabel(QString::fromStdString(layout.panelName), parent), m_controls(controls), m_device(layout.device),
+      m_block(layout.block ? layout.number : 0)
 {
-    setObjectName(QString::fromStdString(layout.panelName));
     setGeometry(layout.rect.left, layout.rect.top, layout.rect.width, layout.rect.height);
     setAlignment(Qt::AlignCenter);
-    // A name is shown as the characters it holds, never as markup.
+    // A name is shown as the characters it holds, never as markup; one too long for the
+    // panel ends in "…" and shows whole as the tool tip.
     setTextFormat(Qt::PlainText);
     setMouseTracking(true);
+    // White on the panel's colour, in the regular weight: a name as long as "Диспетчерская"
+    // fits the panel at every page scale.
     setTextColor(this, Qt::white);
-    setTextLook(this, true);
 
     m_check = new QCheckBox(this);
     m_check->setObjectName(QString::fromStdString(layout.checkBoxName));
     m_check->move(3, 3);
+    m_check->adjustSize();
     m_check->setCursor(Qt::ArrowCursor);
+    m_check->installEventFilter(this);
+    placeName();
     connect(m_check, &QCheckBox::toggled, this, [this](bool on) { m_controls.setMonitored(m_device, on); });
 
     follow(this, panel.color, [this](const Rgb& c) {
@@ -51,6 +57,25 @@ DevicePanelWidget::DevicePanelWidget(const DeviceLayout& layout, const DevicePan
         if (m_check->isChecked() != on)
             m_check->setChecked(on);
     });
+}
+
+void DevicePanelWidget::placeName()
+{
+    const int side = 2;
+    setContentsMargins(side, m_check->geometry().bottom() + 1, side, side);
+}
+
+void DevicePanelWidget::resizeEvent(QResizeEvent* event)
+{
+    ElidedLabel::resizeEvent(event);
+    placeName();
+}
+
+bool DevicePanelWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_check && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeName();
+    return ElidedLabel::eventFilter(watched, event);
 }
 
 void DevicePanelWidget::paintEvent(QPaintEvent* event)
@@ -66,7 +91,7 @@ void DevicePanelWidget::paintEvent(QPaintEvent* event)
         p.drawLine(0, height() - 1, width() - 1, height() - 1);
         p.drawLine(width() - 1, 0, width() - 1, height() - 1);
     }
-    QLabel::paintEvent(event);
+    ElidedLabel::paintEvent(event);
 }
 
 void DevicePanelWidget::mousePressEvent(QMouseEvent* event)
@@ -78,7 +103,10 @@ void DevicePanelWidget::mousePressEvent(QMouseEvent* event)
 
 void DevicePanelWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint at = event->position().toPoint();
+    // The station counts on the design picture, whatever the page's scale.
+    QPoint at = event->position().toPoint();
+    if (const PageScaler* scaler = PageScaler::of(this))
+        at = scaler->toDesign(at);
     m_controls.pointerMoved(at.x(), at.y());
     event->accept();
 }

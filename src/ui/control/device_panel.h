@@ -1,9 +1,11 @@
 // One device panel of the tab "Контроль": a block ZBn or a console VL/DKm drawn in its
 // health colour with its name in white and its monitor check box in the top left corner.
+// The name stands below the check box, so a long one is never covered by it.
 #pragma once
 
 #include <QColor>
-#include <QLabel>
+
+#include "ui/elided_label.h"
 
 #include "core/state/device_panels.h"
 #include "core/state/state_controls.h"
@@ -12,7 +14,7 @@ class QCheckBox;
 
 namespace darvent {
 
-class DevicePanelWidget final : public QLabel {
+class DevicePanelWidget final : public ElidedLabel {
     Q_OBJECT
 public:
     DevicePanelWidget(const DeviceLayout& layout, const DevicePanel& panel, StateControls& controls, QWidget* parent);
@@ -32,8 +34,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The name's area: the panel below its check box.
+    void placeName();
+
     StateControls& m_controls;
     int m_device;
     int m_block; // 0 for a console

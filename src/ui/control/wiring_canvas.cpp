@@ -4,12 +4,14 @@
 
 namespace darvent {
 
-WiringCanvas::WiringCanvas(QWidget* parent) : QWidget(parent) { setFixedSize(1260, 670); }
+WiringCanvas::WiringCanvas(QWidget* parent) : QWidget(parent) { setFixedSize(kWidth, kHeight); }
 
 void WiringCanvas::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(79, 79, 79));
+    // The lines are given on the design picture.
+    p.scale(double(width()) / kWidth, double(height()) / kHeight);
     p.setPen(QPen(QColor(150, 150, 150), 2));
     // Bus from the consoles to the block rows.
     p.drawLine(60, 41, 60, 21 + 70 * 8 + 20);

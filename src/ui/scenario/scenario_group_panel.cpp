@@ -17,6 +17,8 @@ namespace darvent {
 
 namespace {
 
+constexpr int kHeaderPixels = 11;
+
 QString nameOf(ControlStem stem, Source source, int g, int s = 0, int o = 0)
 {
     return QString::fromStdString(controlName(stem, source, g, s, o));
@@ -94,10 +96,12 @@ ScenarioGroupPanel::ScenarioGroupPanel(Source source, int g, ScenarioTables& tab
                               {"Сообщение", 192},
                               {"Кол. повторов", 275},
                               {"Оповещать группы", 372}};
+    // A size under the controls' own, so each caption stays within its column ("Кол. повторов"
+    // is wider than its drop-down list).
     for (const auto& h : headers) {
         auto* label = new QLabel(QString::fromUtf8(h.text), this);
         setTextColor(label, Qt::white);
-        setTextLook(label, true);
+        setTextLook(label, true, kHeaderPixels);
         label->move(h.left, L::kHeaderTop);
     }
 
@@ -111,13 +115,13 @@ ScenarioGroupPanel::ScenarioGroupPanel(Source source, int g, ScenarioTables& tab
         connect(enabled, &QCheckBox::clicked, this, [&operations, g] { operations.modbusGroupClicked(g); });
     auto* label = colouredLabel(nameOf(ControlStem::IndTextGroup, source, g), QString::fromStdString(group.labelText),
                                 group.labelColor, this);
-    label->setGeometry(40, firstRow + 2, modbus ? 66 : 100, 18);
+    label->setGeometry(36, firstRow + 2, modbus ? 74 : 104, 18);
     if (modbus) {
         auto* relay = new QLineEdit(this);
         relay->setObjectName(nameOf(ControlStem::SetNRele, source, g));
         // Digits only; the ModBus line's rule corrects the number as it is typed.
         relay->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), relay));
-        relay->setGeometry(108, firstRow, 34, 21);
+        relay->setGeometry(112, firstRow, 34, 21);
         follow(relay, group.relayNumber, [relay](const std::string& text) {
             if (relay->text().toStdString() != text)
                 relay->setText(QString::fromStdString(text));

@@ -25,8 +25,9 @@ ScenarioRunButtons::ScenarioRunButtons(const ScenarioView& view, ScenarioOperati
     : QObject(page), m_startStop(new PanelButton("StartStopScen", scenario_texts::kStart, page)),
       m_pause(new PanelButton("PauseScen", scenario_texts::kPause, page))
 {
-    m_startStop->setGeometry(345, 4, 170, 30);
-    m_pause->setGeometry(520, 4, 170, 30);
+    // Above the journal view, right of the column of frames.
+    m_startStop->setGeometry(390, 4, 170, 30);
+    m_pause->setGeometry(565, 4, 170, 30);
     followFace(m_startStop, view.startStopScen);
     followFace(m_pause, view.pauseScen);
     // A disabled panel receives no mouse presses, so the guard is the widget's own.

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <cmath>
+
 #include "core/journal/housekeeping_tick.h"
 #include "core/link/link_view.h"
 #include "core/modbus/modbus_view.h"
@@ -15,6 +17,7 @@
 #include "core/scenario/scenario_tables.h"
 #include "core/scenario/scenario_view.h"
 #include "core/state/overview.h"
+#include "ui/page_scaler.h"
 #include "ui/scenario/scenario_group_panel.h"
 #include "ui/subscriptions.h"
 #include "ui/widgets.h"
@@ -47,13 +50,17 @@ protected:
         shade.setColorAt(0.0, QColor(38, 46, 58));
         shade.setColorAt(1.0, QColor(14, 18, 24));
         p.fillRect(area, shade);
+        // The grid and the rule keep their places on the design picture at any scale.
+        const double scale = double(height()) / kCanvasHeight;
+        const double grid = kGrid * scale;
         p.setPen(QColor(255, 255, 255, 14));
-        for (int x = area.left() / kGrid * kGrid; x <= area.right(); x += kGrid)
-            p.drawLine(x, area.top(), x, area.bottom());
-        for (int y = area.top() / kGrid * kGrid; y <= area.bottom(); y += kGrid)
-            p.drawLine(area.left(), y, area.right(), y);
+        for (double x = std::floor(area.left() / grid) * grid; x <= area.right(); x += grid)
+            p.drawLine(QLineF(x, area.top(), x, area.bottom()));
+        for (double y = std::floor(area.top() / grid) * grid; y <= area.bottom(); y += grid)
+            p.drawLine(QLineF(area.left(), y, area.right(), y));
         p.setPen(QColor(0, 170, 170, 60));
-        p.drawLine(area.left(), 80, area.right(), 80);
+        const int rule = static_cast<int>(std::lround(80 * scale));
+        p.drawLine(area.left(), rule, area.right(), rule);
     }
 
 private:
@@ -94,7 +101,10 @@ void followText(QLabel* label, const Property<std::string>& text)
 ScenarioTab::ScenarioTab(const ScenarioTabLayout& tab, ScenarioTabParts parts, QWidget* parent) : QScrollArea(parent)
 {
     setObjectName(tab.objectName);
+    // The canvas fills the page exactly at the page factor: no frame to make room for.
+    setFrameShape(QFrame::NoFrame);
     auto* canvas = new BackgroundCanvas(QString(tab.objectName) + "_canvas");
+    new PageScaler(canvas);
 
     auto* priority = new QLabel(canvas);
     priority->setObjectName(tab.priorityLabel);
@@ -136,12 +146,15 @@ void ScenarioTab::buildSimulationPanel(const ScenarioTabLayout& tab, ScenarioTab
         });
         connect(box, &QCheckBox::toggled, box, [&flag](bool on) { flag.set(on); });
     }
+    // The buttons take the panel's small type and the room it needs with the style's margins.
     auto* apply = new QPushButton("Применить", panel);
     apply->setObjectName(names.applyButton);
-    apply->setGeometry(4, 20, 60, 17);
+    setTextLook(apply, false, 9);
+    apply->setGeometry(4, 20, 76, 17);
     auto* reset = new QPushButton("Сброс", panel);
     reset->setObjectName(names.resetButton);
-    reset->setGeometry(68, 20, 50, 17);
+    setTextLook(reset, false, 9);
+    reset->setGeometry(84, 20, 50, 17);
     const SimulatedPart part = tab.simulated;
     ScenarioOperations& operations = parts.operations;
     connect(apply, &QPushButton::clicked, apply, [apply, &operations, part] {
@@ -152,7 +165,7 @@ void ScenarioTab::buildSimulationPanel(const ScenarioTabLayout& tab, ScenarioTab
         reset->clearFocus();
         operations.resetSimulation(part);
     });
-    auto* status = smallLabel(names.statusLabel, kStepAutoStem, 124, 22, 188, panel);
+    auto* status = smallLabel(names.statusLabel, kStepAutoStem, 140, 22, 172, panel);
     followText(status, parts.simulation.statusText);
 }
 
@@ -192,7 +205,7 @@ void ScenarioTab::buildDiagnosticPanel(ScenarioTabParts& parts, QWidget* canvas)
     auto* l665 = smallLabel("Label665", "SetPage 0  =", 4, 14, 90, panel);
     auto* l666 = smallLabel("Label666", "AddrOpov  =", 4, 27, 90, panel);
     auto* l667 = smallLabel("Label667", "Broadcast  =", 96, 1, 90, panel);
-    auto* l948 = smallLabel("Label948", "fl_change_buf_txd_zb =", 96, 14, 120, panel);
+    auto* l948 = smallLabel("Label948", "fl_change_buf_txd_zb =", 96, 14, 128, panel);
     if (parts.diagnostics) {
         followText(l664, parts.diagnostics->label664);
         followText(l665, parts.diagnostics->label665);

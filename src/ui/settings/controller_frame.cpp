@@ -38,7 +38,7 @@ ControllerFrame::ControllerFrame(const LinkView& link, LinkControls& controls, Q
         lamp->move(row.x, row.y + 2);
         bindLamp(*row.color, lamp);
         makeLabel(QString(row.name) + "_caption", row.caption, this)
-            ->setGeometry(row.x + 16, row.y, 322 - row.x - 16, 16);
+            ->setGeometry(row.x + 16, row.y, kColumnWidth - 8 - row.x - 16, 16);
     }
 }
 

@@ -24,7 +24,7 @@ JournalFrame::JournalFrame(const JournalSettingsView& view, JournalFrameControls
         controls.setRetentionDays(v);
     });
 
-    makeLabel("Label640", journal_texts::kRecreationCaption, this)->setGeometry(8, 58, 180, 20);
+    makeLabel("Label640", journal_texts::kRecreationCaption, this)->setGeometry(8, 58, 210, 20);
     struct EditRow {
         const char* name;
         const Property<std::string>* text;
@@ -34,9 +34,9 @@ JournalFrame::JournalFrame(const JournalSettingsView& view, JournalFrameControls
         const char* unit;
     };
     const EditRow edits[] = {
-        {"Edit_time_ch", &view.editTimeCh, &JournalFrameControls::setHourText, 190, "LabelHour",
+        {"Edit_time_ch", &view.editTimeCh, &JournalFrameControls::setHourText, 222, "LabelHour",
          journal_texts::kHourUnit},
-        {"Edit_time_min", &view.editTimeMin, &JournalFrameControls::setMinuteText, 234, "LabelMinute",
+        {"Edit_time_min", &view.editTimeMin, &JournalFrameControls::setMinuteText, 270, "LabelMinute",
          journal_texts::kMinuteUnit},
     };
     for (const auto& row : edits) {
@@ -60,11 +60,11 @@ JournalFrame::JournalFrame(const JournalSettingsView& view, JournalFrameControls
                 });
         edit->installEventFilter(this);
         (row.changed == &JournalFrameControls::setHourText ? m_hour : m_minute) = edit;
-        makeLabel(row.unitName, row.unit, this)->setGeometry(row.x + 31, 58, 12, 20);
+        makeLabel(row.unitName, row.unit, this)->setGeometry(row.x + 31, 58, 14, 20);
     }
 
     auto* enter = new PanelButton("Panel783", journal_texts::kEnter, this);
-    enter->setGeometry(280, 56, 44, 24);
+    enter->setGeometry(320, 56, 44, 24);
     follow(enter, view.panel783, [enter](const Rgb& c) { enter->setFace(toQColor(c)); });
     connect(enter, &PanelButton::pressed, this, [&controls] { controls.enterPressed(); });
     connect(enter, &PanelButton::released, this, [&controls] { controls.enterReleased(); });

@@ -22,9 +22,17 @@ JournalViewFrame::JournalViewFrame(const JournalView& view, QWidget* parent)
     // Lines are text, never markup: a message reads exactly as written.
     m_edit->setAcceptRichText(false);
     m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_edit->setStyleSheet("QTextEdit#RichEdit1 { background: black; color: rgb(0,255,255); "
-                          "font-family: Arial; font-style: italic; font-size: 16px; }");
-    m_edit->setGeometry(8, 28, 904, 537);
+    // Colours and font of its own, through the palette and the font, so the page scale
+    // reaches its text too.
+    QPalette palette = m_edit->palette();
+    palette.setColor(QPalette::Base, Qt::black);
+    palette.setColor(QPalette::Text, QColor(0, 255, 255));
+    m_edit->setPalette(palette);
+    QFont font(QStringLiteral("Arial"));
+    font.setItalic(true);
+    font.setPixelSize(16);
+    m_edit->setFont(font);
+    m_edit->setGeometry(8, 28, kJournalViewWidth - 16, 537);
     m_shownRemoved = view.removed.get();
     m_shownAdded = m_shownRemoved;
     sync();

@@ -19,18 +19,19 @@ ModbusFrame::ModbusFrame(ModbusSettings& settings, QWidget* parent)
     baud->setObjectName("SetBaudeRate");
     for (const char* item : modbus_texts::kBaudItems)
         baud->addItem(item);
-    baud->setGeometry(8, 18, 90, 22);
+    // The rows start below the frame's title at every page scale.
+    baud->setGeometry(8, 20, 90, 22);
     follow(baud, settings.setBaudeRate, [baud](int item) {
         const QSignalBlocker quiet(baud);
         baud->setCurrentIndex(item);
     });
     // Only the operator's choice goes to the adapter; a loaded selection waits.
     connect(baud, &QComboBox::activated, this, [this](int item) { m_settings.selectBaudRate(item); });
-    makeLabel("LabelBaud", modbus_texts::kBaudLabel, this)->setGeometry(104, 18, 130, 22);
+    makeLabel("LabelBaud", modbus_texts::kBaudLabel, this)->setGeometry(104, 20, 150, 22);
 
     auto* address = new QLineEdit(this);
     address->setObjectName("Edit_adr_ModBus");
-    address->setGeometry(8, 46, 40, 22);
+    address->setGeometry(8, 48, 40, 22);
     address->installEventFilter(this);
     follow(address, settings.editAdrModBus, [address](const std::string& text) {
         const QString shown = QString::fromStdString(text);
@@ -45,9 +46,10 @@ ModbusFrame::ModbusFrame(ModbusSettings& settings, QWidget* parent)
         if (address->text() != kept)
             address->setText(kept);
     });
-    makeLabel("LabelModBusAddress", modbus_texts::kAddressLabel, this)->setGeometry(54, 46, 110, 22);
-    makeLabel("LabelParity", modbus_texts::kNoParity, this)->setGeometry(180, 46, 150, 16);
-    makeLabel("LabelStopBits", modbus_texts::kOneStopBit, this)->setGeometry(180, 60, 150, 16);
+    makeLabel("LabelModBusAddress", modbus_texts::kAddressLabel, this)->setGeometry(54, 48, 130, 22);
+    // The fixed framing in two rows of their own right of the address.
+    makeLabel("LabelParity", modbus_texts::kNoParity, this)->setGeometry(200, 46, kColumnWidth - 208, 16);
+    makeLabel("LabelStopBits", modbus_texts::kOneStopBit, this)->setGeometry(200, 62, kColumnWidth - 208, 16);
 }
 
 bool ModbusFrame::eventFilter(QObject* watched, QEvent* event)

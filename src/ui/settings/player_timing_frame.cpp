@@ -14,12 +14,12 @@ PlayerTimingFrame::PlayerTimingFrame(const PlayerView* view, PlayerControls* con
     QSlider* pause = addTrackRow(this, {"Label652", "Пауза между повторами сообщ. =", "SetPauseMessage", 1, 10, 1});
     QLabel* pauseLabel = findChild<QLabel*>("Label652");
     QLabel* delayLabel = makeLabel("Label653", "Задержка воспроизведения сообщ. =", this);
-    delayLabel->setGeometry(8, 56, 315, 18);
+    delayLabel->setGeometry(8, 56, kColumnWidth - 16, 18);
     auto* delay = new QSlider(Qt::Horizontal, this);
     delay->setObjectName("SetDelayPlay");
     delay->setRange(1, 10);
     delay->setValue(2);
-    delay->setGeometry(36, 76, 255, 20);
+    delay->setGeometry(36, 76, kColumnWidth - 80, 20);
     if (!view || !controls)
         return;
 

@@ -12,7 +12,7 @@ PrecisionFrame::PrecisionFrame(const ShellView& shell, QWidget* parent)
     : SettingsFrame("GroupPrecision", QString(), parent)
 {
     auto* label589 = makeLabel("Label589", "", this);
-    label589->setGeometry(8, 4, 315, 18);
+    label589->setGeometry(8, 4, kColumnWidth - 16, 18);
     follow(label589, shell.label589,
            [label589](const std::string& text) { label589->setText(QString::fromStdString(text)); });
 }

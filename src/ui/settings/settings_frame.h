@@ -12,6 +12,12 @@ namespace darvent {
 class SettingsFrame : public QGroupBox {
     Q_OBJECT
 public:
+    // Width of the column of frames: room for the longest caption in the station's font.
+    static constexpr int kColumnWidth = 380;
+    // The journal view's frame right of the column, to the page's right margin.
+    static constexpr int kJournalViewLeft = 4 + kColumnWidth + 6;
+    static constexpr int kJournalViewWidth = 1260 - kJournalViewLeft;
+
     SettingsFrame(const QString& name, const QString& title, QWidget* parent);
 };
 
@@ -24,7 +30,8 @@ struct TrackRow {
     int value;
 };
 
-// The caption above, the track bar with "min" and "max" beside it, from the frame's top.
+// The caption above, the track bar with "min" and "max" beside it, from the frame's top,
+// across the column.
 QSlider* addTrackRow(QGroupBox* frame, const TrackRow& row);
 
 } // namespace darvent

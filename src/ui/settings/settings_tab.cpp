@@ -4,6 +4,7 @@
 
 #include <QLabel>
 
+#include "ui/page_scaler.h"
 #include "ui/scenario/scenario_run_buttons.h"
 #include "ui/settings/controller_frame.h"
 #include "ui/settings/journal_frame.h"
@@ -21,9 +22,12 @@ namespace darvent {
 SettingsTab::SettingsTab(const StationViews& views, QWidget* parent) : QScrollArea(parent)
 {
     setObjectName("TabSheet4");
+    // The page fills the tab exactly at the page factor: no frame to make room for.
+    setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
     page->setObjectName("Image1");
     page->setFixedSize(1270, 650);
+    new PageScaler(page);
     darkBackground(page);
     darkBackground(viewport());
 
@@ -39,22 +43,24 @@ SettingsTab::SettingsTab(const StationViews& views, QWidget* parent) : QScrollAr
         QRect geometry;
         std::function<QWidget*(QWidget*)> make;
     };
+    const int column = SettingsFrame::kColumnWidth;
     const Placement frames[] = {
-        {QRect(4, 1, 330, 86),
+        {QRect(4, 1, column, 86),
          [&](QWidget* p) {
              return new SourceFrame(views.link, views.linkControls, p, &views.scenarios.view,
                                     &views.scenarios.operations);
          }},
-        {QRect(4, 87, 330, 150), [&](QWidget* p) { return new ControllerFrame(views.link, views.linkControls, p); }},
-        {QRect(4, 238, 330, 80), [&](QWidget* p) { return new ModbusFrame(views.modbusSettings, p); }},
-        {QRect(4, 320, 330, 55),
+        {QRect(4, 87, column, 150), [&](QWidget* p) { return new ControllerFrame(views.link, views.linkControls, p); }},
+        {QRect(4, 238, column, 80), [&](QWidget* p) { return new ModbusFrame(views.modbusSettings, p); }},
+        {QRect(4, 320, column, 55),
          [&](QWidget* p) { return new TransparencyFrame(views.state.blockStatus, views.state.controls, p); }},
-        {QRect(4, 376, 330, 108),
+        {QRect(4, 376, column, 108),
          [&](QWidget* p) { return new PlayerTimingFrame(views.player, views.playerControls, p); }},
-        {QRect(4, 485, 330, 101),
+        {QRect(4, 485, column, 101),
          [&](QWidget* p) { return new JournalFrame(views.journalFrame, views.journalControls, p); }},
-        {QRect(4, 587, 330, 26), [&](QWidget* p) { return new PrecisionFrame(views.shell, p); }},
-        {QRect(340, 40, 920, 573), [&](QWidget* p) { return new JournalViewFrame(views.journalView, p); }},
+        {QRect(4, 587, column, 26), [&](QWidget* p) { return new PrecisionFrame(views.shell, p); }},
+        {QRect(SettingsFrame::kJournalViewLeft, 40, SettingsFrame::kJournalViewWidth, 573),
+         [&](QWidget* p) { return new JournalViewFrame(views.journalView, p); }},
     };
     for (const auto& frame : frames)
         frame.make(page)->setGeometry(frame.geometry);

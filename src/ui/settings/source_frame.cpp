@@ -13,6 +13,12 @@
 
 namespace darvent {
 
+namespace {
+constexpr int kListWidth = 160;
+constexpr int kCaptionLeft = 174;
+constexpr int kCaptionWidth = SettingsFrame::kColumnWidth - kCaptionLeft - 6;
+} // namespace
+
 SourceFrame::SourceFrame(const LinkView& link, LinkControls& controls, QWidget* parent, const ScenarioView* scenarios,
                          ScenarioOperations* operations)
     : SettingsFrame("GroupTop", QString(), parent)
@@ -24,24 +30,25 @@ SourceFrame::SourceFrame(const LinkView& link, LinkControls& controls, QWidget* 
         source->addItem(QString("DK-5230 адр. %1").arg(i));
     source->setCurrentIndex(-1);
     setTextColor(source, QColor(255, 0, 0));
-    source->setGeometry(8, 10, 150, 22);
-    makeLabel("LabelSourceOpov", "-- Блок активации", this)->setGeometry(165, 10, 160, 22);
+    // Lists wide enough for their longest entry, captions for theirs, at every page scale.
+    source->setGeometry(8, 10, kListWidth, 22);
+    makeLabel("LabelSourceOpov", "-- Блок активации", this)->setGeometry(kCaptionLeft, 10, kCaptionWidth, 22);
 
     auto* address = new QComboBox(this);
     address->setObjectName("SetAddressKC5120");
     for (int i = 1; i <= 9; ++i)
         address->addItem(QString("Адрес KC-5120 = %1").arg(i));
     setTextColor(address, QColor(0, 255, 0));
-    address->setGeometry(8, 34, 150, 22);
-    makeLabel("LabelAddressKC5120", "-- Адрес управления", this)->setGeometry(165, 34, 160, 22);
+    address->setGeometry(8, 34, kListWidth, 22);
+    makeLabel("LabelAddressKC5120", "-- Адрес управления", this)->setGeometry(kCaptionLeft, 34, kCaptionWidth, 22);
 
     auto* priority = new QComboBox(this);
     priority->setObjectName("SetPriorityScenaryi");
     for (const char* item : {"DK->KC->MB", "DK->MB->KC", "KC->DK->MB", "KC->MB->DK", "MB->DK->KC", "MB->KC->DK"})
         priority->addItem(item);
     setTextColor(priority, QColor(0, 255, 0));
-    priority->setGeometry(8, 58, 150, 22);
-    makeLabel("LabelPriority", "-- Приоритет управл. сценар.", this)->setGeometry(162, 58, 166, 22);
+    priority->setGeometry(8, 58, kListWidth, 22);
+    makeLabel("LabelPriority", "-- Приоритет управл. сценар.", this)->setGeometry(kCaptionLeft, 58, kCaptionWidth, 22);
 
     if (scenarios && operations) {
         follow(source, scenarios->sourceOpovIndex, [source](int index) {
