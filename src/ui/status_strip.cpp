@@ -30,17 +30,27 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
         const char* name;
         const Property<Caption>* caption;
         int minimumWidth;
+        bool whole; // a warning the operator must read in full is never cut
     };
     const CaptionRow captions[] = {
-        {"Label586", &link.label586, 0},   {"Label938", &link.label938, 0},
-        {"Label590", &link.label590, 240}, {"MessageErrorZB", &shell.messageErrorZB, 0},
-        {"InputSimulationWarning", &shell.inputSimulationCaption, 0},
-        {"Label591", &shell.label591, 0},
+        {"Label586", &link.label586, 0, false},
+        {"Label938", &link.label938, 0, false},
+        {"Label590", &link.label590, 240, false},
+        {"MessageErrorZB", &shell.messageErrorZB, 0, false},
+        {"InputSimulationWarning", &shell.inputSimulationCaption, 0, true},
+        {"Label591", &shell.label591, 0, false},
     };
     for (const auto& c : captions) {
         // A caption never widens the strip, and with it the window: it is cut with "…"
-        // where the row is short of room.
-        auto* label = new ElidedLabel(c.name, this);
+        // where the row is short of room. The simulation warning keeps its whole text (the
+        // others give way); it fits beside the shortest captions on the smallest screen.
+        QLabel* label = nullptr;
+        if (c.whole) {
+            label = new QLabel(this);
+            label->setObjectName(c.name);
+        } else {
+            label = new ElidedLabel(c.name, this);
+        }
         if (c.minimumWidth > 0)
             m_minimumWidths.push_back({label, c.minimumWidth});
         bindCaption(*c.caption, label);

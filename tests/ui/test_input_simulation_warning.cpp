@@ -45,6 +45,12 @@ private slots:
         QCOMPARE(warning->text(), QString("Имитация входов: реальные входы не учитываются"));
         QCOMPARE(warning->palette().color(QPalette::WindowText), QColor(255, 0, 0));
 
+        // On a crowded, narrow strip the other captions give way; the warning stays whole.
+        strip.resize(700, strip.height());
+        QCoreApplication::processEvents();
+        QVERIFY2(warning->width() >= warning->fontMetrics().horizontalAdvance(warning->text()),
+                 qPrintable(QString::number(warning->width())));
+
         toggle();
         QVERIFY(!station.scenarios().simulation().simulationPanelsVisible.get());
         QVERIFY(!warning->isVisible());
