@@ -183,8 +183,11 @@ QStyle* PageScaler::acquireStyle(double factor)
             ++use.users;
             return use.style;
         }
-    styles.push_back({new ScaledStyle(factor), 1});
-    return styles.back().style;
+    // The application holds it too, so one still waiting to be deleted goes with the program.
+    auto* style = new ScaledStyle(factor);
+    style->setParent(QCoreApplication::instance());
+    styles.push_back({style, 1});
+    return style;
 }
 
 void PageScaler::releaseStyle(QStyle* style)

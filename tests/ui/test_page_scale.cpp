@@ -2,12 +2,14 @@
 // to 2560 x 1440 the main window is maximised within the screen, every control of every page
 // lies in the visible area, text is drawn at the scaled size, and the settings job's caption
 // and gauge never change the window's size.
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -243,6 +245,32 @@ private slots:
         rig.progress.visible.set(false);
         settle();
         QCOMPARE(window.geometry(), before);
+    }
+
+    // A scaled page changes the font and style of its 256 scenario lists; the lists build
+    // their popups (frame, list view, scroll bars) only when opened, with the page's font and
+    // style then.
+    void scenarioListsBuildTheirPopupOnlyWhenOpened()
+    {
+        test::StationWindowRig rig;
+        MainWindow& window = *rig.window;
+        showOn(window, screenOfSize(QSize(1920, 1080)));
+        const double f = window.pageScale();
+        QVERIFY(f > 1.4);
+        const QList<QComboBox*> lists = window.findChildren<QComboBox*>(QRegularExpression("^(N_Message|CountPovt)"));
+        QCOMPARE(lists.size(), 256);
+        for (QComboBox* list : lists)
+            QVERIFY2(list->findChildren<QWidget*>().isEmpty(), qPrintable(list->objectName()));
+        QComboBox* repeat = window.findChild<QComboBox*>("CountPovt1_1");
+        window.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(2);
+        settle();
+        repeat->showPopup();
+        settle();
+        QCOMPARE(repeat->view()->font().pointSizeF(), repeat->font().pointSizeF());
+        QVERIFY(std::abs(repeat->font().pointSizeF() - QApplication::font().pointSizeF() * f) < 0.01);
+        QCOMPARE(repeat->view()->style(), repeat->style());
+        QVERIFY(repeat->style() != QApplication::style());
+        repeat->hidePopup();
     }
 
     // On a scaled overview the pointer is counted on the design picture: the name editor opens

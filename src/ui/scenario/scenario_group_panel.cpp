@@ -10,6 +10,7 @@
 #include "core/scenario/scenario_controls.h"
 #include "core/scenario/scenario_operations.h"
 #include "core/scenario/scenario_tables.h"
+#include "ui/lazy_popup_combo_box.h"
 #include "ui/subscriptions.h"
 #include "ui/widgets.h"
 
@@ -49,7 +50,7 @@ QLabel* colouredLabel(const QString& name, const QString& text, const Property<R
 // A drop-down list whose chosen index follows and sets an index property.
 QComboBox* boundCombo(const QString& name, Property<int>& index, QWidget* parent)
 {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new LazyPopupComboBox(parent);
     combo->setObjectName(name);
     QObject::connect(combo, &QComboBox::activated, combo, [&index](int i) { index.set(i); });
     return combo;
