@@ -170,7 +170,6 @@ void Station::activate(int screenWidth)
             m_env.settings.load([this](bool ok) {
                 m_settingsLoadFailed = !ok;
                 m_startup = Startup::Done;
-                m_firstActivationDone = true;
                 afterFirstBlock();
             });
             return;
@@ -178,7 +177,6 @@ void Station::activate(int screenWidth)
         m_env.dialogs.inform(kNoConfigMessage, DialogIcon::None);
         m_env.settings.applyDefaults();
         m_startup = Startup::Done;
-        m_firstActivationDone = true;
     }
     // An activation while the first load still runs (a box of the load handing activation
     // back) leaves the rest to the load's end.
@@ -208,7 +206,7 @@ void Station::showPlayerTitle(const std::string& title)
 
 bool Station::startScenariosUnattended(std::string& reason)
 {
-    if (!m_firstActivationDone) {
+    if (!firstActivationDone()) {
         reason = "start-up has not completed; no scenario run started";
         return false;
     }

@@ -84,7 +84,7 @@ public:
     void endInOrder();
 
     // The first activation with its settings load has ended (successfully or not).
-    bool firstActivationDone() const { return m_firstActivationDone; }
+    bool firstActivationDone() const { return m_startup == Startup::Done; }
     // The player's title for the main window: the current file's path, or, with no current
     // file, the station's own caption rather than an empty title bar.
     void showPlayerTitle(const std::string& title);
@@ -149,7 +149,6 @@ private:
     Subscription m_inputSimulationCaption;
     enum class Startup { NotActivated, Loading, Done };
     Startup m_startup = Startup::NotActivated;
-    bool m_firstActivationDone = false;
     bool m_settingsLoadFailed = false;
 
     void linkRelayNumbers();
