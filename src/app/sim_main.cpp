@@ -1,6 +1,6 @@
 // darvent-sim: the simulated installation on two pseudo-terminals. Prints the controller and
 // ModBus line paths, then takes switch commands on standard input until "quit".
-#include "core/link/status_layout.h"
+#include "core/protocol/status_layout.h"
 #include "platform/sim/controller_model.h"
 #include "platform/sim/modbus_console.h"
 #include "platform/sim/modbus_device_model.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/shell/clock.h"
+#include "core/common/local_date_time.h"
 
 namespace darvent::calendar {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/shell/clock.h"
+#include "core/common/local_date_time.h"
 
 namespace darvent {
 

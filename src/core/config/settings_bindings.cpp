@@ -4,7 +4,7 @@
 
 #include "core/audio/message_player.h"
 #include "core/journal/journal_settings.h"
-#include "core/link/command_image.h"
+#include "core/protocol/command_image.h"
 #include "core/link/link_view.h"
 #include "core/modbus/modbus_link.h"
 #include "core/scenario/scenarios.h"

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "core/link/adapter_manager.h"
-#include "core/link/command_image.h"
+#include "core/protocol/command_image.h"
 #include "core/link/command_sender.h"
 #include "core/link/exchange_cycle.h"
 #include "core/link/frame_receiver.h"

@@ -3,11 +3,11 @@
 #include <bit>
 
 #include "core/link/adapter_manager.h"
-#include "core/link/command_image.h"
+#include "core/protocol/command_image.h"
 #include "core/link/command_sender.h"
 #include "core/link/frame_receiver.h"
 #include "core/link/link_view.h"
-#include "core/link/status_layout.h"
+#include "core/protocol/status_layout.h"
 #include "core/timing/scheduler.h"
 
 namespace darvent {

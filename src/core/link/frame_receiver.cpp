@@ -4,9 +4,9 @@
 
 #include "core/link/adapter_driver.h"
 #include "core/link/adapter_manager.h"
-#include "core/link/command_image.h"
+#include "core/protocol/command_image.h"
 #include "core/link/command_sender.h"
-#include "core/link/crc8.h"
+#include "core/protocol/crc8.h"
 #include "core/link/link_view.h"
 #include "core/timing/scheduler.h"
 

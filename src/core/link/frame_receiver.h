@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/link/frames.h"
+#include "core/protocol/frames.h"
 
 namespace darvent {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/link/command_image.h"
+#include "core/protocol/command_image.h"
 #include "core/scenario/input_simulation.h"
 #include "core/scenario/scenario_ports.h"
 #include "core/scenario/scenario_tables.h"

@@ -5,18 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-namespace darvent {
+#include "core/common/local_date_time.h"
 
-struct LocalDateTime {
-    int year = 1899;
-    int month = 12;
-    int day = 30;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    int millisecond = 0;
-    friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
-};
+namespace darvent {
 
 class Clock {
 public:

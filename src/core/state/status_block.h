@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/link/frames.h"
-#include "core/link/status_layout.h"
+#include "core/protocol/frames.h"
+#include "core/protocol/status_layout.h"
 
 namespace darvent {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/link/frames.h"
+#include "core/protocol/frames.h"
 
 namespace darvent {
 

@@ -1,6 +1,6 @@
 #include "core/state/zone_console.h"
 
-#include "core/link/command_image.h"
+#include "core/protocol/command_image.h"
 #include "core/timing/scheduler.h"
 #include "core/timing/timer_table.h"
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "core/link/frames.h"
+#include "core/protocol/frames.h"
 
 namespace darvent {
 

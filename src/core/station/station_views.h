@@ -6,7 +6,7 @@
 #include "core/audio/player_view.h"
 #include "core/config/settings_job.h"
 #include "core/config/settings_tab_model.h"
-#include "core/journal/housekeeping_tick.h"
+#include "core/station/housekeeping_tick.h"
 #include "core/journal/journal_settings.h"
 #include "core/journal/journal_view.h"
 #include "core/link/link_view.h"

@@ -1,6 +1,6 @@
 #include "platform/sim/controller_model.h"
 
-#include "core/link/crc8.h"
+#include "core/protocol/crc8.h"
 
 #include <algorithm>
 

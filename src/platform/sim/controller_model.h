@@ -2,8 +2,8 @@
 // groups and paging consoles. It sends status frames, acknowledges and applies command frames.
 #pragma once
 
-#include "core/link/frames.h"
-#include "core/link/status_layout.h"
+#include "core/protocol/frames.h"
+#include "core/protocol/status_layout.h"
 #include "platform/sim/sim_line_peer.h"
 
 #include <array>
@@ -55,8 +55,8 @@ public:
     static constexpr int kContactGroupCount = 16;
     static constexpr int kDkContactCount = 8;
 
-    // The frame and status block layouts are the station's own (core/link/frames.h,
-    // core/link/status_layout.h); an acknowledgement has the shape of a command frame
+    // The frame and status block layouts are the station's own (core/protocol/frames.h,
+    // core/protocol/status_layout.h); an acknowledgement has the shape of a command frame
     // with 0x92 in place of the index.
     static constexpr std::size_t kStatusBlockSize = darvent::kStatusBlockSize;
     static constexpr std::size_t kStatusFrameSize = darvent::kStatusFrameSize;

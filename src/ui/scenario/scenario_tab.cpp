@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "core/journal/housekeeping_tick.h"
+#include "core/station/housekeeping_tick.h"
 #include "core/link/link_view.h"
 #include "core/modbus/modbus_view.h"
 #include "core/scenario/input_simulation.h"

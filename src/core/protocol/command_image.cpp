@@ -1,4 +1,4 @@
-#include "core/link/command_image.h"
+#include "core/protocol/command_image.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "core/link/frames.h"
+#include "core/protocol/frames.h"
 
 #include <algorithm>
 
-#include "core/link/crc8.h"
+#include "core/protocol/crc8.h"
 
 namespace darvent {
 

@@ -1,4 +1,4 @@
-#include "core/link/crc8.h"
+#include "core/protocol/crc8.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
-#include "core/journal/housekeeping_tick.h"
+#include "core/station/housekeeping_tick.h"
 
 #include "core/journal/journal.h"
-#include "core/link/command_image.h"
+#include "core/protocol/command_image.h"
 #include "core/timing/timer_table.h"
 
 namespace darvent {
