@@ -6,7 +6,7 @@
 #include <random>
 
 #include "support/link_rig.h"
-#include "core/link/frames.h"
+#include "core/protocol/frames.h"
 
 namespace {
 

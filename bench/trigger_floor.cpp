@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "core/link/status_layout.h"
+#include "core/protocol/status_layout.h"
 #include "support/sim_station.h"
 
 using namespace darvent;

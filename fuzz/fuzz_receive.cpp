@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/link_rig.h"
-#include "core/link/frames.h"
+#include "core/protocol/frames.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/link/command_image.h"
+#include "core/protocol/command_image.h"
 #include "core/scenario/scenarios.h"
 #include "core/timing/timer_table.h"
 #include "scenario_fakes.h"

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/link/frames.h"
+#include "core/protocol/frames.h"
 #include "core/state/overview_inputs.h"
 #include "core/state/status_block.h"
 #include "core/state/status_source.h"

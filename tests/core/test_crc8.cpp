@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/link/crc8.h"
+#include "core/protocol/crc8.h"
 
 namespace darvent {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/common/calendar.h"
 #include "core/journal/event_journal.h"
-#include "core/journal/housekeeping_tick.h"
+#include "core/station/housekeeping_tick.h"
 #include "core/journal/scenario_journal.h"
 #include "support/link_rig.h"
 #include "fake_journal_file_system.h"

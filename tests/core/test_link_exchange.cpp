@@ -2,9 +2,9 @@
 // control reset, and the computed entries 91 and 92.
 #include <gtest/gtest.h>
 
-#include "core/link/crc8.h"
-#include "core/link/frames.h"
-#include "core/link/status_layout.h"
+#include "core/protocol/crc8.h"
+#include "core/protocol/frames.h"
+#include "core/protocol/status_layout.h"
 #include "support/link_rig.h"
 
 namespace darvent {

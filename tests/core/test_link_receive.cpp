@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "core/link/crc8.h"
-#include "core/link/frames.h"
+#include "core/protocol/crc8.h"
+#include "core/protocol/frames.h"
 #include "support/link_rig.h"
 
 namespace darvent {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "core/audio/message_player.h"
-#include "core/link/command_image.h"
+#include "core/protocol/command_image.h"
 #include "core/scenario/scenarios.h"
 #include "core/timing/timer_table.h"
 #include "fake_audio_backend.h"

@@ -2,7 +2,7 @@
 // panels and the block status window, and the drawing half shows their effect.
 #include <gtest/gtest.h>
 
-#include "core/link/command_image.h"
+#include "core/protocol/command_image.h"
 #include "core/state/image_list.h"
 #include "core/state/system_state.h"
 #include "core/timing/timer_table.h"

@@ -2,8 +2,8 @@
 // refresh after a settings load, checked on the command image and on the wire.
 #include <gtest/gtest.h>
 
-#include "core/link/command_image.h"
-#include "core/link/frames.h"
+#include "core/protocol/command_image.h"
+#include "core/protocol/frames.h"
 #include "core/state/zone_console.h"
 #include "support/link_rig.h"
 #include "state_fakes.h"

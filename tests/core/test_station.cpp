@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/link/crc8.h"
+#include "core/protocol/crc8.h"
 #include "core/shell/shell_text.h"
 #include "core/station/station.h"
 #include "core/timing/timer_table.h"

@@ -17,8 +17,8 @@
 #include <deque>
 #include <string>
 
-#include "core/link/crc8.h"
-#include "core/link/frames.h"
+#include "core/protocol/crc8.h"
+#include "core/protocol/frames.h"
 #include "platform/sim/controller_model.h"
 
 namespace darvent {

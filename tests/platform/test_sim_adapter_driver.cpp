@@ -1,6 +1,6 @@
 // The in-process adapter driver of the simulated installation: listing, opening, moving
 // bytes in virtual time, and pulling the adapters out and plugging them back.
-#include "core/link/crc8.h"
+#include "core/protocol/crc8.h"
 #include "platform/sim/sim_adapter_driver.h"
 
 #include <gtest/gtest.h>

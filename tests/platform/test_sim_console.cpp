@@ -1,5 +1,5 @@
 // The text commands of darvent-sim and the status summary they print.
-#include "core/link/crc8.h"
+#include "core/protocol/crc8.h"
 #include "platform/sim/sim_console.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The simulated controller in virtual time: status frames on the wire, command frames in,
 // acknowledgements out, and what the commands do to the installation.
-#include "core/link/crc8.h"
+#include "core/protocol/crc8.h"
 #include "platform/sim/controller_model.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The simulated installation on pseudo-terminals, seen from the station's end of the line:
 // status frames come out of the controller line and a command frame is acknowledged.
-#include "core/link/crc8.h"
+#include "core/protocol/crc8.h"
 #include "platform/sim/pty_simulator.h"
 
 #include <gtest/gtest.h>

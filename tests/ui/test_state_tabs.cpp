@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "support/fake_adapter_driver.h"
-#include "core/link/frames.h"
+#include "core/protocol/frames.h"
 #include "core/timing/timer_table.h"
 #include "support/station_fakes.h"
 #include "ui/block_status/block_status_window.h"
