@@ -31,8 +31,6 @@ public:
 
 enum class FakePlayerState { Stopped, Playing, Paused };
 
-inline constexpr TimerId kFakeStreamEnd{"FakeStreamEnd"};
-
 // Plays playlist entries of set lengths in virtual time; the end of a stream is a timer of
 // its own. Scenario accounting follows the player's end-of-file notification; a message
 // that cannot be played is reported and counts as played.
@@ -48,19 +46,18 @@ public:
     };
 
     explicit FakeScenarioPlayer(ManualScheduler& scheduler)
-        : m_scheduler(scheduler), m_delay(scheduler.timer(timers::Timer_DelayPlay)),
-          m_pause(scheduler.timer(timers::Timer_PauseMessage)), m_end(scheduler.add(kFakeStreamEnd, 1, false))
-    {
-        m_delay.setHandler([this] {
-            m_delay.stop();
-            play();
-        });
-        m_pause.setHandler([this] {
-            m_pause.stop();
-            play();
-        });
-        m_end.setHandler([this] { endOfFile(); });
-    }
+        : m_scheduler(scheduler), m_delay(scheduler.claim(StationTimer::MessageDelay,
+                                                          [this] {
+                                                              m_delay->stop();
+                                                              play();
+                                                          })),
+          m_pause(scheduler.claim(StationTimer::MessagePause,
+                                  [this] {
+                                      m_pause->stop();
+                                      play();
+                                  })),
+          m_end(scheduler.add("fake stream end", 1, false, [this] { endOfFile(); }))
+    {}
 
     std::vector<Entry> playlist{4};
     std::vector<Play> plays;
@@ -85,12 +82,12 @@ public:
         repeatCounter = 0;
         repeatTarget = repeats;
         m_busy = true;
-        m_delay.start();
+        m_delay->start();
     }
     void silenceForPass() override
     {
         ++silences;
-        m_end.stop();
+        m_end->stop();
         m_state = FakePlayerState::Stopped;
     }
     void stopForScenarioStop() override
@@ -133,8 +130,8 @@ public:
         }
         m_state = FakePlayerState::Playing;
         plays.push_back({entry, m_scheduler.now()});
-        m_end.setInterval(m_remaining);
-        m_end.start();
+        m_end->setInterval(m_remaining);
+        m_end->start();
     }
     void lockForStep() override
     {
@@ -144,38 +141,38 @@ public:
     void unlockControls() override { locked = false; }
     void restoreSavedVolume() override { volume = savedVolume; }
 
-    bool delayPending() const { return m_delay.enabled(); }
-    bool pausePending() const { return m_pause.enabled(); }
+    bool delayPending() const { return m_delay->enabled(); }
+    bool pausePending() const { return m_pause->enabled(); }
 
 private:
     void stopOperation()
     {
-        m_end.stop();
+        m_end->stop();
         m_state = FakePlayerState::Stopped;
         m_busy = false;
         ++emptyFrames;
     }
     void cancelTimers()
     {
-        m_delay.stop();
-        m_pause.stop();
+        m_delay->stop();
+        m_pause->stop();
     }
     void endOfFile()
     {
-        m_end.stop();
+        m_end->stop();
         m_state = FakePlayerState::Stopped;
         if (!runActive())
             return;
         if (++repeatCounter == repeatTarget)
             m_busy = false;
         else
-            m_pause.start();
+            m_pause->start();
     }
 
     ManualScheduler& m_scheduler;
-    Timer& m_delay;
-    Timer& m_pause;
-    Timer& m_end;
+    TimerHandle m_delay;
+    TimerHandle m_pause;
+    TimerHandle m_end;
     FakePlayerState m_state = FakePlayerState::Stopped;
     bool m_busy = false;
     int m_remaining = 0;

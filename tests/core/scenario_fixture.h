@@ -13,7 +13,7 @@ namespace darvent {
 
 struct StationTimers {
     ManualScheduler scheduler;
-    StationTimers() { createStationTimers(scheduler); }
+    StationTimers() { scheduler.createStationTimers(); }
 };
 
 class ScenarioFixture : public ::testing::Test, protected StationTimers {

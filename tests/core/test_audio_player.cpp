@@ -45,7 +45,7 @@ public:
 struct PlayerRig {
     PlayerRig()
     {
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         player = std::make_unique<MessagePlayer>(PlayerEnvironment{
             scheduler, audio, dialogs, files, [this](const std::string& p) { return existing.count(p) > 0; },
             [this](const std::string& t) { titles.push_back(t); }});
@@ -75,7 +75,7 @@ struct PlayerRig {
             audio.poll();
             audio.deliverEnds();
             if (rearm && scheduler.now() % 50 == 0)
-                scheduler.timer(timers::Timer_MusicVisualiz).start();
+                scheduler.timer(StationTimer::LevelMeter).start();
         }
     }
     std::vector<std::string> boxes() const
@@ -186,7 +186,7 @@ TEST_F(PlayerTest, StateTable)
          {"play 1"}},
         {"delay timer while Paused continues",
          From::Paused,
-         [](PlayerRig& t) { t.scheduler.fireNow(timers::Timer_DelayPlay); },
+         [](PlayerRig& t) { t.scheduler.fireNow(StationTimer::MessageDelay); },
          PlayerState::Playing,
          {"play 1"}},
         {"menu play while Paused starts again",
@@ -580,8 +580,8 @@ TEST_F(PlayerTest, StopOfTheRunAlwaysReleasesTheStep)
         t.run = {};
         EXPECT_FALSE(t.player->busy());
         EXPECT_EQ(t.player->state(), PlayerState::Stopped);
-        EXPECT_FALSE(t.scheduler.timer(timers::Timer_DelayPlay).enabled());
-        EXPECT_FALSE(t.scheduler.timer(timers::Timer_PauseMessage).enabled());
+        EXPECT_FALSE(t.scheduler.timer(StationTimer::MessageDelay).enabled());
+        EXPECT_FALSE(t.scheduler.timer(StationTimer::MessagePause).enabled());
         const auto plays = t.audio.count("create /msg/a.mp3");
         t.runFor(10000);
         EXPECT_EQ(t.audio.count("create /msg/a.mp3"), plays); // nothing sounds later
@@ -667,8 +667,8 @@ TEST_F(PlayerTest, PauseAndDelayTrackBarsSetTheirTimersAndCaptions)
 {
     player->setPauseMessagePosition(4);
     player->setDelayPlayPosition(12);
-    EXPECT_EQ(scheduler.timer(timers::Timer_PauseMessage).interval(), 4000);
-    EXPECT_EQ(scheduler.timer(timers::Timer_DelayPlay).interval(), 10000);
+    EXPECT_EQ(scheduler.timer(StationTimer::MessagePause).interval(), 4000);
+    EXPECT_EQ(scheduler.timer(StationTimer::MessageDelay).interval(), 10000);
     EXPECT_EQ(player->view().label652(), "Пауза между повторами сообщ. = 4 с.");
     EXPECT_EQ(player->view().label653(), "Задержка воспроизведения сообщ. = 10 с.");
     EXPECT_EQ(PlayerRig().player->view().label653(), "Задержка воспроизведения сообщ. = 2 с.");
@@ -690,9 +690,9 @@ TEST_F(PlayerTest, DisplayTickShowsTimesAppliesTheVolumeAndDrawsTheSpectrum)
     EXPECT_FLOAT_EQ(audio.streams.at(player->channel()).volume, 0.35f);
     EXPECT_EQ(player->view().pb1().bar[3], 25);
     EXPECT_EQ(player->view().pb1().bar[4], 0);
-    ASSERT_TRUE(scheduler.timer(timers::Timer_MusicVisualiz).enabled()); // re-armed at 9800 ms
+    ASSERT_TRUE(scheduler.timer(StationTimer::LevelMeter).enabled()); // re-armed at 9800 ms
     scheduler.advance(20);
-    EXPECT_FALSE(scheduler.timer(timers::Timer_MusicVisualiz).enabled()); // the tick disarms itself
+    EXPECT_FALSE(scheduler.timer(StationTimer::LevelMeter).enabled()); // the tick disarms itself
 
     // A volume change reaches the stream on the next tick.
     player->setVolumePosition(20);

@@ -17,12 +17,12 @@ namespace {
 class JournalFrame : public ::testing::Test {
 protected:
     ManualScheduler scheduler;
-    bool timersMade = (createStationTimers(scheduler), true);
+    bool timersMade = (scheduler.createStationTimers(), true);
     FakeJournalFileSystem files;
     FakeClock clock;
     ScriptedDialogs dialogs;
     EventJournal journal{files, clock, dialogs, "/station"};
-    JournalSettings frame{journal, scheduler.timer(timers::Timer_clear_color_bt)};
+    JournalSettings frame{journal, scheduler.timer(StationTimer::ButtonRelease)};
 };
 
 TEST_F(JournalFrame, RetentionCaptionFollowsTheTrackBarAndDeletesNothing)
@@ -75,7 +75,7 @@ TEST_F(JournalFrame, TimeEdits)
         {{"h=9", "h.", "h."}, "09", "00"},
     };
     for (const auto& c : cases) {
-        JournalSettings edits{journal, scheduler.timer(timers::Timer_clear_color_bt)};
+        JournalSettings edits{journal, scheduler.timer(StationTimer::ButtonRelease)};
         for (const std::string& step : c.steps) {
             const bool hour = step[0] == 'h';
             if (step[1] == '.')
@@ -102,12 +102,12 @@ TEST_F(JournalFrame, OnlyEnterSetsTheRecreationTime)
     EXPECT_EQ(journal.recreationTime(), (RecreationTime{7, 30}));
     EXPECT_EQ(frame.view().panel783.get(), (Rgb{69, 98, 133}));
 
-    Timer& release = scheduler.timer(timers::Timer_clear_color_bt);
+    Timer& release = scheduler.timer(StationTimer::ButtonRelease);
     EXPECT_FALSE(release.enabled());
     frame.enterReleased();
     EXPECT_TRUE(release.enabled());
     // The release timer's tick restores every button of the tab, this one among them.
-    release.setHandler([&] {
+    const TimerHandle releaseClaim = scheduler.claim(StationTimer::ButtonRelease, [&] {
         release.stop();
         frame.restoreButtonColour();
     });

@@ -47,14 +47,14 @@ TEST(AdapterOpening, StartUpCases)
         // The probe runs only with adapters present, pausing after every port number.
         EXPECT_EQ(rig.ports.probed.size(), c.adapters.empty() ? 0u : 30u) << c.name;
         EXPECT_EQ(rig.pauses, std::vector<int>(c.adapters.empty() ? 0 : 30, 100)) << c.name;
-        EXPECT_EQ(rig.scheduler.timer(timers::Timer_clear_in_buffer).enabled(), !c.opened.empty()) << c.name;
+        EXPECT_EQ(rig.scheduler.timer(StationTimer::SilenceCheck).enabled(), !c.opened.empty()) << c.name;
         // The ModBus poll starts at activation, not here.
-        EXPECT_FALSE(rig.scheduler.timer(timers::Timer_txd_MB).enabled()) << c.name;
+        EXPECT_FALSE(rig.scheduler.timer(StationTimer::ModbusRequest).enabled()) << c.name;
 
         // Whatever the image holds, nothing leaves without an open controller adapter.
         rig.link->image().write(5, 1);
-        rig.scheduler.timer(timers::Timer_animation).setHandler([&] { rig.link->exchangeTick(); });
-        rig.scheduler.timer(timers::Timer_animation).start();
+        const TimerHandle tick = rig.scheduler.claim(StationTimer::ExchangeAndRedraw, [&] { rig.link->exchangeTick(); });
+        rig.scheduler.timer(StationTimer::ExchangeAndRedraw).start();
         rig.scheduler.advance(2000);
         std::size_t frames = 0;
         for (const auto& [handle, writes] : rig.driver.writes)
@@ -258,8 +258,8 @@ TEST_F(Reconnect, UnplugAllThenPlugOneBack)
     EXPECT_EQ(rig.link->view().label586(), kControllerUp);
     EXPECT_EQ(rig.link->view().label938(), kModbusDown);
     EXPECT_FALSE(rig.link->adapters().reconnecting());
-    EXPECT_FALSE(rig.scheduler.timer(timers::Timer_reconnect).enabled());
-    EXPECT_TRUE(rig.scheduler.timer(timers::Timer_clear_in_buffer).enabled());
+    EXPECT_FALSE(rig.scheduler.timer(StationTimer::Reconnect).enabled());
+    EXPECT_TRUE(rig.scheduler.timer(StationTimer::SilenceCheck).enabled());
     // The reopened controller adapter carries frames again.
     rig.link->image().write(7, 7);
     rig.link->exchangeTick();
@@ -281,7 +281,7 @@ TEST_F(Reconnect, TwoAdaptersWaitForTheSecondAndRestartTheModbusPoll)
     EXPECT_TRUE(rig.link->modbusOpen());
     EXPECT_EQ(rig.link->view().label938(), kModbusUp);
     EXPECT_EQ(rig.driver.divisors[rig.link->modbusHandle()], std::vector<std::uint16_t>{156});
-    EXPECT_TRUE(rig.scheduler.timer(timers::Timer_txd_MB).enabled());
+    EXPECT_TRUE(rig.scheduler.timer(StationTimer::ModbusRequest).enabled());
 }
 
 TEST_F(Reconnect, SingleAdapterDoesNotWaitForASecondOne)
@@ -292,7 +292,7 @@ TEST_F(Reconnect, SingleAdapterDoesNotWaitForASecondOne)
     rig.scheduler.advance(300);
     EXPECT_TRUE(rig.link->controllerOpen());
     EXPECT_FALSE(rig.link->adapters().reconnecting());
-    EXPECT_FALSE(rig.scheduler.timer(timers::Timer_txd_MB).enabled());
+    EXPECT_FALSE(rig.scheduler.timer(StationTimer::ModbusRequest).enabled());
 }
 
 TEST_F(Reconnect, DeviceChangeDuringAWaitDoesNotStartASecondReconnection)
@@ -339,7 +339,7 @@ TEST_F(Reconnect, AllGoneDuringTheWaitEndsIt)
     rig.scheduler.advance(500);
     unplugAll();
     EXPECT_FALSE(rig.link->adapters().reconnecting());
-    EXPECT_FALSE(rig.scheduler.timer(timers::Timer_reconnect).enabled());
+    EXPECT_FALSE(rig.scheduler.timer(StationTimer::Reconnect).enabled());
     EXPECT_EQ(rig.link->view().label586(), kControllerDown);
 }
 

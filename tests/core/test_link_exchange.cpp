@@ -24,7 +24,7 @@ protected:
     {
         rig.startWith({"KC-5120 line"});
         // The heartbeat has its own test.
-        rig.scheduler.timer(timers::Timer_txd_exo).stop();
+        rig.scheduler.timer(StationTimer::Heartbeat).stop();
     }
 
     // One exchange tick and the controller's acknowledgement; returns what left, if anything.
@@ -44,16 +44,16 @@ protected:
     std::vector<std::pair<std::int64_t, Bytes>> runTicks(std::int64_t ms)
     {
         std::vector<std::pair<std::int64_t, Bytes>> sent;
-        rig.scheduler.timer(timers::Timer_animation).setHandler([&] {
+        const TimerHandle tick = rig.scheduler.claim(StationTimer::ExchangeAndRedraw, [&] {
             const std::size_t before = rig.controllerWrites().size();
             rig.link->exchangeTick();
             rig.link->clearNewStatus();
             if (rig.controllerWrites().size() != before)
                 sent.emplace_back(rig.scheduler.now(), rig.controllerWrites().back());
         });
-        rig.scheduler.timer(timers::Timer_animation).start();
+        rig.scheduler.timer(StationTimer::ExchangeAndRedraw).start();
         rig.scheduler.advance(ms);
-        rig.scheduler.timer(timers::Timer_animation).stop();
+        rig.scheduler.timer(StationTimer::ExchangeAndRedraw).stop();
         return sent;
     }
 
@@ -135,7 +135,7 @@ TEST_F(ExchangeTick, ControllerAddressThreeSendsEntry100Value3)
 
 TEST_F(ExchangeTick, HeartbeatAlternatesWhileTheAdapterAnswersAndStopsWhenItIsGone)
 {
-    rig.scheduler.timer(timers::Timer_txd_exo).start();
+    rig.scheduler.timer(StationTimer::Heartbeat).start();
     const auto sent = runTicks(4500);
     ASSERT_EQ(sent.size(), 4u);
     const std::uint8_t expected[] = {90, 0, 90, 0};
@@ -170,7 +170,7 @@ TEST_F(ExchangeTick, ControlResetSendsNinetyOneThenZeroThenEveryNonZeroEntry)
     rig.link->resetReleased();
     rig.scheduler.advance(100);
     EXPECT_EQ(rig.link->view().panel771(), fromBgr(0x000046));
-    EXPECT_FALSE(rig.scheduler.timer(timers::Timer_clear_color_bt).enabled());
+    EXPECT_FALSE(rig.scheduler.timer(StationTimer::ButtonRelease).enabled());
 
     const auto sent = runTicks(3000 - 100);
     ASSERT_EQ(sent.size(), 4u);
@@ -184,7 +184,7 @@ TEST_F(ExchangeTick, ControlResetSendsNinetyOneThenZeroThenEveryNonZeroEntry)
     EXPECT_GE(sent[2].first - pressedAt, 2000);
     EXPECT_EQ(rig.link->view().indResetSistemZb(), colors::kGrey);
     EXPECT_EQ(rig.link->view().indSetDrive(), colors::kGrey);
-    EXPECT_FALSE(rig.scheduler.timer(timers::Timer_ResetSistemZB).enabled());
+    EXPECT_FALSE(rig.scheduler.timer(StationTimer::ControlReset).enabled());
 }
 
 TEST_F(ExchangeTick, ResetStepOneLightsRestoreLampAndClearsTheWholeSentCopy)

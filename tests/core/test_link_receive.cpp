@@ -366,7 +366,7 @@ TEST_F(Exchange, AcknowledgementClearsTheAwaitingFlag)
     rig.scheduler.advance(80);
     EXPECT_EQ(rig.link->view().indKont5(), colors::kGrey);
     // Timer3 keeps running: it is never stopped once started.
-    EXPECT_TRUE(rig.scheduler.timer(timers::Timer3).enabled());
+    EXPECT_TRUE(rig.scheduler.timer(StationTimer::AcknowledgedLampOff).enabled());
 }
 
 TEST_F(Exchange, AnyOtherReceptionWhileAwaitingRepeatsTheFrameAndIsDiscarded)
@@ -391,7 +391,7 @@ TEST_F(Exchange, AnyOtherReceptionWhileAwaitingRepeatsTheFrameAndIsDiscarded)
     EXPECT_EQ(rig.controllerWrites().size(), 4u);
     rig.scheduler.advance(50);
     EXPECT_EQ(rig.link->view().indTxD(), colors::kGrey);
-    EXPECT_FALSE(rig.scheduler.timer(timers::Timer_clear_ind_txd).enabled());
+    EXPECT_FALSE(rig.scheduler.timer(StationTimer::TxdLampOff).enabled());
     // The acknowledgement ends it; the next status frame, after the line has paused,
     // counts again.
     deliver({Bytes{kAckFrameType}});
@@ -471,7 +471,7 @@ TEST_F(Receive, SilenceAfterThreePointOneSecondsThenRecoveryResendsTheImage)
     EXPECT_EQ(deliver({frameFor(2)}), std::vector<int>{2});
     EXPECT_TRUE(rig.link->view().label590().text.empty());
     EXPECT_EQ(rig.link->view().indRxD(), colors::kLime);
-    EXPECT_FALSE(rig.scheduler.timer(timers::Timer_clear_in_buffer).enabled());
+    EXPECT_FALSE(rig.scheduler.timer(StationTimer::SilenceCheck).enabled());
     // Every non-zero entry goes out again, one per tick.
     rig.link->exchangeTick();
     deliver({Bytes{kAckFrameType}});
@@ -488,12 +488,12 @@ TEST_F(Receive, LampTimersTurnTheirLampsGrey)
     EXPECT_EQ(rig.link->view().indKont3(), colors::kLime);
     rig.scheduler.advance(80);
     EXPECT_EQ(rig.link->view().indKont3(), colors::kGrey);
-    EXPECT_TRUE(rig.scheduler.timer(timers::Timer2).enabled());
+    EXPECT_TRUE(rig.scheduler.timer(StationTimer::StatusAcceptedLampOff).enabled());
     EXPECT_EQ(rig.link->view().indRxD(), colors::kLime);
     rig.scheduler.advance(20);
     EXPECT_EQ(rig.link->view().indRxD(), colors::kGrey);
-    EXPECT_FALSE(rig.scheduler.timer(timers::Timer_clear_ind_rxd).enabled());
-    EXPECT_TRUE(rig.scheduler.timer(timers::Timer_clear_in_buffer).enabled());
+    EXPECT_FALSE(rig.scheduler.timer(StationTimer::RxdLampOff).enabled());
+    EXPECT_TRUE(rig.scheduler.timer(StationTimer::SilenceCheck).enabled());
 }
 
 // The adapter is pulled out while a frame is coming in, or while the line cannot be framed,

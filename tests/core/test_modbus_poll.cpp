@@ -28,8 +28,8 @@ TEST(ModbusPoll, RequestLeavesByteByByteEveryHalfSecondAndTheAnswerIsReadTwoHund
     for (const auto& chunk : m.writes())
         EXPECT_EQ(chunk.size(), 1u);
     EXPECT_EQ(joined(m.writes()), kRequestTo2);
-    EXPECT_FALSE(m.timer(timers::Timer_txd_MB).enabled());
-    EXPECT_TRUE(m.timer(timers::Timer_rxd_MB).enabled());
+    EXPECT_FALSE(m.timer(StationTimer::ModbusRequest).enabled());
+    EXPECT_TRUE(m.timer(StationTimer::ModbusReceive).enabled());
     EXPECT_EQ(m.mb->view().indTxdMb.get(), colors::kLime);
 
     m.advance(199); // 499: the answer is still waited for
@@ -40,8 +40,8 @@ TEST(ModbusPoll, RequestLeavesByteByByteEveryHalfSecondAndTheAnswerIsReadTwoHund
     EXPECT_EQ(m.mb->view().indTxdMb.get(), colors::kGrey);
     EXPECT_EQ(m.input(), 0x05);
     EXPECT_EQ(m.mb->view().indRxdMb.get(), colors::kLime);
-    EXPECT_FALSE(m.timer(timers::Timer_rxd_MB).enabled());
-    EXPECT_TRUE(m.timer(timers::Timer_txd_MB).enabled());
+    EXPECT_FALSE(m.timer(StationTimer::ModbusReceive).enabled());
+    EXPECT_TRUE(m.timer(StationTimer::ModbusRequest).enabled());
     m.advance(200);
     EXPECT_EQ(m.mb->view().indRxdMb.get(), colors::kGrey);
     m.advance(100); // 800: second request
@@ -105,7 +105,7 @@ TEST(ModbusPoll, WrongCrcCountsAsAnsweringButChangesNothingElse)
     EXPECT_EQ(m.mb->poller().missedAnswers(), 0);
     EXPECT_EQ(m.input(), 0x03);
     EXPECT_EQ(m.mb->view().indRxdMb.get(), colors::kGrey);
-    EXPECT_FALSE(m.timer(timers::Timer_clear_ind_rxd_mb).enabled());
+    EXPECT_FALSE(m.timer(StationTimer::ModbusRxdLampOff).enabled());
 }
 
 TEST(ModbusPoll, OneMissedAnswerKeepsTheFlagUntilTheNextRequest)
@@ -202,7 +202,7 @@ public:
 TEST(ModbusPoll, AReadThatFallsShortOfTheWaitingCountIsNotEvaluated)
 {
     ManualScheduler scheduler;
-    createStationTimers(scheduler);
+    scheduler.createStationTimers();
     ShortReadLine line;
     ModbusLink mb(scheduler, line);
     line.answer = coilAnswerWith(0, 0x07);
@@ -237,8 +237,8 @@ TEST(ModbusPoll, LossOfTheAdapterKeepsInputsAndFlagUntilItComesBack)
     ASSERT_FALSE(m.rig.link->modbusOpen());
     const auto sent = m.writes().size();
     m.advance(3000);
-    EXPECT_TRUE(m.timer(timers::Timer_txd_MB).enabled()) << "the send tick keeps trying";
-    EXPECT_FALSE(m.timer(timers::Timer_rxd_MB).enabled());
+    EXPECT_TRUE(m.timer(StationTimer::ModbusRequest).enabled()) << "the send tick keeps trying";
+    EXPECT_FALSE(m.timer(StationTimer::ModbusReceive).enabled());
     EXPECT_EQ(m.input(), 0x21);
     EXPECT_TRUE(m.answering());
     EXPECT_EQ(m.rig.driver.writes[m.handle()].size(), sent);
@@ -261,12 +261,12 @@ TEST(ModbusPoll, PollRunsOnlyWhileTheAdapterIsOpen)
     AdapterModbusLine line(rig.link->adapters(), rig.driver);
     ModbusLink mb(rig.scheduler, line);
     mb.onActivated();
-    EXPECT_FALSE(rig.scheduler.timer(timers::Timer_txd_MB).enabled());
+    EXPECT_FALSE(rig.scheduler.timer(StationTimer::ModbusRequest).enabled());
     // Enabled anyway (a reconnection that failed half way): ticks do nothing but retry.
-    rig.scheduler.timer(timers::Timer_txd_MB).start();
+    rig.scheduler.timer(StationTimer::ModbusRequest).start();
     rig.scheduler.advance(1000);
-    EXPECT_TRUE(rig.scheduler.timer(timers::Timer_txd_MB).enabled());
-    EXPECT_FALSE(rig.scheduler.timer(timers::Timer_rxd_MB).enabled());
+    EXPECT_TRUE(rig.scheduler.timer(StationTimer::ModbusRequest).enabled());
+    EXPECT_FALSE(rig.scheduler.timer(StationTimer::ModbusReceive).enabled());
     EXPECT_EQ(mb.poller().missedAnswers(), 0);
     EXPECT_EQ(mb.view().indTxdMb.get(), colors::kGrey);
 }

@@ -68,7 +68,7 @@ TEST(ScenarioRobustness, RandomSessionsNeverLeaveTheRunStuck)
             for (Source s : kSources)
                 passes += engine.passInProgress(s) ? 1 : 0;
             ASSERT_LE(passes, 1);
-            ASSERT_EQ(timers.scheduler.timer(timers::Timer_scenariy).enabled(), engine.running() && !engine.paused());
+            ASSERT_EQ(timers.scheduler.timer(StationTimer::ScenarioStep).enabled(), engine.running() && !engine.paused());
             if (engine.activeSource() != 0) {
                 ASSERT_GE(engine.cursor().group, 1);
                 ASSERT_LE(engine.cursor().group, groupCount(static_cast<Source>(engine.activeSource())));

@@ -236,7 +236,7 @@ TEST_F(ScenarioRun, StopDuringAPlayingStepSilencesAndClearsTheAlert)
     EXPECT_EQ(entry(99), 0); // a stop leaves the block choice
     EXPECT_EQ(entry(92), 1);
     EXPECT_FALSE(engine().dkPassInProgress());
-    EXPECT_FALSE(scheduler.timer(timers::Timer_scenariy).enabled());
+    EXPECT_FALSE(scheduler.timer(StationTimer::ScenarioStep).enabled());
     EXPECT_EQ(journalTexts().back(), "Остановка выполнения сценария");
     EXPECT_EQ(view().startStopScen.get(), (ButtonFace{"Запустить сценарий", {0, 85, 85}, true, true}));
     EXPECT_FALSE(view().pauseScen.get().visible);
@@ -259,7 +259,7 @@ TEST_F(ScenarioRun, PauseAndResumeDuringAMessageDoNotReplayItAndTheCursorMovesOn
     EXPECT_TRUE(engine().paused());
     EXPECT_EQ(player.state(), FakePlayerState::Stopped);
     EXPECT_FALSE(player.busy());
-    EXPECT_FALSE(scheduler.timer(timers::Timer_scenariy).enabled());
+    EXPECT_FALSE(scheduler.timer(StationTimer::ScenarioStep).enabled());
     EXPECT_EQ(view().pauseScen.get(), (ButtonFace{"Продолжить сценарий", {0, 85, 85}, true, true}));
     EXPECT_TRUE(view().sourceOpovEnabled.get());
     EXPECT_FALSE(view().priorityEnabled.get());
@@ -302,7 +302,7 @@ TEST_F(ScenarioRun, StartLocksTheTablesAndTakesTheCopies)
     EXPECT_TRUE(engine().groupEnableCopy(Source::MB, 4));
     EXPECT_TRUE(engine().stepArmed(Source::MB, 4, 3));
     EXPECT_FALSE(engine().stepArmed(Source::MB, 4, 2));
-    EXPECT_TRUE(scheduler.timer(timers::Timer_scenariy).enabled());
+    EXPECT_TRUE(scheduler.timer(StationTimer::ScenarioStep).enabled());
     // No input: every tick ends after the source lamps.
     ticks(10);
     EXPECT_EQ(engine().activeSource(), 0);
@@ -344,7 +344,7 @@ TEST_F(ScenarioRun, SwitchingScenariosOffDuringAPauseEndsTheRunAsTheStopButtonDo
     EXPECT_FALSE(engine().dkPassInProgress());
     EXPECT_FALSE(view().pauseScen.get().visible);
     EXPECT_TRUE(view().priorityEnabled.get());
-    EXPECT_FALSE(scheduler.timer(timers::Timer_scenariy).enabled());
+    EXPECT_FALSE(scheduler.timer(StationTimer::ScenarioStep).enabled());
     EXPECT_EQ(group(Source::DK, 3).inputLamp.get(), colors::kGrey);
     EXPECT_EQ(entry(97), 0);
     EXPECT_EQ(entry(92), 1);

@@ -57,7 +57,7 @@ TEST_F(ScenarioSimulation, HeldCtrlF1TogglesOnceAndAgainAfterRelease)
 std::string panelsAfterEachPoll(const std::string& script)
 {
     ManualScheduler scheduler;
-    createStationTimers(scheduler);
+    scheduler.createStationTimers();
     FakeScenarioInputs inputs;
     FakeScenarioPlayer player{scheduler};
     JournalRig journal;
@@ -257,7 +257,7 @@ TEST(InputSimulationJournal, SwitchingWritesDatedLinesThroughTheJournal)
 struct RunningStation {
     RunningStation()
     {
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         station = std::make_unique<Station>(fakes.environment(scheduler, driver, ports));
         station->create();
         station->activate(1280);

@@ -28,7 +28,7 @@ public:
 struct Rig {
     Rig()
     {
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         player = std::make_unique<MessagePlayer>(PlayerEnvironment{
             scheduler, audio, dialogs, files, [this](const std::string& p) { return existing.count(p) > 0; },
             [](const std::string&) {}});
@@ -130,7 +130,7 @@ TEST(ScenarioWithPlayer, NoFailedOrInterruptedMessageLeavesALaterRunStuck)
             break;
         case Way::PauseDuringPauseTimer:
             rig.runFor(6000); // the first play ended at 5.5 s; the pause lasts until 6.5 s
-            ASSERT_TRUE(rig.scheduler.timer(timers::Timer_PauseMessage).enabled());
+            ASSERT_TRUE(rig.scheduler.timer(StationTimer::MessagePause).enabled());
             engine.pausePressed();
             EXPECT_FALSE(rig.player->busy());
             rig.runFor(3000);

@@ -144,7 +144,11 @@ struct StationModels {
                       StateOutputs{FaultSummaryView{fault, overviewImage}, addressEnabled}};
     // Scenarios.
     FakeScenarioInputs inputs;
-    FakeScenarioPlayer scenarioPlayer{scheduler};
+    // The real player below owns the message timers; the scenarios' stand-in plays nothing
+    // here and keeps its timers on a clock of its own.
+    ManualScheduler standInTime;
+    bool standInTimers = (standInTime.createStationTimers(), true);
+    FakeScenarioPlayer scenarioPlayer{standInTime};
     JournalRig scenarioJournal;
     Scenarios scenarios{scheduler, inputs, scenarioPlayer, scenarioJournal.events, image};
     // Player.
@@ -158,7 +162,7 @@ struct StationModels {
     // Journal.
     FakeJournalFileSystem journalFiles;
     EventJournal journal{journalFiles, clock, dialogs, "/station"};
-    JournalSettings journalFrame{journal, scheduler.timer(timers::Timer_clear_color_bt)};
+    JournalSettings journalFrame{journal, scheduler.timer(StationTimer::ButtonRelease)};
     ShellView shell;
 
     SettingsRegistry registry;
@@ -262,7 +266,7 @@ TEST(SettingsBindings, LoadCasesReachTheModels)
         {"pause beyond the bar", "PauseMessage", "SetPauseMessage", "25",
          [](StationModels& s) {
              EXPECT_EQ(s.player.view().setPauseMessage.get(), 10);
-             EXPECT_EQ(s.scheduler.timer(timers::Timer_PauseMessage).interval(), 10000);
+             EXPECT_EQ(s.scheduler.timer(StationTimer::MessagePause).interval(), 10000);
          }},
         {"message beyond the playlist", "ScriptN_Message", "ScriptN_Message1_1", "7",
          [](StationModels& s) {
@@ -347,9 +351,9 @@ TEST(StationSettings, StartWithoutConfigAppliesTheFormDefaults)
         w.m.dialogs.texts(DialogIcon::None),
         std::vector<std::string>{"Файл конфигурации не найден!\nНастройка программы будет выполнена по умолчанию."});
     EXPECT_EQ(w.m.player.view().label653.get(), "Задержка воспроизведения сообщ. = 2 с.");
-    EXPECT_EQ(w.m.scheduler.timer(timers::Timer_DelayPlay).interval(), 2000);
+    EXPECT_EQ(w.m.scheduler.timer(StationTimer::MessageDelay).interval(), 2000);
     EXPECT_EQ(w.m.player.view().label652.get(), "Пауза между повторами сообщ. = 1 с.");
-    EXPECT_EQ(w.m.scheduler.timer(timers::Timer_PauseMessage).interval(), 1000);
+    EXPECT_EQ(w.m.scheduler.timer(StationTimer::MessagePause).interval(), 1000);
     EXPECT_EQ(w.settings.current(), "/station/Config.ini");
     // The close question creates the file where the program lives.
     w.m.dialogs.answer = Answer::Yes;

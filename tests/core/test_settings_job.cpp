@@ -23,8 +23,8 @@ class SettingsJobTest : public ::testing::Test {
 protected:
     SettingsJobTest()
     {
-        createStationTimers(scheduler);
-        scheduler.timer(timers::Timer_txd_exo).stop();
+        scheduler.createStationTimers();
+        scheduler.timer(StationTimer::Heartbeat).stop();
     }
 
     SettingsJob& job()
@@ -669,8 +669,8 @@ TEST_F(SettingsJobTest, PacedLoadLetsTimersRunAndHoldsTheLock)
     job().setPaced(true);
 
     int housekeeping = 0;
-    scheduler.timer(timers::Timer_tmp).setHandler([&] { ++housekeeping; });
-    scheduler.timer(timers::Timer_tmp).start();
+    const TimerHandle housekeepingTick = scheduler.claim(StationTimer::Housekeeping, [&] { ++housekeeping; });
+    scheduler.timer(StationTimer::Housekeeping).start();
     std::vector<int> gauge;
     const Subscription watching = job().progress().gauge1.subscribe([&](const int& v) { gauge.push_back(v); });
 
@@ -733,7 +733,7 @@ TEST_F(SettingsJobTest, FinishNowCompletesARunningJobAtOnce)
     job().finishNow();
     EXPECT_TRUE(ended);
     EXPECT_TRUE(storage.exists(kFile));
-    EXPECT_FALSE(scheduler.timer(timers::Timer_settings).enabled());
+    EXPECT_FALSE(scheduler.timer(StationTimer::SettingsStep).enabled());
 }
 
 } // namespace

@@ -18,8 +18,8 @@ class SettingsTabTest : public ::testing::Test {
 protected:
     SettingsTabTest()
     {
-        createStationTimers(scheduler);
-        scheduler.timer(timers::Timer_txd_exo).stop();
+        scheduler.createStationTimers();
+        scheduler.timer(StationTimer::Heartbeat).stop();
         model.bindTo(registry);
         model.fillVaried(1);
         job = std::make_unique<SettingsJob>(

@@ -15,7 +15,7 @@ struct WindowRig {
     std::unique_ptr<BlockStatus> window;
     WindowRig()
     {
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         window = std::make_unique<BlockStatus>(scheduler, status);
     }
     const BlockStatusView& view() const { return window->view(); }
@@ -95,7 +95,7 @@ TEST(BlockStatus, SilentLinkLook)
 TEST(BlockStatus, OpenGuardTitleAndRefreshTimer)
 {
     WindowRig rig;
-    Timer& refresh = rig.scheduler.timer(timers::Timer_animation_sost_bloka);
+    Timer& refresh = rig.scheduler.timer(StationTimer::BlockStatusRefresh);
     EXPECT_EQ(rig.view().panel70(), "F0");
     EXPECT_EQ(rig.view().shape11(), colors::kGrey);
     rig.status.setRecord(3, BlockRecord{3, 0x01, 0x22, 0x00, 0x00});

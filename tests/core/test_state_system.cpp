@@ -14,7 +14,7 @@ namespace {
 TEST(SystemState, ControlsReachEveryPartAndTheDrawingHalfShowsThem)
 {
     ManualScheduler scheduler;
-    createStationTimers(scheduler);
+    scheduler.createStationTimers();
     CommandImage image;
     FakeStatusSource status;
     FixedAlertSource source{2};
@@ -58,7 +58,7 @@ TEST(SystemState, ControlsReachEveryPartAndTheDrawingHalfShowsThem)
     EXPECT_EQ(views.blockStatus.panel70(), "F5");
     EXPECT_EQ(views.blockStatus.speakers[1](), colors::kLime);
     controls.blockStatusClosed();
-    EXPECT_FALSE(scheduler.timer(timers::Timer_animation_sost_bloka).enabled());
+    EXPECT_FALSE(scheduler.timer(StationTimer::BlockStatusRefresh).enabled());
     controls.setTransparency(50);
     EXPECT_EQ(views.blockStatus.opacity(), 205);
 }

@@ -22,7 +22,7 @@ struct ConsoleRig {
 
     ConsoleRig()
     {
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         console = std::make_unique<ZoneConsole>(scheduler, image, dkPass, setAddressEnabled);
     }
 };
@@ -38,7 +38,7 @@ struct WireRig {
     WireRig()
     {
         link.startWith({"KC-5120 line"});
-        link.scheduler.timer(timers::Timer_txd_exo).stop(); // the heartbeat is not the subject
+        link.scheduler.timer(StationTimer::Heartbeat).stop(); // the heartbeat is not the subject
         console = std::make_unique<ZoneConsole>(link.scheduler, link.link->image(), dkPass, setAddressEnabled);
     }
 
@@ -203,8 +203,8 @@ TEST(ZoneConsole, BroadcastIsIgnoredDuringAPagingConsolePass)
 TEST(ZoneConsole, ReleaseTimerRestoresEveryButtonOnce)
 {
     ConsoleRig rig;
-    Timer& release = rig.scheduler.timer(timers::Timer_clear_color_bt);
-    release.setHandler([&] {
+    Timer& release = rig.scheduler.timer(StationTimer::ButtonRelease);
+    const TimerHandle releaseClaim = rig.scheduler.claim(StationTimer::ButtonRelease, [&] {
         release.stop();
         rig.console->restoreButtonColours();
     });

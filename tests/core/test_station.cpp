@@ -43,7 +43,7 @@ TEST(ShellText, TimerPrecisionInShortestFormWithTheLocaleSeparator)
 // A station on fakes: no adapters unless a test lists some.
 class StationTest : public ::testing::Test {
 protected:
-    StationTest() { createStationTimers(scheduler); }
+    StationTest() { scheduler.createStationTimers(); }
 
     Station& make(std::string version = "1.0.0.12")
     {
@@ -73,9 +73,9 @@ TEST_F(StationTest, CreationSetsCaptionPrecisionAndCurrentSettingsFile)
     EXPECT_EQ(s.link().view().label586.get().text, "Соединение с KC-5120 не установлено!");
     EXPECT_EQ(s.link().view().label938.get().text, "Соединение с RS-485 не установлено!");
     // Nothing runs before the first activation but the receive poll and the heartbeat.
-    EXPECT_FALSE(scheduler.timer(timers::Timer_animation).enabled());
-    EXPECT_FALSE(scheduler.timer(timers::Timer_tmp).enabled());
-    EXPECT_TRUE(scheduler.timer(timers::Timer_priem).enabled());
+    EXPECT_FALSE(scheduler.timer(StationTimer::ExchangeAndRedraw).enabled());
+    EXPECT_FALSE(scheduler.timer(StationTimer::Housekeeping).enabled());
+    EXPECT_TRUE(scheduler.timer(StationTimer::ReceivePoll).enabled());
 }
 
 TEST_F(StationTest, PlayerTitleIsTheFilesPathOrTheStationsOwnCaption)
@@ -107,9 +107,9 @@ TEST_F(StationTest, OneTimeBlockRunsOnceHowEverOftenTheWindowIsActivated)
     s.activate(1920);
     EXPECT_EQ(fakes.journal.retentionReference, fakes.clock.time);
     EXPECT_EQ(fakes.journal.count("removeOld"), 26);
-    EXPECT_TRUE(scheduler.timer(timers::Timer_animation).enabled());
-    EXPECT_TRUE(scheduler.timer(timers::Timer_tmp).enabled());
-    EXPECT_FALSE(scheduler.timer(timers::Timer_txd_MB).enabled()); // no ModBus adapter
+    EXPECT_TRUE(scheduler.timer(StationTimer::ExchangeAndRedraw).enabled());
+    EXPECT_TRUE(scheduler.timer(StationTimer::Housekeeping).enabled());
+    EXPECT_FALSE(scheduler.timer(StationTimer::ModbusRequest).enabled()); // no ModBus adapter
 }
 
 TEST_F(StationTest, ExistingConfigIsLoadedAtTheFirstActivationOnly)
@@ -129,7 +129,7 @@ TEST_F(StationTest, ScreenExactly1024WideScalesBeforeMaximising)
         SCOPED_TRACE(width);
         station.reset();
         ManualScheduler fresh;
-        createStationTimers(fresh);
+        fresh.createStationTimers();
         Station s(fakes.environment(fresh, driver, ports, ""));
         ASSERT_TRUE(s.create());
         std::vector<std::string> order;
@@ -152,7 +152,7 @@ TEST_F(StationTest, ModbusPollingStartsAtActivationWhenTheModbusAdapterIsOpen)
     ASSERT_TRUE(s.create());
     ASSERT_TRUE(s.link().modbusOpen());
     s.activate(1280);
-    EXPECT_TRUE(scheduler.timer(timers::Timer_txd_MB).enabled());
+    EXPECT_TRUE(scheduler.timer(StationTimer::ModbusRequest).enabled());
 }
 
 TEST_F(StationTest, CloseAsksToSaveWithoutIconAndSavesOnlyOnYes)
@@ -228,17 +228,16 @@ std::vector<std::uint8_t> statusFrame(std::uint8_t fill)
 TEST(AnimationTick, DrawingHalfRunsAfterEverySendingHalf)
 {
     LinkRig rig;
-    AnimationTick tick(rig.scheduler, *rig.link);
     std::vector<std::uint8_t> drawn;
     int ticks = 0;
-    tick.setDrawer([&] {
+    AnimationTick tick(rig.scheduler, *rig.link, [&] {
         ++ticks;
         if (rig.link->newStatus())
             drawn.push_back(rig.link->statusBlock()[0]);
         rig.link->clearNewStatus();
     });
     rig.startWith({"KC adapter"});
-    rig.scheduler.timer(timers::Timer_animation).start();
+    tick.start();
     rig.driver.queue(rig.controller(), statusFrame(5));
     rig.scheduler.advance(300); // receive poll, then the tick draws the fresh block
     rig.scheduler.advance(600); // nothing fresh: nothing drawn

@@ -12,10 +12,9 @@
 #include "core/audio/message_player.h"
 #include "core/common/calendar.h"
 #include "core/config/ini_document.h"
-#include "core/config/settings_file_slot.h"
 #include "core/config/station_settings.h"
 #include "core/journal/event_journal.h"
-#include "core/station/station.h"
+#include "core/station/station_assembly.h"
 #include "core/timing/timer_table.h"
 #include "fake_audio_backend.h"
 #include "fake_journal_file_system.h"
@@ -59,15 +58,7 @@ std::string demoConfigWithout(const std::string& key)
 
 // A whole station as the entry point composes it, on virtual time and in-memory files.
 struct StartupRig {
-    StartupRig()
-    {
-        settingsSlot.attach(settings);
-        player.setMessageSelectors(&station.messageSelectors());
-        player.setRunFlagsSource([this] {
-            return ScenarioRunFlags{station.scenarios().engine().running(), station.scenarios().engine().paused()};
-        });
-        journalFiles.writeTime = clock.time;
-    }
+    StartupRig() { journalFiles.writeTime = clock.time; }
 
     bool fileExists(const std::string& path) const { return storage.exists(path); }
 
@@ -89,50 +80,44 @@ struct StartupRig {
     }
 
     ManualScheduler scheduler;
-    // The station's timers exist before anything attaches its handler.
-    bool timersMade = (createStationTimers(scheduler), true);
     FakeClock clock;
     FileDialogs dialogs;
     NoKeys keys;
-    CountingRearm rearm;
     CountingHelp help;
     FakeAdapterDriver driver;
     FakeSerialPorts ports;
     FakeAudioBackend audio{[this] { return scheduler.now(); }};
     NoMessageFiles messageFiles;
-    MessagePlayer player{PlayerEnvironment{scheduler, audio, dialogs, messageFiles,
-                                           [this](const std::string& p) { return fileExists(p); },
-                                           [](const std::string&) {}}};
     FakeJournalFileSystem journalFiles;
-    EventJournal journal{journalFiles, clock, dialogs, "/station"};
     MemoryIniStorage storage;
-    SettingsFileSlot settingsSlot;
-    Station station{StationEnvironment{scheduler,
-                                       clock,
-                                       dialogs,
-                                       keys,
-                                       driver,
-                                       ports,
-                                       rearm,
-                                       help,
-                                       player,
-                                       player,
-                                       journal,
-                                       settingsSlot,
-                                       [this](const std::string& p) { return fileExists(p); },
-                                       [](int) {},
-                                       [] {},
-                                       "/station",
-                                       "1.0.0.12",
-                                       ",",
-                                       &player.view(),
-                                       &player}};
-    StationSettings settings{
-        StationSettingsEnvironment{scheduler, dialogs, clock, RegionalFormats::russian(), "/station", "/station",
-                                   [this](const std::string& p) { return fileExists(p); },
-                                   [this] { scheduler.timer(timers::Timer_clear_color_bt).start(); }, &storage},
-        SettingsModels{station.journalSettings(), station.state(), player, station.modbus(), station.scenarios(),
-                       station.link(), station.shell()}};
+    CountingRearm* rearm = nullptr;
+    StationAssembly assembly{StationBackends{scheduler,
+                                             clock,
+                                             dialogs,
+                                             keys,
+                                             driver,
+                                             ports,
+                                             help,
+                                             audio,
+                                             messageFiles,
+                                             journalFiles,
+                                             RegionalFormats::russian(),
+                                             [this](std::function<void()>) {
+                                                 auto made = std::make_unique<CountingRearm>();
+                                                 rearm = made.get();
+                                                 return made;
+                                             },
+                                             [this](const std::string& p) { return fileExists(p); },
+                                             [](int) {},
+                                             [] {},
+                                             "/station",
+                                             "1.0.0.12",
+                                             ",",
+                                             &storage}};
+    Station& station = assembly.station();
+    MessagePlayer& player = assembly.player();
+    EventJournal& journal = assembly.journal();
+    StationSettings& settings = assembly.settings();
 };
 
 // Journals last written this many days before the clock's moment.
@@ -179,8 +164,8 @@ TEST(StationStartup, WhatFollowsTheFirstLoadWaitsForItsEndWhileTheLoadKeepsItsPa
         ASSERT_TRUE(rig.journalThere("31.log"));
         ASSERT_TRUE(rig.journalThere("91.log"));
         ASSERT_EQ(controllerBytesWritten(rig.driver), writtenAtCreation);
-        ASSERT_FALSE(rig.scheduler.timer(timers::Timer_animation).enabled());
-        ASSERT_FALSE(rig.scheduler.timer(timers::Timer_tmp).enabled());
+        ASSERT_FALSE(rig.scheduler.timer(StationTimer::ExchangeAndRedraw).enabled());
+        ASSERT_FALSE(rig.scheduler.timer(StationTimer::Housekeeping).enabled());
         ASSERT_FALSE(rig.station.firstActivationDone());
         ASSERT_EQ(rig.help.shows, 0);
     });
@@ -197,10 +182,10 @@ TEST(StationStartup, WhatFollowsTheFirstLoadWaitsForItsEndWhileTheLoadKeepsItsPa
     EXPECT_TRUE(rig.journalThere("45.log"));
     EXPECT_TRUE(rig.journalThere("89.log"));
     EXPECT_FALSE(rig.journalThere("91.log"));
-    EXPECT_TRUE(rig.scheduler.timer(timers::Timer_animation).enabled());
-    EXPECT_TRUE(rig.scheduler.timer(timers::Timer_tmp).enabled());
+    EXPECT_TRUE(rig.scheduler.timer(StationTimer::ExchangeAndRedraw).enabled());
+    EXPECT_TRUE(rig.scheduler.timer(StationTimer::Housekeeping).enabled());
     EXPECT_EQ(rig.help.shows, 1);
-    EXPECT_EQ(rig.rearm.starts, 1);
+    EXPECT_EQ(rig.rearm->starts, 1);
     EXPECT_EQ(rig.settings.tab().tabImage.get(), 4); // the snapshot is of the loaded values
     rig.scheduler.advance(1000);
     EXPECT_GT(controllerBytesWritten(rig.driver), writtenAtCreation);
@@ -223,8 +208,8 @@ TEST(StationStartup, FailedLoadCompletesStartUpOnceAndItsFileIsKeptBeforeASaveRe
     // Start-up completes all the same, once.
     EXPECT_TRUE(rig.station.firstActivationDone());
     EXPECT_TRUE(rig.station.settingsLoadFailed());
-    EXPECT_TRUE(rig.scheduler.timer(timers::Timer_animation).enabled());
-    EXPECT_TRUE(rig.scheduler.timer(timers::Timer_tmp).enabled());
+    EXPECT_TRUE(rig.scheduler.timer(StationTimer::ExchangeAndRedraw).enabled());
+    EXPECT_TRUE(rig.scheduler.timer(StationTimer::Housekeeping).enabled());
     rig.station.activate(1280);
     EXPECT_FALSE(rig.settings.job().busy());
     EXPECT_EQ(rig.dialogs.texts(DialogIcon::Error).size(), 1u);

@@ -26,7 +26,7 @@
 #include "core/audio/message_player.h"
 #include "core/common/calendar.h"
 #include "core/config/ini_document.h"
-#include "core/config/settings_file_slot.h"
+#include "core/station/station_assembly.h"
 #include "core/config/station_settings.h"
 #include "core/journal/event_journal.h"
 #include "core/station/station.h"
@@ -44,7 +44,6 @@ namespace fs = std::filesystem;
 
 // Fires right after the housekeeping tick of the same instant: both are started together,
 // with the same interval, and a timer added later loses the tie.
-constexpr TimerId kProbeTimer{"Timer_endurance_probe"};
 
 constexpr LocalDateTime kStart{2024, 11, 20, 8, 0, 0, 0};
 constexpr std::int64_t kSecond = 1000;
@@ -299,13 +298,7 @@ public:
         for (std::size_t i = 0; i < kMessages.size(); ++i)
             audio.lengthsMs[messagePath(i)] = kMessages[i];
         tap.attach(station.link());
-        settingsSlot.attach(settings);
-        player.setRunFlagsSource([this] {
-            return ScenarioRunFlags{station.scenarios().engine().running(), station.scenarios().engine().paused()};
-        });
-        player.setMessageSelectors(&station.messageSelectors());
-        journal.setRegionalFormats(RegionalFormats::russian());
-        driver.setDevicesChangedCallback([this] { station.link().onDevicesChanged(); });
+        driver.setDevicesChangedCallback([this] { station.devicesChanged(); });
     }
     EnduranceRig(const EnduranceRig&) = delete;
     EnduranceRig& operator=(const EnduranceRig&) = delete;
@@ -324,12 +317,9 @@ public:
 
     StationFolder folder;
     ManualScheduler scheduler;
-    // The station's timers exist before anything attaches to them.
-    bool timersCreated = (createStationTimers(scheduler), true);
     VirtualClock clock{scheduler};
     OperatorDialogs dialogs;
     PollMarkingKeys keys{scheduler};
-    CountingRearm rearm;
     CountingHelp help;
     ControllerModel model{20241120};
     SimAdapterDriver driver{model, [this] { return scheduler.now(); }};
@@ -338,38 +328,17 @@ public:
     NullSerialPorts ports;
     FakeAudioBackend audio{[this] { return scheduler.now(); }};
     NoMessageFiles messageFiles;
-    MessagePlayer player{PlayerEnvironment{scheduler, audio, dialogs, messageFiles,
-                                           [this](const std::string& p) { return fileExists(p); },
-                                           [](const std::string&) {}}};
     std::unique_ptr<JournalFileSystem> journalFiles = makePosixJournalFileSystem();
-    EventJournal journal{*journalFiles, clock, dialogs, folder.path().string()};
-    SettingsFileSlot settingsSlot;
-    Station station{StationEnvironment{scheduler,
-                                       clock,
-                                       dialogs,
-                                       keys,
-                                       tap,
-                                       ports,
-                                       rearm,
-                                       help,
-                                       player,
-                                       player,
-                                       journal,
-                                       settingsSlot,
-                                       [this](const std::string& p) { return fileExists(p); },
-                                       [](int) {},
-                                       [] {},
-                                       folder.path().string(),
-                                       "1.0.0.12",
-                                       ",",
-                                       &player.view(),
-                                       &player}};
-    StationSettings settings{
-        StationSettingsEnvironment{scheduler, dialogs, clock, RegionalFormats::russian(), folder.path().string(),
-                                   folder.path().string(), [this](const std::string& p) { return fileExists(p); },
-                                   [this] { scheduler.timer(timers::Timer_clear_color_bt).start(); }},
-        SettingsModels{station.journalSettings(), station.state(), player, station.modbus(), station.scenarios(),
-                       station.link(), station.shell()}};
+    // The station as the program builds it.
+    StationAssembly assembly{StationBackends{
+        scheduler, clock, dialogs, keys, tap, ports, help, audio, messageFiles, *journalFiles,
+        RegionalFormats::russian(), [](std::function<void()>) { return std::make_unique<CountingRearm>(); },
+        [this](const std::string& p) { return fileExists(p); }, [](int) {}, [] {}, folder.path().string(), "1.0.0.12",
+        ","}};
+    Station& station = assembly.station();
+    MessagePlayer& player = assembly.player();
+    EventJournal& journal = assembly.journal();
+    StationSettings& settings = assembly.settings();
 };
 
 TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
@@ -394,7 +363,7 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
     // Sampled right after every housekeeping tick, when the view has just been trimmed.
     std::size_t maxTrimmedView = 0;
     std::size_t maxView = 0;
-    scheduler.add(kProbeTimer, 100, true).setHandler([&] {
+    const TimerHandle probe = scheduler.add("endurance probe", 100, true, [&] {
         maxTrimmedView = std::max(maxTrimmedView, rig.journal.view().lines().size());
     });
 

@@ -24,14 +24,16 @@ struct ModbusStationRig {
     std::unique_ptr<ControllerLink> link;
     std::unique_ptr<AdapterModbusLine> line;
     std::unique_ptr<ModbusLink> mb;
+    TimerHandle receivePoll;
 
     explicit ModbusStationRig(AdapterDriver& driver)
     {
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         link = std::make_unique<ControllerLink>(
             scheduler, driver, ports, dialogs, [](int) {}, [] {});
         line = std::make_unique<AdapterModbusLine>(link->adapters(), driver);
         mb = std::make_unique<ModbusLink>(scheduler, *line);
+        receivePoll = scheduler.claim(StationTimer::ReceivePoll, [this] { link->receivePoll(); });
     }
 
     // Creation and first activation of the main window.

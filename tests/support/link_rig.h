@@ -26,16 +26,24 @@ struct LinkRig {
     // How many boxes had been shown when the end of the program was requested.
     std::size_t boxesBeforeQuit = 0;
     std::unique_ptr<ControllerLink> link;
+    // The link alone: its receive poll and its button's release, as the station runs them.
+    TimerHandle receivePoll;
+    TimerHandle buttonRelease;
 
     LinkRig()
     {
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         link = std::make_unique<ControllerLink>(
             scheduler, driver, ports, dialogs, [this](int ms) { pauses.push_back(ms); },
             [this] {
                 ++quitRequests;
                 boxesBeforeQuit = dialogs.shown.size();
             });
+        receivePoll = scheduler.claim(StationTimer::ReceivePoll, [this] { link->receivePoll(); });
+        buttonRelease = scheduler.claim(StationTimer::ButtonRelease, [this] {
+            buttonRelease->stop();
+            link->restoreButtonColour();
+        });
     }
 
     // Opens the link with adapters of these descriptions.

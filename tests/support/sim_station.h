@@ -16,7 +16,7 @@ namespace darvent {
 struct SimStation {
     ManualScheduler scheduler;
     // The station's timers exist before the station is made.
-    bool timersMade = (createStationTimers(scheduler), true);
+    bool timersMade = (scheduler.createStationTimers(), true);
     ControllerModel model;
     SimAdapterDriver driver{model, [this] { return scheduler.now(); }};
     StationFakes fakes;

@@ -161,7 +161,7 @@ struct StationFakes {
                                   player,
                                   player,
                                   journal,
-                                  settings,
+                                  [this](const StationModels&) -> SettingsFile& { return settings; },
                                   [this](const std::string& path) { return existingFiles.count(path) != 0; },
                                   [](int) {},
                                   [] {},

@@ -39,7 +39,7 @@ struct StationWindowRig {
     bool created = false;
     // The player runs on timers of its own; they exist before it is made.
     ManualScheduler playerScheduler;
-    bool playerTimersMade = (createStationTimers(playerScheduler), true);
+    bool playerTimersMade = (playerScheduler.createStationTimers(), true);
     FakeAudioBackend audio{[this] { return playerScheduler.now(); }};
     ScriptedDialogs dialogs;
     NoMessageFiles files;

@@ -28,7 +28,7 @@ private slots:
     void displayCodeIsLargeAndLime()
     {
         ManualScheduler scheduler;
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         StationFakes fakes;
         FakeAdapterDriver driver;
         FakeSerialPorts ports;

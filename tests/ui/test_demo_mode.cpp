@@ -61,7 +61,7 @@ private slots:
         QVERIFY(scheduler.now() - plugged >= 300);
         QCOMPARE(view.label586.get().color, colors::kWhite);
         QVERIFY(station.link().modbusOpen());
-        QVERIFY(scheduler.timer(timers::Timer_txd_MB).enabled());
+        QVERIFY(scheduler.timer(StationTimer::ModbusRequest).enabled());
         QVERIFY(runUntil([&] { return station.link().receiver().acceptedFrames() > before + 1; }, 5000));
     }
 

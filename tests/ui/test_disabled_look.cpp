@@ -212,7 +212,7 @@ private slots:
     void playlistAndVolumeLookLockedDuringAScenarioStep()
     {
         ManualScheduler scheduler;
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         FakeAudioBackend audio{[&scheduler] { return scheduler.now(); }};
         ScriptedDialogs dialogs;
         struct Files : MessageFileDialog {

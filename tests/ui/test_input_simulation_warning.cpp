@@ -18,7 +18,7 @@ private slots:
     void redWarningShowsOnlyWhileTheSimulationPanelsAreOpen()
     {
         ManualScheduler scheduler;
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         StationFakes fakes;
         FakeAdapterDriver driver;
         FakeSerialPorts ports;

@@ -23,13 +23,13 @@ namespace {
 
 struct Rig {
     ManualScheduler scheduler;
-    bool timersMade = (createStationTimers(scheduler), true); // before the frame takes its timer
+    bool timersMade = (scheduler.createStationTimers(), true); // before the frame takes its timer
     FakeJournalFileSystem files;
     FakeClock clock;
     ScriptedDialogs dialogs;
     EventJournal journal{files, clock, dialogs, "/station"};
     ScenarioJournal words{journal};
-    JournalSettings settings{journal, scheduler.timer(timers::Timer_clear_color_bt)};
+    JournalSettings settings{journal, scheduler.timer(StationTimer::ButtonRelease)};
 };
 
 } // namespace
@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(rig.journal.recreationTime(), (RecreationTime{2, 7}));
         QCOMPARE(enter->face(), QColor(69, 98, 133));
         QTest::mouseRelease(enter, Qt::LeftButton);
-        QVERIFY(rig.scheduler.timer(timers::Timer_clear_color_bt).enabled());
+        QVERIFY(rig.scheduler.timer(StationTimer::ButtonRelease).enabled());
     }
 
     void retentionBarMovesTheCaption()

@@ -31,7 +31,7 @@ namespace {
 struct Rig {
     Rig()
     {
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         fakes.rearmInUse = &rearm;
         station = std::make_unique<Station>(fakes.environment(scheduler, driver, ports));
         station->create();
@@ -43,7 +43,7 @@ struct Rig {
     StationFakes fakes;
     FakeAdapterDriver driver;
     FakeSerialPorts ports;
-    QtRearmThread rearm{scheduler, [this] { scheduler.timer(timers::Timer_MusicVisualiz).start(); }};
+    QtRearmThread rearm{scheduler, [this] { scheduler.timer(StationTimer::LevelMeter).start(); }};
     std::unique_ptr<Station> station;
     std::unique_ptr<MainWindow> window;
 };
@@ -256,8 +256,8 @@ private slots:
         int fired = 0;
         bool onUiThread = true;
         QThread* ui = QThread::currentThread();
-        Timer& meter = rig.scheduler.timer(timers::Timer_MusicVisualiz);
-        meter.setHandler([&] {
+        Timer& meter = rig.scheduler.timer(StationTimer::LevelMeter);
+        const TimerHandle meterClaim = rig.scheduler.claim(StationTimer::LevelMeter, [&] {
             ++fired;
             onUiThread = onUiThread && QThread::currentThread() == ui;
             meter.stop();
@@ -310,7 +310,7 @@ private slots:
         QCOMPARE(shell.tabSheet4Image.listenerCount(), std::size_t{0});
         // The station itself runs on: activation and the exchange tick with no window.
         rig.station->activate(1280);
-        rig.scheduler.timer(timers::Timer_animation).fire();
+        rig.scheduler.timer(StationTimer::ExchangeAndRedraw).fire();
     }
 
     void firstShowActivatesEvenWhenTheFocusNeverComes()
@@ -323,7 +323,7 @@ private slots:
         rig.window->show();
         QTRY_COMPARE_WITH_TIMEOUT(rig.fakes.help.shows, 1, 2000);
         QVERIFY(rig.station->firstActivationDone());
-        QVERIFY(rig.scheduler.timer(timers::Timer_animation).enabled());
+        QVERIFY(rig.scheduler.timer(StationTimer::ExchangeAndRedraw).enabled());
         // The focus coming later is no second activation.
         rig.window->removeEventFilter(&noFocus);
         QEvent activate(QEvent::WindowActivate);

@@ -50,7 +50,7 @@ private slots:
     void startUpErrorStandsOnTopOfTheMainWindow()
     {
         ManualScheduler scheduler;
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         StationFakes fakes;
         QtDialogs dialogs;
         fakes.dialogsInUse = &dialogs;

@@ -21,7 +21,7 @@ namespace {
 struct Rig {
     Rig()
     {
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         station = std::make_unique<Station>(fakes.environment(scheduler, driver, ports));
         station->create();
         window = std::make_unique<MainWindow>(station->views());

@@ -39,7 +39,7 @@ public:
 struct Rig {
     Rig()
     {
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         player = std::make_unique<MessagePlayer>(PlayerEnvironment{
             scheduler, audio, dialogs, files, [](const std::string&) { return true; }, [](const std::string&) {}});
         page.resize(1280, 640);
@@ -168,8 +168,8 @@ private slots:
         QCOMPARE(frame.findChild<QLabel*>("Label653")->text(), QString("Задержка воспроизведения сообщ. = 2 с."));
         pause->setValue(4);
         delay->setValue(7);
-        QCOMPARE(rig.scheduler.timer(timers::Timer_PauseMessage).interval(), 4000);
-        QCOMPARE(rig.scheduler.timer(timers::Timer_DelayPlay).interval(), 7000);
+        QCOMPARE(rig.scheduler.timer(StationTimer::MessagePause).interval(), 4000);
+        QCOMPARE(rig.scheduler.timer(StationTimer::MessageDelay).interval(), 7000);
         QCOMPARE(frame.findChild<QLabel*>("Label652")->text(), QString("Пауза между повторами сообщ. = 4 с."));
         // A settings load moves the track bars from the player's side.
         rig.player->setDelayPlayPosition(9);
@@ -201,7 +201,7 @@ private slots:
     {
         qputenv("SDL_AUDIODRIVER", "dummy");
         QtScheduler scheduler;
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         SdlAudioBackend audio(postThroughQt(&scheduler));
         ScriptedDialogs dialogs;
         ListedFiles files;
@@ -216,7 +216,7 @@ private slots:
 
         QTimer rearm;
         QObject::connect(&rearm, &QTimer::timeout,
-                         [&scheduler] { scheduler.timer(timers::Timer_MusicVisualiz).start(); });
+                         [&scheduler] { scheduler.timer(StationTimer::LevelMeter).start(); });
         rearm.start(50);
 
         files.next = {std::string(DARVENT_MESSAGES_DIR) + "/Пожарная тревога.mp3",

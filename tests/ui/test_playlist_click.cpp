@@ -31,7 +31,7 @@ public:
 struct Rig {
     Rig()
     {
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         player = std::make_unique<MessagePlayer>(PlayerEnvironment{
             scheduler, audio, dialogs, files, [](const std::string&) { return true; }, [](const std::string&) {}});
         page.resize(1280, 640);

@@ -29,10 +29,13 @@ private slots:
         };
         const Row rows[] = {{"poll", 10}, {"meter", 50}, {"house", 100}, {"exchange", 300}, {"modbus", 200}};
         std::int64_t started = scheduler.now();
+        std::vector<TimerHandle> handles;
         for (const Row& row : rows) {
-            Timer& t = scheduler.add(TimerId{row.name}, row.interval, false);
-            t.setHandler([&fired, &scheduler, name = std::string(row.name)] { fired[name].push_back(scheduler.now()); });
-            t.start();
+            handles.push_back(scheduler.add(row.name, row.interval, false,
+                                            [&fired, &scheduler, name = std::string(row.name)] {
+                                                fired[name].push_back(scheduler.now());
+                                            }));
+            handles.back()->start();
         }
         QTest::qWait(1000);
 
@@ -57,22 +60,22 @@ private slots:
     {
         QtScheduler scheduler;
         std::vector<std::string> order;
-        Timer& first = scheduler.add(TimerId{"first"}, 30, false);
-        Timer& second = scheduler.add(TimerId{"second"}, 30, false);
-        Timer& third = scheduler.add(TimerId{"third"}, 30, false);
+        TimerHandle first = scheduler.add("first", 30, false, {});
+        TimerHandle second = scheduler.add("second", 30, false, {});
+        TimerHandle third = scheduler.add("third", 30, false, {});
         first.setHandler([&] {
             order.push_back("first");
-            third.stop(); // due in the same wake: it must not fire
-            first.stop(); // one-shot, as the lamp timers are
+            third->stop(); // due in the same wake: it must not fire
+            first->stop(); // one-shot, as the lamp timers are
         });
         second.setHandler([&] {
             order.push_back("second");
-            second.setInterval(200); // re-timed from now
+            second->setInterval(200); // re-timed from now
         });
         third.setHandler([&] { order.push_back("third"); });
-        second.start();
-        first.start();
-        third.start();
+        second->start();
+        first->start();
+        third->start();
         QTest::qWait(150);
         QCOMPARE(order, (std::vector<std::string>{"first", "second"}));
     }
@@ -81,9 +84,9 @@ private slots:
     {
         QtScheduler scheduler;
         int polls = 0;
-        Timer& poll = scheduler.add(TimerId{"poll"}, 10, false);
+        TimerHandle poll = scheduler.add("poll", 10, false, {});
         poll.setHandler([&] { ++polls; });
-        poll.start();
+        poll->start();
         QTest::qWait(50);
         // The program is held up for 200 ms (a long handler elsewhere): twenty ticks missed.
         QThread::msleep(200);
@@ -97,9 +100,9 @@ private slots:
     void requestsFromAnotherThreadRideOnTheNextStep()
     {
         QtScheduler scheduler;
-        Timer& poll = scheduler.add(TimerId{"poll"}, 10, false);
+        TimerHandle poll = scheduler.add("poll", 10, false, {});
         poll.setHandler([] {});
-        poll.start();
+        poll->start();
         QTest::qWait(30);
         MetaCallCounter posted;
         scheduler.installEventFilter(&posted);
@@ -131,8 +134,8 @@ private slots:
     void timersArmedByARequestCountFromTheRequest()
     {
         QtScheduler scheduler;
-        Timer& poll = scheduler.add(TimerId{"poll"}, 10, false);
-        Timer& meter = scheduler.add(TimerId{"meter"}, 40, false);
+        TimerHandle poll = scheduler.add("poll", 10, false, {});
+        TimerHandle meter = scheduler.add("meter", 40, false, {});
         std::int64_t asked = -1;
         std::int64_t fired = -1;
         std::int64_t holdEnded = -1;
@@ -142,7 +145,7 @@ private slots:
                 return;
             // The UI thread is busy for 60 ms; the request comes at its start.
             std::thread other([&] {
-                scheduler.runAtNextWake([&] { meter.start(); });
+                scheduler.runAtNextWake([&] { meter->start(); });
                 requested = true;
             });
             asked = scheduler.now();
@@ -152,9 +155,9 @@ private slots:
         });
         meter.setHandler([&] {
             fired = scheduler.now();
-            meter.stop();
+            meter->stop();
         });
-        poll.start();
+        poll->start();
         QTRY_VERIFY_WITH_TIMEOUT(fired >= 0, 2000);
         QVERIFY(requested);
         QVERIFY2(fired >= asked + 40, std::to_string(fired - asked).c_str());
@@ -179,14 +182,14 @@ private slots:
         }
         {
             QtScheduler scheduler;
-            Timer& poll = scheduler.add(TimerId{"poll"}, 10, false);
+            TimerHandle poll = scheduler.add("poll", 10, false, {});
             bool ran = false;
             poll.setHandler([&] {
                 std::thread other([&] { scheduler.runAtNextWake([&] { ran = true; }); });
                 other.join();
-                poll.stop(); // the request waits for a step that no longer comes
+                poll->stop(); // the request waits for a step that no longer comes
             });
-            poll.start();
+            poll->start();
             QTRY_VERIFY_WITH_TIMEOUT(ran, 1000);
             QCOMPARE(scheduler.wakeCount(), 1u);
         }

@@ -33,7 +33,7 @@ namespace {
 struct Rig {
     Rig()
     {
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         driver.adapters = {{"KC adapter"}};
         station = std::make_unique<Station>(fakes.environment(scheduler, driver, ports));
         station->create();
@@ -47,7 +47,7 @@ struct Rig {
         const auto frame = makeStatusFrame(block);
         driver.queue(station->link().controllerHandle(), frame);
         scheduler.advance(10);
-        scheduler.fireNow(timers::Timer_animation);
+        scheduler.fireNow(StationTimer::ExchangeAndRedraw);
     }
 
     template <class T>
@@ -177,7 +177,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             QVERIFY(form2->isVisible());
             QCOMPARE(form2->windowTitle(), QString("Блок ZB7, группа - 3"));
-            QVERIFY(rig.scheduler.timer(timers::Timer_animation_sost_bloka).enabled());
+            QVERIFY(rig.scheduler.timer(StationTimer::BlockStatusRefresh).enabled());
             // A second double click while it is open does nothing.
             QTest::mouseDClick(rig.find<DevicePanelWidget>("Panel3"), Qt::LeftButton);
             QCOMPARE(form2->windowTitle(), QString("Блок ZB7, группа - 3"));
@@ -192,10 +192,10 @@ private slots:
         QTest::mouseDClick(rig.find<DevicePanelWidget>("Panel7"), Qt::LeftButton);
         QVERIFY(checked);
         QVERIFY(!form2->isVisible());
-        QVERIFY(!rig.scheduler.timer(timers::Timer_animation_sost_bloka).enabled());
+        QVERIFY(!rig.scheduler.timer(StationTimer::BlockStatusRefresh).enabled());
         // Consoles open nothing.
         QTest::mouseDClick(rig.find<DevicePanelWidget>("Panel144"), Qt::LeftButton);
-        QVERIFY(!rig.scheduler.timer(timers::Timer_animation_sost_bloka).enabled());
+        QVERIFY(!rig.scheduler.timer(StationTimer::BlockStatusRefresh).enabled());
     }
 
     void legendTogglesEvenWithoutItsPictures()

@@ -24,7 +24,7 @@ private slots:
     void audioFailureShowsTheBoxUntilConfirmedThenTheProgramEnds()
     {
         ManualScheduler scheduler;
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         StationFakes fakes;
         QtDialogs dialogs;
         fakes.dialogsInUse = &dialogs;
@@ -80,7 +80,7 @@ private slots:
     void workingAudioRunsTheWindowUntilItCloses()
     {
         ManualScheduler scheduler;
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         StationFakes fakes;
         QtDialogs dialogs;
         fakes.dialogsInUse = &dialogs;

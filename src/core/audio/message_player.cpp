@@ -27,23 +27,23 @@ MessagePlayer::MessagePlayer(PlayerEnvironment env) : m_env(std::move(env))
     }
     Scheduler& scheduler = m_env.scheduler;
     // Both message timers are one-shot: the tick disables its timer, then plays.
-    for (const TimerId id : {timers::Timer_DelayPlay, timers::Timer_PauseMessage}) {
-        scheduler.timer(id).setHandler([this, id] {
-            m_env.scheduler.timer(id).stop();
-            playOperation(Origin::Scenario);
-        });
-    }
-    scheduler.timer(timers::Timer_MusicVisualiz).setHandler([this] { displayTick(); });
-    scheduler.timer(timers::Timer_PauseMessage).setInterval(m_view.setPauseMessage() * 1000);
-    scheduler.timer(timers::Timer_DelayPlay).setInterval(m_view.setDelayPlay() * 1000);
+    m_delayTimer = scheduler.claim(StationTimer::MessageDelay, [this] {
+        m_delayTimer->stop();
+        playOperation(Origin::Scenario);
+    });
+    m_pauseTimer = scheduler.claim(StationTimer::MessagePause, [this] {
+        m_pauseTimer->stop();
+        playOperation(Origin::Scenario);
+    });
+    m_meterTimer = scheduler.claim(StationTimer::LevelMeter, [this] { displayTick(); });
+    m_pauseTimer->setInterval(m_view.setPauseMessage() * 1000);
+    m_delayTimer->setInterval(m_view.setDelayPlay() * 1000);
     m_env.audio.setEndHandler([this](StreamHandle stream) { handleStreamEnd(stream); });
 }
 
 MessagePlayer::~MessagePlayer()
 {
     m_env.audio.setEndHandler({});
-    for (const TimerId id : {timers::Timer_DelayPlay, timers::Timer_PauseMessage, timers::Timer_MusicVisualiz})
-        m_env.scheduler.timer(id).setHandler({});
 }
 
 bool MessagePlayer::initOutput(std::string& error)
@@ -133,8 +133,8 @@ void MessagePlayer::stopOperation()
 
 void MessagePlayer::cancelScenarioTimers()
 {
-    m_env.scheduler.timer(timers::Timer_PauseMessage).stop();
-    m_env.scheduler.timer(timers::Timer_DelayPlay).stop();
+    m_pauseTimer->stop();
+    m_delayTimer->stop();
 }
 
 void MessagePlayer::handleStreamEnd(StreamHandle stream)
@@ -155,7 +155,7 @@ void MessagePlayer::handleStreamEnd(StreamHandle stream)
         if (m_repeatCounter >= m_repeatTarget)
             m_busy = false;
         else
-            m_env.scheduler.timer(timers::Timer_PauseMessage).start();
+            m_pauseTimer->start();
         return;
     }
     if (m_currentEntry >= -1 && m_currentEntry < m_playlist.size() - 1) {
@@ -304,7 +304,7 @@ void MessagePlayer::setPauseMessagePosition(int seconds)
     seconds = std::clamp(seconds, kPauseDelayMin, kPauseDelayMax);
     m_view.setPauseMessage.set(seconds);
     m_view.label652.set(pauseMessageCaption(seconds));
-    m_env.scheduler.timer(timers::Timer_PauseMessage).setInterval(seconds * 1000);
+    m_pauseTimer->setInterval(seconds * 1000);
 }
 
 void MessagePlayer::setDelayPlayPosition(int seconds)
@@ -312,7 +312,7 @@ void MessagePlayer::setDelayPlayPosition(int seconds)
     seconds = std::clamp(seconds, kPauseDelayMin, kPauseDelayMax);
     m_view.setDelayPlay.set(seconds);
     m_view.label653.set(delayPlayCaption(seconds));
-    m_env.scheduler.timer(timers::Timer_DelayPlay).setInterval(seconds * 1000);
+    m_delayTimer->setInterval(seconds * 1000);
 }
 
 void MessagePlayer::appendPlaylistEntry(const std::string& path)
@@ -335,7 +335,7 @@ void MessagePlayer::selectFirstEntry()
 
 void MessagePlayer::displayTick()
 {
-    m_env.scheduler.timer(timers::Timer_MusicVisualiz).stop();
+    m_meterTimer->stop();
     switch (m_state) {
     case PlayerState::Playing:
         m_view.label581.set(formatPlayTime(m_env.audio.positionSeconds(m_channel)));
@@ -367,7 +367,7 @@ void MessagePlayer::startScenarioMessage(int position, int repeats)
     m_repeatCounter = 0;
     m_repeatTarget = std::max(1, repeats);
     m_busy = true;
-    m_env.scheduler.timer(timers::Timer_DelayPlay).start();
+    m_delayTimer->start();
 }
 
 void MessagePlayer::silenceForPass()

@@ -24,7 +24,7 @@ namespace darvent {
 enum class PlayerState { Stopped = 0, Playing = 1, Paused = 2 };
 
 struct PlayerEnvironment {
-    Scheduler& scheduler; // Timer_PauseMessage, Timer_DelayPlay, Timer_MusicVisualiz
+    Scheduler& scheduler; // message pause, message delay and level meter timers
     AudioBackend& audio;
     Dialogs& dialogs;
     MessageFileDialog& files;
@@ -45,6 +45,8 @@ public:
     void release() override;
 
     // Wiring to the scenario engine and its message selectors (both optional).
+    // The animation thread's re-arm of the display tick.
+    void restartLevelMeter() { m_meterTimer->start(); }
     void setRunFlagsSource(std::function<ScenarioRunFlags()> source) { m_runFlags = std::move(source); }
     void setMessageSelectors(MessageSelectors* selectors) { m_selectors = selectors; }
 
@@ -122,6 +124,9 @@ private:
     Playlist m_playlist;
     std::function<ScenarioRunFlags()> m_runFlags;
     MessageSelectors* m_selectors = nullptr;
+    TimerHandle m_delayTimer;
+    TimerHandle m_pauseTimer;
+    TimerHandle m_meterTimer;
 
     PlayerState m_state = PlayerState::Stopped;
     StreamHandle m_channel = 0;

@@ -70,17 +70,10 @@ std::string keptCopyMessage(const std::string& path, const std::string& copy)
 SettingsJob::SettingsJob(SettingsJobEnvironment env, const SettingsRegistry& registry)
     : m_env(std::move(env)), m_registry(registry)
 {
-    m_timer = m_env.scheduler.find(timers::Timer_settings);
-    if (!m_timer)
-        m_timer = &m_env.scheduler.add(timers::Timer_settings, 0, false);
 }
 
 SettingsJob::~SettingsJob()
 {
-    if (m_running) {
-        m_timer->stop();
-        m_timer->setHandler({});
-    }
 }
 
 bool SettingsJob::start(Kind kind, const std::string& path, Done done)
@@ -89,7 +82,7 @@ bool SettingsJob::start(Kind kind, const std::string& path, Done done)
         return false;
     m_running = true;
     // The timer is this job's while it runs (a test may hold several jobs, one at a time).
-    m_timer->setHandler([this] { tick(); });
+    m_timer = m_env.scheduler.claim(StationTimer::SettingsStep, [this] { tick(); });
     m_kind = kind;
     m_path = path;
     m_done = std::move(done);
@@ -152,7 +145,7 @@ void SettingsJob::finish(bool ok)
     else if (ok)
         m_failedLoads.erase(m_path);
     m_running = false;
-    m_timer->stop();
+    m_timer.release();
     m_steps.clear();
     Done done = std::move(m_done);
     m_done = {};

@@ -115,7 +115,7 @@ private:
 
     SettingsJobEnvironment m_env;
     const SettingsRegistry& m_registry;
-    Timer* m_timer = nullptr;
+    TimerHandle m_timer;
     SettingsProgress m_progress;
 
     bool m_running = false;

@@ -18,13 +18,6 @@ constexpr int kDescribeRetryMs = 100;
 Caption white(const char* text) { return Caption{text, colors::kWhite}; }
 Caption yellow(const char* text) { return Caption{text, colors::kYellow}; }
 
-Timer& reconnectTimer(Scheduler& scheduler)
-{
-    if (Timer* existing = scheduler.find(AdapterManager::kReconnectTimer))
-        return *existing;
-    return scheduler.add(AdapterManager::kReconnectTimer, kReconnectDelayMs, false);
-}
-
 // The description as the driver's buffer holds it: up to its first zero byte, at most
 // kMaxDescriptionLength characters.
 std::string heldDescription(const std::string& raw)
@@ -56,10 +49,9 @@ std::string adapterErrorMessage(const char* operation, AdapterStatus status)
 AdapterManager::AdapterManager(Scheduler& scheduler, AdapterDriver& driver, SerialPorts& ports, Dialogs& dialogs,
                                LinkView& view, Pause pause, std::function<void()> requestQuit)
     : m_scheduler(scheduler), m_driver(driver), m_ports(ports), m_dialogs(dialogs), m_view(view),
-      m_pause(std::move(pause)), m_requestQuit(std::move(requestQuit)), m_reconnectTimer(reconnectTimer(scheduler))
-{
-    m_reconnectTimer.setHandler([this] { reconnectStep(); });
-}
+      m_pause(std::move(pause)), m_requestQuit(std::move(requestQuit)), m_reconnectClaim(scheduler.claim(StationTimer::Reconnect, [this] { reconnectStep(); })),
+      m_reconnectTimer(*m_reconnectClaim)
+{}
 
 bool AdapterManager::report(const char* operation, AdapterStatus status)
 {
@@ -154,7 +146,7 @@ void AdapterManager::openAdapters(std::uint32_t count, bool reopening)
             configure(m_modbusHandle, modbusDivisorForItem(m_modbusBaudIndex));
             // At start-up the ModBus poll waits for the first activation.
             if (reopening)
-                m_scheduler.timer(timers::Timer_txd_MB).start();
+                m_scheduler.timer(StationTimer::ModbusRequest).start();
         }
     }
 }
@@ -176,7 +168,7 @@ void AdapterManager::configure(AdapterHandle handle, std::optional<std::uint16_t
         report(adapter_operation::kSetDivisor, m_driver.setDivisor(handle, *divisor));
     report(adapter_operation::kSetUsbParameters, m_driver.setUsbParameters(handle, kUsbTransferSize, kUsbTransferSize));
     report(adapter_operation::kSetFlowControl, m_driver.setFlowControl(handle, kFlowNone, kXonChar, kXoffChar));
-    m_scheduler.timer(timers::Timer_clear_in_buffer).start();
+    m_scheduler.timer(StationTimer::SilenceCheck).start();
 }
 
 void AdapterManager::setModbusBaudIndex(int itemIndex)

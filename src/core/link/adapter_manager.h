@@ -9,14 +9,12 @@
 #include <string>
 
 #include "core/link/adapter_driver.h"
-#include "core/timing/timer_table.h"
+#include "core/timing/scheduler.h"
 
 namespace darvent {
 
 class Dialogs;
-class Scheduler;
 class SerialPorts;
-class Timer;
 struct LinkView;
 
 // Operation names shown in front of the driver's error text.
@@ -44,9 +42,8 @@ std::string adapterErrorMessage(const char* operation, AdapterStatus status);
 class AdapterManager {
 public:
     using Pause = std::function<void(int ms)>;
-    static constexpr TimerId kReconnectTimer = timers::Timer_reconnect;
 
-    // Adds the timer Timer_reconnect to the scheduler (disabled) unless it exists.
+    // Claims the reconnection pause timer.
     AdapterManager(Scheduler& scheduler, AdapterDriver& driver, SerialPorts& ports, Dialogs& dialogs, LinkView& view,
                    Pause pause, std::function<void()> requestQuit);
     AdapterManager(const AdapterManager&) = delete;
@@ -105,6 +102,7 @@ private:
     Pause m_pause;
     std::function<void()> m_requestQuit;
     std::function<void()> m_controllerOpened;
+    TimerHandle m_reconnectClaim;
     Timer& m_reconnectTimer;
 
     bool m_controllerOpen = false;

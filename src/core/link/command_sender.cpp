@@ -8,7 +8,7 @@
 namespace darvent {
 
 CommandSender::CommandSender(Scheduler& scheduler, AdapterDriver& driver, AdapterManager& adapters, LinkView& view)
-    : m_driver(driver), m_adapters(adapters), m_view(view), m_txdTimer(scheduler.timer(timers::Timer_clear_ind_txd))
+    : m_driver(driver), m_adapters(adapters), m_view(view), m_txdTimer(scheduler.timer(StationTimer::TxdLampOff))
 {}
 
 void CommandSender::send(std::uint8_t index, std::uint8_t value)

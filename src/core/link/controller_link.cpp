@@ -12,24 +12,17 @@ ControllerLink::ControllerLink(Scheduler& scheduler, AdapterDriver& driver, Seri
       m_exchange(scheduler, m_adapters, m_sender, m_receiver, m_image, m_view)
 {
     m_adapters.setControllerOpenedHandler([this] { m_receiver.lineOpened(); });
-    scheduler.timer(timers::Timer_priem).setHandler([this] { m_receiver.poll(); });
-    scheduler.timer(timers::Timer_clear_in_buffer).setHandler([this] { m_receiver.silenceCheck(); });
-    scheduler.timer(timers::Timer_clear_ind_txd).setHandler([this] { m_sender.txdLampOff(); });
-    scheduler.timer(timers::Timer_clear_ind_rxd).setHandler([this] { m_receiver.rxdLampOff(); });
-    scheduler.timer(timers::Timer_txd_exo).setHandler([this] { m_exchange.heartbeat(); });
-    scheduler.timer(timers::Timer_ResetSistemZB).setHandler([this] { m_exchange.resetTick(); });
+    m_silence = scheduler.claim(StationTimer::SilenceCheck, [this] { m_receiver.silenceCheck(); });
+    m_txdLamp = scheduler.claim(StationTimer::TxdLampOff, [this] { m_sender.txdLampOff(); });
+    m_rxdLamp = scheduler.claim(StationTimer::RxdLampOff, [this] { m_receiver.rxdLampOff(); });
+    m_heartbeat = scheduler.claim(StationTimer::Heartbeat, [this] { m_exchange.heartbeat(); });
+    m_controlReset = scheduler.claim(StationTimer::ControlReset, [this] { m_exchange.resetTick(); });
     // The traffic lamps' timers run on once started: each tick turns its lamp grey.
-    scheduler.timer(timers::Timer1).setHandler([this] { m_view.indKont4.set(colors::kGrey); });
-    scheduler.timer(timers::Timer2).setHandler([this] { m_view.indKont3.set(colors::kGrey); });
-    scheduler.timer(timers::Timer3).setHandler([this] { m_view.indKont5.set(colors::kGrey); });
-    scheduler.timer(timers::Timer4).setHandler([this] { m_view.indKont6.set(colors::kGrey); });
-    // The release timer fires once per release. The zone console restores its own buttons
-    // on this tick too; the station may take the handler over and call restoreButtonColour().
-    Timer& release = scheduler.timer(timers::Timer_clear_color_bt);
-    release.setHandler([this, &release] {
-        release.stop();
-        m_exchange.restoreButtonColour();
-    });
+    m_trafficLamps[0] = scheduler.claim(StationTimer::CommandSentLampOff, [this] { m_view.indKont4.set(colors::kGrey); });
+    m_trafficLamps[1] =
+        scheduler.claim(StationTimer::StatusAcceptedLampOff, [this] { m_view.indKont3.set(colors::kGrey); });
+    m_trafficLamps[2] = scheduler.claim(StationTimer::AcknowledgedLampOff, [this] { m_view.indKont5.set(colors::kGrey); });
+    m_trafficLamps[3] = scheduler.claim(StationTimer::RepeatLampOff, [this] { m_view.indKont6.set(colors::kGrey); });
 }
 
 } // namespace darvent

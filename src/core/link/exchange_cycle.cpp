@@ -26,9 +26,9 @@ constexpr std::uint8_t kModbusUnused = 85;
 ExchangeCycle::ExchangeCycle(Scheduler& scheduler, AdapterManager& adapters, CommandSender& sender,
                              FrameReceiver& receiver, CommandImage& image, LinkView& view)
     : m_adapters(adapters), m_sender(sender), m_receiver(receiver), m_image(image), m_view(view),
-      m_kont4Timer(scheduler.timer(timers::Timer1)), m_kont6Timer(scheduler.timer(timers::Timer4)),
-      m_resetTimer(scheduler.timer(timers::Timer_ResetSistemZB)),
-      m_buttonTimer(scheduler.timer(timers::Timer_clear_color_bt))
+      m_kont4Timer(scheduler.timer(StationTimer::CommandSentLampOff)), m_kont6Timer(scheduler.timer(StationTimer::RepeatLampOff)),
+      m_resetTimer(scheduler.timer(StationTimer::ControlReset)),
+      m_buttonTimer(scheduler.timer(StationTimer::ButtonRelease))
 {}
 
 void ExchangeCycle::exchangeTick()

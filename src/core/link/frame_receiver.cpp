@@ -15,9 +15,9 @@ namespace darvent {
 FrameReceiver::FrameReceiver(Scheduler& scheduler, AdapterManager& adapters, CommandSender& sender,
                              CommandImage& image, LinkView& view)
     : m_adapters(adapters), m_sender(sender), m_image(image), m_view(view),
-      m_silenceTimer(scheduler.timer(timers::Timer_clear_in_buffer)),
-      m_rxdTimer(scheduler.timer(timers::Timer_clear_ind_rxd)), m_kont3Timer(scheduler.timer(timers::Timer2)),
-      m_kont5Timer(scheduler.timer(timers::Timer3)), m_kont6Timer(scheduler.timer(timers::Timer4)),
+      m_silenceTimer(scheduler.timer(StationTimer::SilenceCheck)),
+      m_rxdTimer(scheduler.timer(StationTimer::RxdLampOff)), m_kont3Timer(scheduler.timer(StationTimer::StatusAcceptedLampOff)),
+      m_kont5Timer(scheduler.timer(StationTimer::AcknowledgedLampOff)), m_kont6Timer(scheduler.timer(StationTimer::RepeatLampOff)),
       m_readArea(kReadArea)
 {
     m_buffer.reserve(kReadArea + kStatusFrameSize);

@@ -20,20 +20,16 @@ constexpr int kMissedCap = 1'000'000;
 ModbusPoller::ModbusPoller(Scheduler& scheduler, ModbusLine& line, const ModbusSettings& settings,
                            const RelayNumberFields& relays, ModbusView& view)
     : m_line(line), m_settings(settings), m_relays(relays), m_view(view),
-      m_txdTimer(scheduler.timer(timers::Timer_txd_MB)), m_rxdTimer(scheduler.timer(timers::Timer_rxd_MB)),
-      m_txdLampTimer(scheduler.timer(timers::Timer_clear_ind_txd_mb)),
-      m_rxdLampTimer(scheduler.timer(timers::Timer_clear_ind_rxd_mb)), m_readArea(kReadArea)
+      m_txdTimer(scheduler.claim(StationTimer::ModbusRequest, [this] { sendRequest(); })), m_rxdTimer(scheduler.claim(StationTimer::ModbusReceive, [this] { evaluateAnswer(); })),
+      m_txdLampTimer(scheduler.claim(StationTimer::ModbusTxdLampOff, [this] { txdLampOff(); })),
+      m_rxdLampTimer(scheduler.claim(StationTimer::ModbusRxdLampOff, [this] { rxdLampOff(); })), m_readArea(kReadArea)
 {
-    m_txdTimer.setHandler([this] { sendRequest(); });
-    m_rxdTimer.setHandler([this] { evaluateAnswer(); });
-    m_txdLampTimer.setHandler([this] { txdLampOff(); });
-    m_rxdLampTimer.setHandler([this] { rxdLampOff(); });
 }
 
 void ModbusPoller::startPolling()
 {
     if (m_line.isOpen())
-        m_txdTimer.start();
+        m_txdTimer->start();
 }
 
 void ModbusPoller::sendRequest()
@@ -41,13 +37,13 @@ void ModbusPoller::sendRequest()
     // A closed adapter is tried again at the next tick.
     if (!m_line.isOpen())
         return;
-    m_txdTimer.stop();
+    m_txdTimer->stop();
     const ModbusRequest request = makeReadCoilsRequest(m_settings.deviceAddress());
     for (std::uint8_t byte : request)
         m_line.write(&byte, 1);
-    m_rxdTimer.start();
+    m_rxdTimer->start();
     m_view.indTxdMb.set(colors::kLime);
-    m_txdLampTimer.start();
+    m_txdLampTimer->start();
     m_missed = std::min(m_missed + 1, kMissedCap);
     if (m_missed > 1)
         m_view.answering.set(false);
@@ -55,7 +51,7 @@ void ModbusPoller::sendRequest()
 
 void ModbusPoller::evaluateAnswer()
 {
-    m_rxdTimer.stop();
+    m_rxdTimer->stop();
     std::uint32_t waiting = 0;
     if (m_line.waitingBytes(waiting)) {
         // Everything waiting is taken, so a late answer goes with this read and the next
@@ -83,23 +79,23 @@ void ModbusPoller::evaluateAnswer()
             if (answer.input) {
                 m_view.inputByte.set(*answer.input);
                 m_view.indRxdMb.set(colors::kLime);
-                m_rxdLampTimer.start();
+                m_rxdLampTimer->start();
             }
         }
     }
-    m_txdTimer.start();
+    m_txdTimer->start();
 }
 
 void ModbusPoller::txdLampOff()
 {
     m_view.indTxdMb.set(colors::kGrey);
-    m_txdLampTimer.stop();
+    m_txdLampTimer->stop();
 }
 
 void ModbusPoller::rxdLampOff()
 {
     m_view.indRxdMb.set(colors::kGrey);
-    m_rxdLampTimer.stop();
+    m_rxdLampTimer->stop();
 }
 
 void ModbusPoller::substituteInputByte(std::uint8_t value) { m_view.inputByte.set(value); }

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "core/modbus/modbus_inputs.h"
+#include "core/timing/scheduler.h"
 
 namespace darvent {
 
 class ModbusLine;
 class ModbusSettings;
 class RelayNumberFields;
-class Scheduler;
-class Timer;
 struct ModbusView;
 
 class ModbusPoller final : public ModbusInputs {
@@ -53,10 +52,10 @@ private:
     const ModbusSettings& m_settings;
     const RelayNumberFields& m_relays;
     ModbusView& m_view;
-    Timer& m_txdTimer;
-    Timer& m_rxdTimer;
-    Timer& m_txdLampTimer;
-    Timer& m_rxdLampTimer;
+    TimerHandle m_txdTimer;
+    TimerHandle m_rxdTimer;
+    TimerHandle m_txdLampTimer;
+    TimerHandle m_rxdLampTimer;
     std::vector<std::uint8_t> m_readArea;
     int m_missed = 0;
 };

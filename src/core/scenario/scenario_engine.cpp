@@ -14,10 +14,9 @@ namespace darvent {
 ScenarioEngine::ScenarioEngine(Scheduler& scheduler, ScenarioTables& tables, ScenarioView& view,
                                InputSimulation& simulation, ScenarioInputs& inputs, ScenarioPlayer& player,
                                ScenarioEventJournal& journal, CommandImage& image)
-    : m_timer(scheduler.timer(timers::Timer_scenariy)), m_tables(tables), m_view(view), m_simulation(simulation),
+    : m_timer(scheduler.claim(StationTimer::ScenarioStep, [this] { tick(); })), m_tables(tables), m_view(view), m_simulation(simulation),
       m_inputs(inputs), m_player(player), m_journal(journal), m_image(image)
 {
-    m_timer.setHandler([this] { tick(); });
 }
 
 bool ScenarioEngine::groupEnableCopy(Source source, int g) const
@@ -188,12 +187,12 @@ void ScenarioEngine::start()
     for (Source source : kSources)
         takeCopies(source);
     // Pass flags and Busy_mp3 are left as they are: a stop has already cleared them.
-    m_timer.start();
+    m_timer->start();
 }
 
 void ScenarioEngine::stop()
 {
-    m_timer.stop();
+    m_timer->stop();
     ButtonFace pauseFace = m_view.pauseScen.get();
     pauseFace.visible = false;
     m_view.pauseScen.set(pauseFace);
@@ -226,7 +225,7 @@ void ScenarioEngine::stop()
 void ScenarioEngine::pause()
 {
     m_paused = true;
-    m_timer.stop();
+    m_timer->stop();
     setPauseFace(scenario_texts::kResume, true);
     m_view.sourceOpovEnabled.set(true);
     m_view.controllerAddressEnabled.set(true);
@@ -242,7 +241,7 @@ void ScenarioEngine::pause()
 void ScenarioEngine::resume()
 {
     m_paused = false;
-    m_timer.start();
+    m_timer->start();
     setPauseFace(scenario_texts::kPause, false);
     m_view.sourceOpovEnabled.set(false);
     m_view.controllerAddressEnabled.set(false);
@@ -314,8 +313,8 @@ void ScenarioEngine::advanceCursor(Source source, bool& passEnd)
     m_player.restoreSavedVolume();
     // Boxes changed during the pass take effect from the next pass of this source only.
     takeCopies(source);
-    m_timer.stop();
-    m_timer.start();
+    m_timer->stop();
+    m_timer->start();
 }
 
 void ScenarioEngine::passStartOrIdle(Source source, bool passEnd)

@@ -9,6 +9,7 @@
 
 #include "core/scenario/scenario_priority.h"
 #include "core/scenario/scenario_source.h"
+#include "core/timing/scheduler.h"
 
 namespace darvent {
 
@@ -18,8 +19,6 @@ class ScenarioInputs;
 class ScenarioEventJournal;
 class ScenarioPlayer;
 class ScenarioTables;
-class Scheduler;
-class Timer;
 struct ScenarioView;
 
 struct StepCursor {
@@ -84,7 +83,7 @@ private:
     void setStartStop(const char* caption, bool running);
     void setPauseFace(const char* caption, bool pausedLook);
 
-    Timer& m_timer;
+    TimerHandle m_timer;
     ScenarioTables& m_tables;
     ScenarioView& m_view;
     InputSimulation& m_simulation;

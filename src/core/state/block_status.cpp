@@ -17,12 +17,11 @@ BlockStatusView::BlockStatusView()
 }
 
 BlockStatus::BlockStatus(Scheduler& scheduler, const StatusSource& status)
-    : m_status(status), m_refreshTimer(scheduler.timer(timers::Timer_animation_sost_bloka))
+    : m_status(status), m_refreshTimer(scheduler.claim(StationTimer::BlockStatusRefresh, [this] { refresh(); }))
 {
-    m_refreshTimer.setHandler([this] { refresh(); });
 }
 
-bool BlockStatus::isOpen() const { return m_refreshTimer.enabled(); }
+bool BlockStatus::isOpen() const { return m_refreshTimer->enabled(); }
 
 bool BlockStatus::open(int n)
 {
@@ -32,11 +31,11 @@ bool BlockStatus::open(int n)
     // The title is built once; the colours follow from the first refresh on.
     const BlockRecord record = blockRecord(m_status.statusBlock(), n);
     m_view.title.set("Блок ZB" + std::to_string(n) + ", группа - " + std::to_string(groupNumber(record)));
-    m_refreshTimer.start();
+    m_refreshTimer->start();
     return true;
 }
 
-void BlockStatus::closed() { m_refreshTimer.stop(); }
+void BlockStatus::closed() { m_refreshTimer->stop(); }
 
 void BlockStatus::refresh()
 {

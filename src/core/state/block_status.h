@@ -9,12 +9,11 @@
 #include "core/common/property.h"
 #include "core/common/rgb.h"
 #include "core/state/status_block.h"
+#include "core/timing/scheduler.h"
 
 namespace darvent {
 
-class Scheduler;
 class StatusSource;
-class Timer;
 
 namespace block_status_text {
 inline constexpr const char* kLegend[4] = {
@@ -82,7 +81,7 @@ public:
 
 private:
     const StatusSource& m_status;
-    Timer& m_refreshTimer;
+    TimerHandle m_refreshTimer;
     BlockStatusView m_view;
     int m_block = 0;
 };

@@ -14,7 +14,7 @@ std::uint8_t zoneBit(int k) { return static_cast<std::uint8_t>(1u << (k - 1)); }
 ZoneConsole::ZoneConsole(Scheduler& scheduler, CommandImage& image, const DkPassFlag& dkPass,
                          Property<bool>& setAddressEnabled)
     : m_image(image), m_dkPass(dkPass), m_setAddressEnabled(setAddressEnabled),
-      m_releaseTimer(scheduler.timer(timers::Timer_clear_color_bt))
+      m_releaseTimer(scheduler.timer(StationTimer::ButtonRelease))
 {}
 
 bool ZoneConsole::zoneSelected(int n, int k) const

@@ -6,10 +6,10 @@
 
 namespace darvent {
 
-AnimationTick::AnimationTick(Scheduler& scheduler, ControllerLink& link) : m_link(link)
-{
-    scheduler.timer(timers::Timer_animation).setHandler([this] { tick(); });
-}
+AnimationTick::AnimationTick(Scheduler& scheduler, ControllerLink& link, Drawer drawer)
+    : m_link(link), m_drawer(std::move(drawer)),
+      m_timer(scheduler.claim(StationTimer::ExchangeAndRedraw, [this] { tick(); }))
+{}
 
 void AnimationTick::tick()
 {

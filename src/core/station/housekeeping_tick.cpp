@@ -9,10 +9,9 @@ namespace darvent {
 HousekeepingTick::HousekeepingTick(Scheduler& scheduler, ExchangeCycle& exchange, const CommandImage& image,
                                    Journal& journal, const HousekeepingInputSource& inputs,
                                    SettingsChangedIndicator& indicator)
-    : m_exchange(exchange), m_image(image), m_journal(journal), m_inputs(inputs), m_indicator(indicator)
-{
-    scheduler.timer(timers::Timer_tmp).setHandler([this] { tick(); });
-}
+    : m_exchange(exchange), m_image(image), m_journal(journal), m_inputs(inputs), m_indicator(indicator),
+      m_timer(scheduler.claim(StationTimer::Housekeeping, [this] { tick(); }))
+{}
 
 void HousekeepingTick::tick()
 {

@@ -1,4 +1,4 @@
-// The housekeeping tick (Timer_tmp, every 100 ms): command image entries 92 and 91, the
+// The housekeeping tick (every 100 ms from the first activation): command image entries 92 and 91, the
 // journal view trimming, the daily journal re-creation, the diagnostic captions of the
 // scenario tab and the settings-changed indicator, in that order.
 #pragma once
@@ -7,6 +7,7 @@
 
 #include "core/common/property.h"
 #include "core/link/exchange_cycle.h"
+#include "core/timing/scheduler.h"
 
 namespace darvent {
 
@@ -39,13 +40,14 @@ struct DiagnosticCaptions {
 
 class HousekeepingTick {
 public:
-    // Attaches the handler of Timer_tmp; the station enables the timer at activation.
+    // Claims the housekeeping timer; the station starts it at activation.
     HousekeepingTick(Scheduler& scheduler, ExchangeCycle& exchange, const CommandImage& image, Journal& journal,
                      const HousekeepingInputSource& inputs, SettingsChangedIndicator& indicator);
     HousekeepingTick(const HousekeepingTick&) = delete;
     HousekeepingTick& operator=(const HousekeepingTick&) = delete;
 
     void tick();
+    void start() { m_timer->start(); }
 
     DiagnosticCaptions& captions() { return m_captions; }
     const DiagnosticCaptions& captions() const { return m_captions; }
@@ -57,6 +59,7 @@ private:
     const HousekeepingInputSource& m_inputs;
     SettingsChangedIndicator& m_indicator;
     DiagnosticCaptions m_captions;
+    TimerHandle m_timer;
 };
 
 } // namespace darvent

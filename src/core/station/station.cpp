@@ -59,13 +59,16 @@ Station::Station(StationEnvironment env)
           m_env.scheduler, m_link->image(), m_statusSource, StateInputs{m_feeds, m_feeds, m_modbusInput, m_feeds},
           StateOutputs{FaultSummaryView{m_shell.messageErrorZB, m_shell.tabSheet1Image},
                        m_link->view().setAddressKC5120Enabled})),
-      m_animation(m_env.scheduler, *m_link),
-      m_housekeepingInputs(std::make_unique<HousekeepingInputs>(*m_modbus, m_scenarios->tables(), m_env.settings)),
+      m_journalSettings(m_env.journal, m_env.scheduler.timer(StationTimer::ButtonRelease)),
+      m_buttonRelease(m_env.scheduler.claim(StationTimer::ButtonRelease, [this] { releaseButtons(); })),
+      m_settings(m_env.makeSettingsFile(StationModels{m_journalSettings, *m_state, *m_modbus, *m_scenarios, *m_link,
+                                                      m_shell, [this] { m_buttonRelease->start(); }})),
+      m_animation(m_env.scheduler, *m_link, [this] { m_state->drawingHalf(); }),
+      m_housekeepingInputs(std::make_unique<HousekeepingInputs>(*m_modbus, m_scenarios->tables(), m_settings)),
       m_housekeeping(m_env.scheduler, m_link->exchange(), m_link->image(), m_env.journal, *m_housekeepingInputs,
                      *m_housekeepingInputs),
-      m_journalSettings(m_env.journal, m_env.scheduler.timer(timers::Timer_clear_color_bt))
+      m_receivePoll(m_env.scheduler.claim(StationTimer::ReceivePoll, [this] { receivePoll(); }))
 {
-    m_animation.setDrawer([this] { m_state->drawingHalf(); });
     linkRelayNumbers();
     m_inputSimulationCaption =
         m_scenarios->simulation().simulationPanelsVisible.subscribe([this](bool shown) {
@@ -73,23 +76,30 @@ Station::Station(StationEnvironment env)
             caption.visible = shown;
             m_shell.inputSimulationCaption.set(caption);
         });
-    // The receive poll watches the hidden panels' keys and refreshes "Step Auto = " before
-    // it turns to the line.
-    m_env.scheduler.timer(timers::Timer_priem).setHandler([this] {
-        m_scenarios->receivePoll(m_env.keys);
-        m_link->receiver().poll();
-    });
-    // One release of any console button restores every button face, whoever owns it.
-    Timer& release = m_env.scheduler.timer(timers::Timer_clear_color_bt);
-    release.setHandler([this, &release] {
-        release.stop();
-        m_link->restoreButtonColour();
-        m_state->console().restoreButtonColours();
-        m_journalSettings.restoreButtonColour();
-    });
 }
 
 Station::~Station() = default;
+
+void Station::receivePoll()
+{
+    // The hidden panels' keys and "Step Auto = " come before the line, so a key held at
+    // this poll counts with the frame read in it.
+    m_scenarios->receivePoll(m_env.keys);
+    m_link->receivePoll();
+}
+
+void Station::releaseButtons()
+{
+    m_buttonRelease->stop();
+    m_link->restoreButtonColour();
+    m_state->console().restoreButtonColours();
+    m_journalSettings.restoreButtonColour();
+}
+
+ScenarioRunFlags Station::runFlags() const
+{
+    return ScenarioRunFlags{m_scenarios->engine().running(), m_scenarios->engine().paused()};
+}
 
 // The ModBus tab edits a group's relay number; the poll reads it from the ModBus line and
 // the settings file loads and saves it there. The operator's text goes through the line's
@@ -147,7 +157,7 @@ bool Station::create()
         m_env.dialogs.informAndWait(audioError, DialogIcon::Error);
         return false;
     }
-    m_env.settings.setCurrent(configPath());
+    m_settings.setCurrent(configPath());
     m_link->openAtStartup();
     return true;
 }
@@ -167,7 +177,7 @@ void Station::activate(int screenWidth)
             // end: the retention days, the priority and the command image entries must be
             // the loaded ones, not the defaults.
             m_startup = Startup::Loading;
-            m_env.settings.load([this](bool ok) {
+            m_settings.load([this](bool ok) {
                 m_settingsLoadFailed = !ok;
                 m_startup = Startup::Done;
                 afterFirstBlock();
@@ -175,7 +185,7 @@ void Station::activate(int screenWidth)
             return;
         }
         m_env.dialogs.inform(kNoConfigMessage, DialogIcon::None);
-        m_env.settings.applyDefaults();
+        m_settings.applyDefaults();
         m_startup = Startup::Done;
     }
     // An activation while the first load still runs (a box of the load handing activation
@@ -189,14 +199,14 @@ void Station::afterFirstBlock()
 {
     // The priority order follows the chosen entry at every activation.
     m_scenarios->engine().applyPriority();
-    m_env.settings.activated();
+    m_settings.activated();
 
     m_shell.tabSheet4Image.set(4);
     m_env.journal.removeOld();
-    m_env.scheduler.timer(timers::Timer_animation).start();
+    m_animation.start();
     m_env.help.showHelp();
     m_modbus->onActivated();
-    m_env.scheduler.timer(timers::Timer_tmp).start();
+    m_housekeeping.start();
 }
 
 void Station::showPlayerTitle(const std::string& title)
@@ -211,7 +221,7 @@ bool Station::startScenariosUnattended(std::string& reason)
         return false;
     }
     if (m_settingsLoadFailed) {
-        reason = "the settings file " + m_env.settings.current() +
+        reason = "the settings file " + m_settings.current() +
                  " failed to load, so the scenario tables are not the stored ones; no scenario run started";
         return false;
     }
@@ -230,7 +240,7 @@ void Station::endInOrder()
 void Station::close()
 {
     if (m_env.dialogs.askYesNo(kSaveQuestion, DialogIcon::None) == Answer::Yes)
-        m_env.settings.save();
+        m_settings.save();
     // Then the station ends as on a termination signal: a running scenario stops with its
     // journal line before the journal closes.
     endInOrder();

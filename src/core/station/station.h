@@ -36,6 +36,18 @@ namespace darvent {
 class AdapterDriver;
 class SerialPorts;
 
+// The station's own models, from which its settings file is made.
+struct StationModels {
+    JournalSettings& journal;
+    SystemState& state;
+    ModbusLink& modbus;
+    Scenarios& scenarios;
+    ControllerLink& link;
+    ShellView& shell;
+    // Starts the button release timer (the settings tab's "Ввод" shows pressed until it).
+    std::function<void()> buttonPressed;
+};
+
 struct StationEnvironment {
     Scheduler& scheduler;
     Clock& clock;
@@ -48,7 +60,9 @@ struct StationEnvironment {
     Player& player;
     ScenarioPlayer& scenarioPlayer; // the same player, as the scenario run drives it
     Journal& journal;
-    SettingsFile& settings;
+    // Makes the settings file from the station's models, once, when they exist; the file
+    // lives as long as the station.
+    std::function<SettingsFile&(const StationModels&)> makeSettingsFile;
     std::function<bool(const std::string&)> fileExists;
     std::function<void(int ms)> pause;
     std::function<void()> requestQuit;
@@ -108,6 +122,10 @@ public:
     Scenarios& scenarios() { return *m_scenarios; }
     // The playlist's length reaches the 128 message selectors through this.
     MessageSelectors& messageSelectors() { return m_messageSelectors; }
+    // Whether a scenario run goes on, and paused: the player guards its buttons by it.
+    ScenarioRunFlags runFlags() const;
+    // The adapters the system lists have changed (hot-plug).
+    void devicesChanged() { m_link->onDevicesChanged(); }
     // The unattended start after start-up (--run-scenarios). False with the reason when it
     // starts nothing: start-up not completed, the settings file failed to load (the run
     // would use settings the operator never made), the scenarios switched off.
@@ -135,13 +153,18 @@ private:
     // of the run.
     ScenarioStateFeeds m_feeds;
     std::unique_ptr<SystemState> m_state;
-    // Each attaches its own timer handler.
+    JournalSettings m_journalSettings;
+    // One release of any button restores every button face, whoever owns it.
+    TimerHandle m_buttonRelease;
+    SettingsFile& m_settings;
+    // Each claims its own timer.
     AnimationTick m_animation;
     // The ModBus line's and the scenario tables' part of entries 91 and 92, and the
     // settings-changed indicator.
     std::unique_ptr<HousekeepingInputs> m_housekeepingInputs;
     HousekeepingTick m_housekeeping;
-    JournalSettings m_journalSettings;
+    // The receive poll's work, in its order: see receivePoll().
+    TimerHandle m_receivePoll;
     // The relay number edits of the ModBus tab and the ModBus line's relay numbers are one
     // field: see linkRelayNumbers().
     std::vector<Subscription> m_relayLinks;
@@ -152,6 +175,9 @@ private:
     bool m_settingsLoadFailed = false;
 
     void linkRelayNumbers();
+    // Every 10 ms: the hidden panels' keys and "Step Auto = ", then the controller line.
+    void receivePoll();
+    void releaseButtons();
     // The activation's steps after the one-time block: snapshot, priority, tab image,
     // journal retention, exchange tick, help, ModBus polling, housekeeping tick.
     void afterFirstBlock();

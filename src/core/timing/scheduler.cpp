@@ -25,34 +25,96 @@ void Timer::setInterval(int ms)
 
 void Timer::fire()
 {
-    if (m_handler)
-        m_handler();
+    if (!m_handler)
+        return;
+    // The handler may give its timer up, or its owner may claim it anew, while it runs:
+    // it is held here meanwhile and put back only when the claim is still the same.
+    Handler running = std::move(m_handler);
+    m_handler = nullptr;
+    const unsigned claim = m_claim;
+    running();
+    if (m_claim == claim)
+        m_handler = std::move(running);
 }
 
-Timer& Scheduler::add(TimerId name, int intervalMs, bool enabled)
+TimerHandle& TimerHandle::operator=(TimerHandle&& other) noexcept
 {
-    if (find(name))
-        throw std::logic_error("timer added twice: " + name.str());
-    m_timers.push_back(std::unique_ptr<Timer>(new Timer(*this, name.str(), intervalMs, enabled, m_timers.size())));
+    if (this != &other) {
+        release();
+        m_timer = other.m_timer;
+        other.m_timer = nullptr;
+    }
+    return *this;
+}
+
+void TimerHandle::setHandler(Timer::Handler handler)
+{
+    ++m_timer->m_claim;
+    m_timer->m_handler = std::move(handler);
+}
+
+void TimerHandle::release()
+{
+    if (!m_timer)
+        return;
+    m_timer->stop();
+    m_timer->m_handler = nullptr;
+    m_timer->m_claimed = false;
+    ++m_timer->m_claim;
+    m_timer = nullptr;
+}
+
+Timer& Scheduler::create(std::string label, int intervalMs, bool enabled)
+{
+    m_timers.push_back(std::unique_ptr<Timer>(new Timer(*this, std::move(label), intervalMs, enabled, m_timers.size())));
     Timer& created = *m_timers.back();
     if (enabled)
         arm(created);
     return created;
 }
 
-Timer* Scheduler::find(TimerId name) const
+TimerHandle Scheduler::add(std::string label, int intervalMs, bool enabled, Timer::Handler handler)
 {
-    for (const auto& t : m_timers)
-        if (t->name() == name.name())
-            return t.get();
-    return nullptr;
+    Timer& created = create(std::move(label), intervalMs, enabled);
+    created.m_claimed = true;
+    ++created.m_claim;
+    created.m_handler = std::move(handler);
+    return TimerHandle(created);
 }
 
-Timer& Scheduler::timer(TimerId name) const
+void Scheduler::createStationTimers()
 {
-    Timer* t = find(name);
+    for (const auto& entry : kStationTimers) {
+        auto& slot = m_station[static_cast<std::size_t>(entry.id)];
+        if (entry.createdAtStart && !slot)
+            slot = &create(entry.label, entry.intervalMs, entry.enabledAtCreation);
+    }
+}
+
+TimerHandle Scheduler::claim(StationTimer id, Timer::Handler handler)
+{
+    const TimerEntry& entry = timerEntry(id);
+    auto& slot = m_station[static_cast<std::size_t>(id)];
+    if (!slot) {
+        if (entry.createdAtStart)
+            throw std::logic_error(std::string("timer claimed before the station timers exist: ") + entry.label);
+        slot = &create(entry.label, entry.intervalMs, entry.enabledAtCreation);
+    }
+    if (slot->m_claimed)
+        throw std::logic_error(std::string("timer claimed twice: ") + entry.label);
+    slot->m_claimed = true;
+    ++slot->m_claim;
+    slot->m_handler = std::move(handler);
+    return TimerHandle(*slot);
+}
+
+Timer* Scheduler::find(StationTimer id) const { return m_station[static_cast<std::size_t>(id)]; }
+
+Timer& Scheduler::timer(StationTimer id) const
+{
+    Timer* t = find(id);
     if (!t)
-        throw std::out_of_range("no timer named " + name.str());
+        throw std::out_of_range(std::string("no station timer ") + timerEntry(id).label);
     return *t;
 }
 

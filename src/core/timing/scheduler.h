@@ -1,8 +1,10 @@
-// Named timers that carry the whole station. Every timer has a name, an interval, an
-// enabled flag and one handler; a backend (QTimer in production, virtual time in tests)
-// makes the due timers fire, always on the one thread that runs behaviour.
+// The timers that carry the whole station. Every timer has an interval, an enabled flag and
+// at most one owner, whose handle alone gives it its handler; a backend (QTimer in
+// production, virtual time in tests) makes the due timers fire, always on the one thread
+// that runs behaviour.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,16 +12,19 @@
 #include <vector>
 
 #include "core/timing/timer_id.h"
+#include "core/timing/timer_table.h"
 
 namespace darvent {
 
 class Scheduler;
+class TimerHandle;
 
 class Timer {
 public:
     using Handler = std::function<void()>;
 
-    const std::string& name() const { return m_name; }
+    // What the timer is for, in diagnostics; never its identity.
+    const std::string& label() const { return m_label; }
     int interval() const { return m_interval; }
     bool enabled() const { return m_enabled; }
 
@@ -29,35 +34,71 @@ public:
     void stop() { setEnabled(false); }
     // A new interval re-arms an enabled timer from now.
     void setInterval(int ms);
-    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    bool claimed() const { return m_claimed; }
 
     // Called by the backend when the timer is due.
     void fire();
 
 private:
     friend class Scheduler;
-    Timer(Scheduler& owner, std::string name, int interval, bool enabled, std::size_t index)
-        : m_owner(owner), m_name(std::move(name)), m_interval(interval), m_enabled(enabled), m_index(index)
+    friend class TimerHandle;
+    Timer(Scheduler& owner, std::string label, int interval, bool enabled, std::size_t index)
+        : m_owner(owner), m_label(std::move(label)), m_interval(interval), m_enabled(enabled), m_index(index)
     {}
 
     Scheduler& m_owner;
-    std::string m_name;
+    std::string m_label;
     int m_interval;
     bool m_enabled;
     std::size_t m_index;
+    bool m_claimed = false;
+    unsigned m_claim = 0; // counts claims and releases
     Handler m_handler;
+};
+
+// A timer's ownership: the handler is given once, when the timer is claimed, and nobody
+// else can replace it. When the handle ends, the timer stops and is free to be claimed
+// again.
+class TimerHandle {
+public:
+    TimerHandle() = default;
+    TimerHandle(TimerHandle&& other) noexcept : m_timer(other.m_timer) { other.m_timer = nullptr; }
+    TimerHandle& operator=(TimerHandle&& other) noexcept;
+    TimerHandle(const TimerHandle&) = delete;
+    TimerHandle& operator=(const TimerHandle&) = delete;
+    ~TimerHandle() { release(); }
+
+    explicit operator bool() const { return m_timer != nullptr; }
+    Timer& operator*() const { return *m_timer; }
+    Timer* operator->() const { return m_timer; }
+    // The owner may change what its timer runs, even from the handler itself.
+    void setHandler(Timer::Handler handler);
+    // Stops the timer and gives it up.
+    void release();
+
+private:
+    friend class Scheduler;
+    explicit TimerHandle(Timer& timer) : m_timer(&timer) {}
+    Timer* m_timer = nullptr;
 };
 
 class Scheduler {
 public:
     virtual ~Scheduler() = default;
 
-    // Adds a timer; names are unique. A timer created enabled is armed at once.
-    Timer& add(TimerId name, int intervalMs, bool enabled);
-    // The timer of that name, or nullptr.
-    Timer* find(TimerId name) const;
-    // The timer of that name; the name must exist.
-    Timer& timer(TimerId name) const;
+    // A timer of one user's own, claimed at once. A timer created enabled is armed at once.
+    TimerHandle add(std::string label, int intervalMs, bool enabled, Timer::Handler handler);
+
+    // The station's timers, in table order, none claimed yet. Those marked so are created
+    // only when first claimed.
+    void createStationTimers();
+    // The one claim of a station timer. A second claim while the first holds is a wiring
+    // error and throws at once, so no handler silently replaces another.
+    TimerHandle claim(StationTimer id, Timer::Handler handler);
+    // A station timer to start, stop or look at, or nullptr while it does not exist.
+    Timer* find(StationTimer id) const;
+    Timer& timer(StationTimer id) const;
+
     std::size_t size() const { return m_timers.size(); }
     Timer& at(std::size_t index) const { return *m_timers.at(index); }
 
@@ -69,7 +110,9 @@ protected:
 
 private:
     friend class Timer;
+    Timer& create(std::string label, int intervalMs, bool enabled);
     std::vector<std::unique_ptr<Timer>> m_timers;
+    std::array<Timer*, kStationTimerCount> m_station{};
 };
 
 // Of due times by timer index (-1 = not armed), the index of the earliest one at or before
@@ -83,7 +126,7 @@ public:
     std::int64_t now() const { return m_now; }
     void advance(std::int64_t ms);
     // Fires one timer's handler directly, as if it came due now.
-    void fireNow(TimerId name) { timer(name).fire(); }
+    void fireNow(StationTimer id) { timer(id).fire(); }
 
 protected:
     void arm(Timer& timer) override;

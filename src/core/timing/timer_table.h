@@ -1,80 +1,51 @@
-// The station's timers: every name, interval and enabled-at-creation state. Subsystems
-// attach their handlers to these timers by name.
+// What every station timer promises: its period and whether it runs from the moment the
+// timers are created. The order is the order timers due at the same moment fire in.
 #pragma once
 
 #include <array>
 
-#include "core/timing/scheduler.h"
+#include "core/timing/timer_id.h"
 
 namespace darvent {
 
-namespace timers {
-inline constexpr TimerId Timer_priem{"Timer_priem"};
-inline constexpr TimerId Timer_animation{"Timer_animation"};
-inline constexpr TimerId Timer_clear_color_bt{"Timer_clear_color_bt"};
-inline constexpr TimerId Timer_MusicVisualiz{"Timer_MusicVisualiz"};
-inline constexpr TimerId Timer_peredacha{"Timer_peredacha"};
-inline constexpr TimerId Timer_clear_ind_txd{"Timer_clear_ind_txd"};
-inline constexpr TimerId Timer_clear_ind_rxd{"Timer_clear_ind_rxd"};
-inline constexpr TimerId Timer_animation_sost_bloka{"Timer_animation_sost_bloka"};
-inline constexpr TimerId Timer_clear_in_buffer{"Timer_clear_in_buffer"};
-inline constexpr TimerId Timer1{"Timer1"};
-inline constexpr TimerId Timer2{"Timer2"};
-inline constexpr TimerId Timer3{"Timer3"};
-inline constexpr TimerId Timer4{"Timer4"};
-inline constexpr TimerId Timer_scenariy{"Timer_scenariy"};
-inline constexpr TimerId Timer_tmp{"Timer_tmp"};
-inline constexpr TimerId Timer_ResetSistemZB{"Timer_ResetSistemZB"};
-inline constexpr TimerId Timer_PauseMessage{"Timer_PauseMessage"};
-inline constexpr TimerId Timer_DelayPlay{"Timer_DelayPlay"};
-inline constexpr TimerId Timer_txd_exo{"Timer_txd_exo"};
-inline constexpr TimerId Timer_rxd_MB{"Timer_rxd_MB"};
-inline constexpr TimerId Timer_txd_MB{"Timer_txd_MB"};
-inline constexpr TimerId Timer_clear_ind_txd_mb{"Timer_clear_ind_txd_mb"};
-inline constexpr TimerId Timer_clear_ind_rxd_mb{"Timer_clear_ind_rxd_mb"};
-// Added by the adapter manager: the pause before adapters are reopened.
-inline constexpr TimerId Timer_reconnect{"Timer_reconnect"};
-// Added by the settings file: the next step of a settings load or save.
-inline constexpr TimerId Timer_settings{"Timer_settings"};
-} // namespace timers
-
 struct TimerEntry {
-    TimerId name;
+    StationTimer id;
+    const char* label; // for diagnostics only
     int intervalMs;
     bool enabledAtCreation;
+    // Created with the others, or only when its user first claims it.
+    bool createdAtStart = true;
 };
 
-inline constexpr std::array<TimerEntry, 23> kStationTimers{{
-    {timers::Timer_priem, 10, true},                  // receive poll of the controller link
-    {timers::Timer_animation, 300, false},            // exchange tick, then the overview redraw
-    {timers::Timer_clear_color_bt, 100, false},       // restores pressed console button colours
-    {timers::Timer_MusicVisualiz, 20, false},         // level meter; re-armed by AnimationThread
-    {timers::Timer_peredacha, 300, false},            // no action
-    {timers::Timer_clear_ind_txd, 50, false},         // TxD lamp back to grey
-    {timers::Timer_clear_ind_rxd, 100, false},        // RxD lamp back to grey, restarts the silence check
-    {timers::Timer_animation_sost_bloka, 100, false}, // block status window refresh
-    {timers::Timer_clear_in_buffer, 3000, false},     // silence check of the controller link
-    {timers::Timer1, 80, false},                      // IndKont4 back to grey
-    {timers::Timer2, 80, false},                      // IndKont3 back to grey
-    {timers::Timer3, 80, false},                      // IndKont5 back to grey
-    {timers::Timer4, 80, false},                      // IndKont6 back to grey
-    {timers::Timer_scenariy, 50, false},              // scenario execution
-    {timers::Timer_tmp, 100, false},                  // housekeeping
-    {timers::Timer_ResetSistemZB, 1000, false},       // the two steps of the control reset
-    {timers::Timer_PauseMessage, 1000, false},        // pause between repeats: SetPauseMessage x 1000
-    {timers::Timer_DelayPlay, 2000, false},           // delay before playback: SetDelayPlay x 1000
-    {timers::Timer_txd_exo, 1000, true},              // heartbeat entry of the command image
-    {timers::Timer_rxd_MB, 200, false},               // ModBus reception
-    {timers::Timer_txd_MB, 300, false},               // ModBus request
-    {timers::Timer_clear_ind_txd_mb, 200, false},     // ModBus TxD lamp
-    {timers::Timer_clear_ind_rxd_mb, 200, false},     // ModBus RxD lamp
+// The window's timers each row stands for are named in the comments.
+inline constexpr std::array<TimerEntry, kStationTimerCount> kStationTimers{{
+    {StationTimer::ReceivePoll, "receive poll", 10, true},                    // Timer_priem
+    {StationTimer::ExchangeAndRedraw, "exchange and redraw", 300, false},     // Timer_animation
+    {StationTimer::ButtonRelease, "button release", 100, false},              // Timer_clear_color_bt
+    {StationTimer::LevelMeter, "level meter", 20, false},                     // Timer_MusicVisualiz
+    {StationTimer::TransmitSpare, "transmit spare", 300, false},              // Timer_peredacha
+    {StationTimer::TxdLampOff, "TxD lamp off", 50, false},                    // Timer_clear_ind_txd
+    {StationTimer::RxdLampOff, "RxD lamp off", 100, false},                   // Timer_clear_ind_rxd
+    {StationTimer::BlockStatusRefresh, "block status refresh", 100, false},   // Timer_animation_sost_bloka
+    {StationTimer::SilenceCheck, "silence check", 3000, false},               // Timer_clear_in_buffer
+    {StationTimer::CommandSentLampOff, "command sent lamp off", 80, false},   // Timer1
+    {StationTimer::StatusAcceptedLampOff, "status accepted lamp off", 80, false}, // Timer2
+    {StationTimer::AcknowledgedLampOff, "acknowledged lamp off", 80, false},  // Timer3
+    {StationTimer::RepeatLampOff, "repeat lamp off", 80, false},              // Timer4
+    {StationTimer::ScenarioStep, "scenario step", 50, false},                 // Timer_scenariy
+    {StationTimer::Housekeeping, "housekeeping", 100, false},                 // Timer_tmp
+    {StationTimer::ControlReset, "control reset", 1000, false},               // Timer_ResetSistemZB
+    {StationTimer::MessagePause, "message pause", 1000, false},               // Timer_PauseMessage
+    {StationTimer::MessageDelay, "message delay", 2000, false},               // Timer_DelayPlay
+    {StationTimer::Heartbeat, "heartbeat", 1000, true},                       // Timer_txd_exo
+    {StationTimer::ModbusReceive, "ModBus receive", 200, false},              // Timer_rxd_MB
+    {StationTimer::ModbusRequest, "ModBus request", 300, false},              // Timer_txd_MB
+    {StationTimer::ModbusTxdLampOff, "ModBus TxD lamp off", 200, false},      // Timer_clear_ind_txd_mb
+    {StationTimer::ModbusRxdLampOff, "ModBus RxD lamp off", 200, false},      // Timer_clear_ind_rxd_mb
+    {StationTimer::Reconnect, "reconnect", 300, false, false},
+    {StationTimer::SettingsStep, "settings step", 0, false, false},
 }};
 
-// Adds every station timer to the scheduler, without handlers.
-inline void createStationTimers(Scheduler& scheduler)
-{
-    for (const auto& entry : kStationTimers)
-        scheduler.add(entry.name, entry.intervalMs, entry.enabledAtCreation);
-}
+constexpr const TimerEntry& timerEntry(StationTimer id) { return kStationTimers[static_cast<std::size_t>(id)]; }
 
 } // namespace darvent
