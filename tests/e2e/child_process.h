@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,11 +28,19 @@ public:
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& env = {})
     {
         m_name = argv.empty() ? std::string() : argv[0].substr(argv[0].rfind('/') + 1);
+        // Close-on-exec: a later child must not hold this one's standard input open, or an
+        // --exit-on-eof simulator never sees its end.
         int in[2], out[2], err[2];
-        if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
             std::abort();
+        const pid_t parent = getpid();
         m_pid = fork();
         if (m_pid == 0) {
+            // A test process that crashes takes its children with it instead of leaving a
+            // station running on its folders and pseudo-terminals.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(127);
             dup2(in[0], 0);
             dup2(out[1], 1);
             dup2(err[1], 2);
@@ -113,6 +122,14 @@ public:
     {
         const std::string text = line + "\n";
         ASSERT_EQ(write(m_in, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    // The end of the child's standard input, as when the test's side of the pipe goes.
+    void closeInput()
+    {
+        if (m_in >= 0)
+            close(m_in);
+        m_in = -1;
     }
 
     // Collects output for the given time; returns when `until` says so or time is up.

@@ -1,14 +1,19 @@
 // The child process wrapper of the end-to-end tests: a child that has ended is seen as
-// ended, and one that will not end costs its test a bounded wait and a failure, not the
-// CTest timeout.
+// ended, one that will not end costs its test a bounded wait and a failure, not the CTest
+// timeout, and none outlives a test process that crashes.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/child_process.h"
@@ -56,6 +61,56 @@ TEST(ChildProcess, RunUntilCollectsTheOutputOfEveryChild)
                               [&] { return first.out() == "one\n" && second.out() == "two\n"; }))
         << first.out() << second.out();
     EXPECT_FALSE(e2e::runUntil(std::chrono::milliseconds(50), {&first, &second}, [] { return false; }));
+}
+
+TEST(ChildProcess, InputOfAChildEndsWhenTheTestClosesItWhileOtherChildrenRun)
+{
+    Child reader({"/bin/sh", "-c", "cat >/dev/null; echo input ended"});
+    Child other({"/bin/sleep", "60"});
+    reader.closeInput();
+    EXPECT_TRUE(reader.pump(std::chrono::seconds(5), [&] { return reader.out() == "input ended\n"; }))
+        << "a later child holds the input open";
+}
+
+TEST(ChildProcess, ChildrenEndWithATestProcessThatIsKilled)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t test = ::fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+        // The crashing test: two children, the simulator's way of waiting for the end of its
+        // input included, then SIGKILL with both running.
+        ::close(pipeEnds[0]);
+        Child reader({"/bin/sh", "-c", "cat >/dev/null; exec sleep 60"});
+        Child sleeper({"/bin/sleep", "60"});
+        const std::string pids = std::to_string(reader.pid()) + " " + std::to_string(sleeper.pid());
+        [[maybe_unused]] const auto written = ::write(pipeEnds[1], pids.data(), pids.size());
+        ::close(pipeEnds[1]);
+        ::kill(::getpid(), SIGKILL);
+    }
+    ::close(pipeEnds[1]);
+    char buffer[64] = {};
+    ASSERT_GT(::read(pipeEnds[0], buffer, sizeof buffer - 1), 0);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(test, &status, 0), test);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::istringstream pids(buffer);
+    for (pid_t pid; pids >> pid;) {
+        // Ended: gone, or a zombie left for whoever adopted it to reap.
+        const auto ended = [pid] {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string id, name, state;
+            return !(stat >> id >> name >> state) || state == "Z";
+        };
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        while (!ended() && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(ended()) << "child " << pid << " outlived the test process";
+        if (!ended())
+            ::kill(pid, SIGKILL);
+    }
 }
 
 } // namespace
