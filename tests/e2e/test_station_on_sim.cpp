@@ -57,19 +57,10 @@ protected:
                                        std::vector<std::string>{"QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"});
     }
 
-    // Collects both processes' output until the condition holds or the limit passes; the
-    // limit only bounds a failing run.
     template <class Pred>
     bool runUntil(std::chrono::milliseconds limit, Pred condition)
     {
-        const auto end = Clock::now() + limit;
-        while (!condition()) {
-            if (Clock::now() >= end)
-                return false;
-            station->pump(std::chrono::milliseconds(20), [] { return false; });
-            sim->pump(std::chrono::milliseconds(5), [] { return false; });
-        }
-        return true;
+        return e2e::runUntil(limit, {station.get(), sim.get()}, condition);
     }
 
     int accepted() const { return countOf(station->err(), "link: status frame accepted"); }

@@ -63,18 +63,10 @@ protected:
         return std::make_unique<Child>(argv, env);
     }
 
-    // Collects the processes' output until the condition holds or the limit passes.
     template <class Pred>
     bool runUntil(std::chrono::milliseconds limit, Pred condition)
     {
-        const auto end = Clock::now() + limit;
-        while (!condition()) {
-            if (Clock::now() >= end)
-                return false;
-            station->pump(std::chrono::milliseconds(20), [] { return false; });
-            sim->pump(std::chrono::milliseconds(5), [] { return false; });
-        }
-        return true;
+        return e2e::runUntil(limit, {station.get(), sim.get()}, condition);
     }
 
     int accepted() const { return countOf(station->err(), "link: status frame accepted"); }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 
@@ -40,7 +41,20 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const ControllerModel& m) { return m.console(6).present && !m.console(6).fault; }},
         ConsoleCase{"console 1 absent", [](const ControllerModel& m) { return !m.console(1).present; }},
         ConsoleCase{"silent on", [](const ControllerModel& m) { return m.silent(); }},
-        ConsoleCase{"  garbage   on ", [](const ControllerModel& m) { return m.garbage(); }}));
+        ConsoleCase{"  garbage   on ", [](const ControllerModel& m) { return m.garbage(); }}),
+    // Named after the command: "linefault 5 0x81" runs as linefault_5_0x81.
+    [](const ::testing::TestParamInfo<ConsoleCase>& info) {
+        std::string name;
+        for (const char* c = info.param.line; *c != '\0'; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+            else if (!name.empty() && name.back() != '_')
+                name += '_';
+        }
+        while (!name.empty() && name.back() == '_')
+            name.pop_back();
+        return name;
+    });
 
 TEST_P(SimConsoleTest, CommandSwitchesTheInstallation)
 {
