@@ -52,7 +52,7 @@ BENCHMARK(BM_SpectrumAndFrame)->Unit(benchmark::kMicrosecond);
 void BM_PlayerDisplayTick(benchmark::State& state)
 {
     ManualScheduler scheduler;
-    createStationTimers(scheduler);
+    scheduler.createStationTimers();
     FakeAudioBackend audio([&scheduler] { return scheduler.now(); });
     ScriptedDialogs dialogs;
     struct NoFiles : MessageFileDialog {

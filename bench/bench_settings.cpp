@@ -16,7 +16,7 @@ struct Rig {
                [this](const std::string& p) { return model.existingFiles.count(p) != 0; }},
               registry)
     {
-        createStationTimers(scheduler);
+        scheduler.createStationTimers();
         model.bindTo(registry);
         model.fillVaried(11);
         for (int k = 1; k <= 100; ++k) {

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A whole settings load over the bytes, unpaced.
     ManualScheduler scheduler;
-    createStationTimers(scheduler);
+    scheduler.createStationTimers();
     FileDialogs dialogs;
     MemoryIniStorage storage;
     storage.files["/f.ini"] = std::string(bytes);

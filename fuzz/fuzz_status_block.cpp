@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(tabImage() == (anyRed ? image_list::kFault : image_list::kNone));
 
     ManualScheduler scheduler;
-    createStationTimers(scheduler);
+    scheduler.createStationTimers();
     BlockStatus window(scheduler, status);
     for (int n = 1; n <= kBlockCount; ++n) {
         check(window.open(n));
