@@ -4,17 +4,23 @@
 #include <gtest/gtest.h>
 
 #include "core/audio/message_player.h"
+#include "core/audio/player_settings_keys.h"
 #include "core/config/ini_document.h"
-#include "core/config/settings_bindings.h"
 #include "core/config/settings_job.h"
-#include "core/config/station_settings.h"
 #include "core/journal/event_journal.h"
 #include "core/journal/journal_settings.h"
+#include "core/journal/journal_settings_keys.h"
+#include "core/link/link_settings_keys.h"
+#include "core/modbus/modbus_settings_keys.h"
+#include "core/scenario/scenario_settings_keys.h"
 #include "core/scenario/scenarios.h"
 #include "core/shell/shell_view.h"
 #include "core/state/image_list.h"
 #include "core/state/overview.h"
+#include "core/state/state_settings_keys.h"
 #include "core/state/system_state.h"
+#include "core/station/shell_settings_keys.h"
+#include "core/station/station_settings.h"
 #include "fake_audio_backend.h"
 #include "fake_journal_file_system.h"
 #include "modbus_rig.h"
@@ -53,7 +59,8 @@ struct StationModels {
         bindSystemState(registry, state);
         bindPlayer(registry, player);
         bindModbus(registry, *mb.mb);
-        bindScenarios(registry, scenarios, mb.mb.get());
+        bindScenarios(registry, scenarios,
+                      [this](int group, bool ticked) { mb.mb->relays().setActivated(group, ticked); });
         bindCommandImage(registry, image, mb.rig.link->view());
         bindMainWindow(registry, shell);
         job.setPaced(false);

@@ -27,7 +27,7 @@
 #include "core/common/calendar.h"
 #include "core/config/ini_document.h"
 #include "core/station/station_assembly.h"
-#include "core/config/station_settings.h"
+#include "core/station/station_settings.h"
 #include "core/journal/event_journal.h"
 #include "core/station/station.h"
 #include "core/timing/timer_table.h"

@@ -1,7 +1,8 @@
 // What each subsystem contributes to the settings file: its keys, bound to the model that
 // holds their values (a save reads them, a load sets them with the effects an operator's
 // change has), and the steps of the load that are not a single key. The file layout fixes
-// the order; wiring a subsystem is binding its keys here.
+// the order; each subsystem binds its own keys (its *_settings_keys.h), the station
+// composes them.
 #pragma once
 
 #include <functional>
@@ -35,6 +36,10 @@ struct PlaylistBinding {
     std::function<void()> selectFirst;
     explicit operator bool() const { return paths && clear && add && selectFirst; }
 };
+
+// A selector's position as the load sets it: an index outside its items leaves no entry
+// selected.
+constexpr int loadedSelection(int index, int items) { return index >= 0 && index < items ? index : -1; }
 
 class SettingsRegistry {
 public:

@@ -10,7 +10,7 @@
 
 #include "core/audio/message_player.h"
 #include "core/common/regional_formats.h"
-#include "core/config/station_settings.h"
+#include "core/station/station_settings.h"
 #include "core/journal/event_journal.h"
 #include "core/station/station.h"
 

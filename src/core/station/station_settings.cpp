@@ -1,13 +1,19 @@
-#include "core/config/station_settings.h"
+#include "core/station/station_settings.h"
 
 #include "core/audio/message_player.h"
-#include "core/config/settings_bindings.h"
+#include "core/audio/player_settings_keys.h"
 #include "core/journal/journal_settings.h"
+#include "core/journal/journal_settings_keys.h"
 #include "core/link/controller_link.h"
+#include "core/link/link_settings_keys.h"
 #include "core/modbus/modbus_link.h"
+#include "core/modbus/modbus_settings_keys.h"
+#include "core/scenario/scenario_settings_keys.h"
 #include "core/scenario/scenarios.h"
 #include "core/shell/shell_view.h"
+#include "core/state/state_settings_keys.h"
 #include "core/state/system_state.h"
+#include "core/station/shell_settings_keys.h"
 
 namespace darvent {
 namespace {
@@ -58,7 +64,9 @@ StationSettings::StationSettings(StationSettingsEnvironment env, SettingsModels 
     bindSystemState(m_registry, m.state);
     bindPlayer(m_registry, m.player);
     bindModbus(m_registry, m.modbus);
-    bindScenarios(m_registry, m.scenarios, &m.modbus);
+    ModbusLink& modbus = m.modbus;
+    bindScenarios(m_registry, m.scenarios,
+                  [&modbus](int group, bool ticked) { modbus.relays().setActivated(group, ticked); });
     bindCommandImage(m_registry, m.link.image(), m.link.view());
     bindMainWindow(m_registry, m.shell);
 }

@@ -1,0 +1,30 @@
+#include "core/audio/player_settings_keys.h"
+
+#include <string>
+
+#include "core/audio/message_player.h"
+#include "core/config/settings_registry.h"
+
+namespace darvent {
+
+void bindPlayer(SettingsRegistry& r, MessagePlayer& player)
+{
+    PlayerView& view = player.view();
+    r.bindNumber(
+        "trackbar1.position", [&view] { return view.volume.get(); }, [&player](int v) { player.setVolumePosition(v); });
+    r.bindHook(LoadHook::SavedVolume, [&player] { player.rememberVolume(); });
+    r.bindNumber(
+        "SetPauseMessage", [&view] { return view.setPauseMessage.get(); },
+        [&player](int v) { player.setPauseMessagePosition(v); });
+    r.bindNumber(
+        "SetDelayPlay", [&view] { return view.setDelayPlay.get(); },
+        [&player](int v) { player.setDelayPlayPosition(v); });
+    r.bindPlaylist(PlaylistBinding{
+        [&player] { return player.playlistPaths(); },
+        [&player] { player.clearPlaylist(); },
+        [&player](const std::string& path) { player.appendPlaylistEntry(path); },
+        [&player] { player.selectFirstEntry(); },
+    });
+}
+
+} // namespace darvent
