@@ -235,15 +235,15 @@ int main(int argc, char** argv)
     std::vector<Subscription> traces;
     if (parser.isSet(traceLink)) {
         const LinkView& view = station.link().view();
-        traces.push_back(view.indKont3.subscribe([](const Rgb& c) {
+        traces.push_back(view.frameAcceptedLamp.subscribe([](const Rgb& c) {
             if (c == colors::kLime)
                 std::fprintf(stderr, "link: status frame accepted\n");
         }));
-        traces.push_back(view.label590.subscribe([](const Caption& c) {
+        traces.push_back(view.silenceText.subscribe([](const Caption& c) {
             std::fprintf(stderr, c.text.empty() ? "link: exchange restored\n" : "link: silence: %s\n", c.text.c_str());
         }));
-        traces.push_back(
-            view.label586.subscribe([](const Caption& c) { std::fprintf(stderr, "link: %s\n", c.text.c_str()); }));
+        traces.push_back(view.controllerLinkText.subscribe(
+            [](const Caption& c) { std::fprintf(stderr, "link: %s\n", c.text.c_str()); }));
     }
 
     // SIGTERM, SIGINT and SIGHUP end the station in order on its own thread; further

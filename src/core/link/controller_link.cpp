@@ -19,10 +19,10 @@ ControllerLink::ControllerLink(Scheduler& scheduler, AdapterDriver& driver, Seri
     scheduler.timer(timers::Timer_txd_exo).setHandler([this] { m_exchange.heartbeat(); });
     scheduler.timer(timers::Timer_ResetSistemZB).setHandler([this] { m_exchange.resetTick(); });
     // The traffic lamps' timers run on once started: each tick turns its lamp grey.
-    scheduler.timer(timers::Timer1).setHandler([this] { m_view.indKont4.set(colors::kGrey); });
-    scheduler.timer(timers::Timer2).setHandler([this] { m_view.indKont3.set(colors::kGrey); });
-    scheduler.timer(timers::Timer3).setHandler([this] { m_view.indKont5.set(colors::kGrey); });
-    scheduler.timer(timers::Timer4).setHandler([this] { m_view.indKont6.set(colors::kGrey); });
+    scheduler.timer(timers::Timer1).setHandler([this] { m_view.commandSentLamp.set(colors::kGrey); });
+    scheduler.timer(timers::Timer2).setHandler([this] { m_view.frameAcceptedLamp.set(colors::kGrey); });
+    scheduler.timer(timers::Timer3).setHandler([this] { m_view.acknowledgedLamp.set(colors::kGrey); });
+    scheduler.timer(timers::Timer4).setHandler([this] { m_view.repeatLamp.set(colors::kGrey); });
     // The release timer fires once per release. The zone console restores its own buttons
     // on this tick too; the station may take the handler over and call restoreButtonColour().
     Timer& release = scheduler.timer(timers::Timer_clear_color_bt);
