@@ -71,7 +71,7 @@ void BM_PlayerDisplayTick(benchmark::State& state)
     player.pressPlay();
     for (auto _ : state) {
         player.displayTick();
-        benchmark::DoNotOptimize(player.view().pb1().bar[0]);
+        benchmark::DoNotOptimize(player.view().levelMeter().bar[0]);
     }
 }
 BENCHMARK(BM_PlayerDisplayTick)->Unit(benchmark::kMicrosecond);

@@ -18,8 +18,8 @@ struct Bench {
     NoContactSimulation simulation;
     HeldModbusInput modbus;
     Property<Caption> messageErrorZB{Caption{kFaultCaption, colors::kRed, false}};
-    Property<int> tabSheet1Image{image_list::kNone};
-    Overview overview{status, panels, source, simulation, modbus, FaultSummaryView{messageErrorZB, tabSheet1Image}};
+    Property<int> overviewTabImage{image_list::kNone};
+    Overview overview{status, panels, source, simulation, modbus, FaultSummaryView{messageErrorZB, overviewTabImage}};
     ChangeCounter counter;
     StatusBlock healthy{};
     StatusBlock silent{};
@@ -45,7 +45,7 @@ struct Bench {
         for (auto& lamp : overview.lamps().mb)
             counter.watch(lamp);
         counter.watch(messageErrorZB);
-        counter.watch(tabSheet1Image);
+        counter.watch(overviewTabImage);
         status.fresh = true;
         overview.draw();
     }

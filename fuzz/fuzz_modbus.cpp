@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             m.mb->settings().changeAddress(in.text(4));
             if (in.next() & 1)
                 m.mb->settings().addressFocusLeft();
-            const std::string& a = m.mb->settings().editAdrModBus.get();
+            const std::string& a = m.mb->settings().addressText.get();
             if (a.empty() || a.size() > 2 || a.find_first_not_of("0123456789") != std::string::npos)
                 fail("address field holds something other than one or two digits");
             break;
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             m.rig.scheduler.timer(StationTimer::ModbusRequest).fire();
             if (m.writes().size() != sentBefore + 8)
                 fail("request is not eight one-byte writes");
-            const auto address = static_cast<std::uint8_t>(std::stoi(m.mb->settings().editAdrModBus.get()));
+            const auto address = static_cast<std::uint8_t>(std::stoi(m.mb->settings().addressText.get()));
             if (m.writes()[sentBefore][0] != address || m.writes()[sentBefore + 1][0] != 0x01)
                 fail("request does not carry the field's address");
             const std::uint8_t before = m.input();

@@ -75,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int n = 1; n <= kBlockCount; ++n) {
         check(window.open(n));
         window.refresh();
-        const std::string& text = window.view().panel70();
+        const std::string& text = window.view().displayCode();
         check(!text.empty() && (text == "0" || text[0] == 'C' || text[0] == 'F'));
-        check(window.view().shape11() == (status.block[5 * (n - 1)] == n ? colors::kLime : colors::kRed));
+        check(window.view().rs485Lamp() == (status.block[5 * (n - 1)] == n ? colors::kLime : colors::kRed));
         window.closed();
     }
     return 0;

@@ -155,15 +155,15 @@ bool makeAdapters(const QCommandLineParser& parser, const Options& o, AdapterBac
 std::vector<Subscription> traceLink(const LinkView& view)
 {
     std::vector<Subscription> traces;
-    traces.push_back(view.indKont3.subscribe([](const Rgb& c) {
+    traces.push_back(view.frameAcceptedLamp.subscribe([](const Rgb& c) {
         if (c == colors::kLime)
             std::fprintf(stderr, "link: status frame accepted\n");
     }));
-    traces.push_back(view.label590.subscribe([](const Caption& c) {
+    traces.push_back(view.silenceText.subscribe([](const Caption& c) {
         std::fprintf(stderr, c.text.empty() ? "link: exchange restored\n" : "link: silence: %s\n", c.text.c_str());
     }));
     traces.push_back(
-        view.label586.subscribe([](const Caption& c) { std::fprintf(stderr, "link: %s\n", c.text.c_str()); }));
+        view.controllerLinkText.subscribe([](const Caption& c) { std::fprintf(stderr, "link: %s\n", c.text.c_str()); }));
     return traces;
 }
 

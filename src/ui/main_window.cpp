@@ -79,9 +79,9 @@ MainWindow::MainWindow(const StationViews& views, QWidget* parent) : QMainWindow
     }
     m_pages->addTab(settings, "Настройка       ");
     m_pages->addTab(m_help, "Помощь       ");
-    bindTabImage(views.shell.tabSheet1Image, control);
+    bindTabImage(views.shell.overviewTabImage, control);
     // The settings tab shows the changed indicator of the settings file when there is one.
-    bindTabImage(views.settingsFile ? views.settingsFile->tabImage : views.shell.tabSheet4Image, settings);
+    bindTabImage(views.settingsFile ? views.settingsFile->tabImage : views.shell.settingsTabImage, settings);
     for (QWidget* page : scenarioPages)
         bindTabImage(views.scenarios.view.tabImage, page);
 

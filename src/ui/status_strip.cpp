@@ -26,60 +26,84 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
     m_row = new QHBoxLayout(this);
     QHBoxLayout* row = m_row;
 
-    struct CaptionRow {
-        const char* name;
-        const Property<Caption>* caption;
-        int minimumWidth;
-        bool whole; // a warning the operator must read in full is never cut
+    // The strip's items in their order, each objectName with the core state it draws. The
+    // loading caption and the gauge follow the settings job's progress and show with it.
+    struct Item {
+        const char* objectName;
+        const Property<Caption>* caption = nullptr;
+        const Property<std::string>* progressText = nullptr;
+        const Property<int>* progressValue = nullptr;
+        const Property<Rgb>* lamp = nullptr;
+        const char* lampText = nullptr;
+        int minimumWidth = 0;
+        bool whole = false;   // a warning the operator must read in full is never cut
+        bool loading = false; // shown only while a settings job runs
+        bool gauge = false;
     };
-    const CaptionRow captions[] = {
-        {"Label586", &link.label586, 0, false},
-        {"Label938", &link.label938, 0, false},
-        {"Label590", &link.label590, 240, false},
-        {"MessageErrorZB", &shell.messageErrorZB, 0, false},
-        {"InputSimulationWarning", &shell.inputSimulationCaption, 0, true},
-        {"Label591", &shell.label591, 0, false},
+    const Item items[] = {
+        {.objectName = "Label586", .caption = &link.controllerLinkText},
+        {.objectName = "Label938", .caption = &link.modbusLinkText},
+        {.objectName = "Label590", .caption = &link.silenceText, .minimumWidth = 240},
+        {.objectName = "MessageErrorZB", .caption = &shell.messageErrorZB},
+        {.objectName = "InputSimulationWarning", .caption = &shell.inputSimulationCaption, .whole = true},
+        {.objectName = "Label591", .progressText = progress ? &progress->caption : nullptr, .loading = true},
+        {.objectName = "Gauge1",
+         .progressValue = progress ? &progress->percent : nullptr,
+         .loading = true,
+         .gauge = true},
+        {.objectName = "IndTxD", .lamp = &link.transmitLamp, .lampText = "TxD"},
+        {.objectName = "IndRxD", .lamp = &link.receiveLamp, .lampText = "RxD"},
     };
-    for (const auto& c : captions) {
-        // A caption never widens the strip, and with it the window: it is cut with "…"
-        // where the row is short of room. The simulation warning keeps its whole text (the
-        // others give way); it fits beside the shortest captions on the smallest screen.
-        QLabel* label = nullptr;
-        if (c.whole) {
-            label = new QLabel(this);
-            label->setObjectName(c.name);
+    const auto showWithProgress = [progress](QWidget* widget) {
+        if (progress)
+            follow(widget, progress->visible, [widget](bool visible) { widget->setVisible(visible); });
+        else
+            widget->hide();
+    };
+    for (const Item& item : items) {
+        if (item.lamp) {
+            if (m_lamps.empty())
+                row->addStretch(1);
+            auto* lamp = new Lamp(item.objectName, this);
+            lamp->standOnPlainFace();
+            bindLamp(*item.lamp, lamp);
+            m_lamps.push_back(lamp);
+            row->addWidget(lamp);
+            row->addWidget(makeLabel(QString(item.objectName) + "_caption", item.lampText, this));
+        } else if (item.gauge) {
+            auto* gauge = new QProgressBar(this);
+            gauge->setObjectName(item.objectName);
+            m_gauge = gauge;
+            if (item.progressValue) {
+                gauge->setRange(0, 100);
+                follow(gauge, *item.progressValue, [gauge](int value) { gauge->setValue(value); });
+            }
+            showWithProgress(gauge);
+            row->addWidget(gauge);
         } else {
-            label = new ElidedLabel(c.name, this);
+            // A caption never widens the strip, and with it the window: it is cut with "…"
+            // where the row is short of room. The simulation warning keeps its whole text (the
+            // others give way); it fits beside the shortest captions on the smallest screen.
+            QLabel* label = nullptr;
+            if (item.whole) {
+                label = new QLabel(this);
+                label->setObjectName(item.objectName);
+            } else {
+                label = new ElidedLabel(item.objectName, this);
+            }
+            if (item.minimumWidth > 0)
+                m_minimumWidths.push_back({label, item.minimumWidth});
+            if (item.caption)
+                bindCaption(*item.caption, label);
+            if (item.loading) {
+                setTextColor(label, Qt::white);
+                if (item.progressText)
+                    follow(label, *item.progressText,
+                           [label](const std::string& text) { label->setText(QString::fromStdString(text)); });
+                showWithProgress(label);
+            }
+            row->addWidget(label);
         }
-        if (c.minimumWidth > 0)
-            m_minimumWidths.push_back({label, c.minimumWidth});
-        bindCaption(*c.caption, label);
-        row->addWidget(label);
-    }
-    auto* gauge = new QProgressBar(this);
-    gauge->setObjectName("Gauge1");
-    m_gauge = gauge;
-    follow(gauge, shell.gauge1Visible, [gauge](bool visible) { gauge->setVisible(visible); });
-    if (progress) {
-        gauge->setRange(0, 100);
-        follow(gauge, progress->gauge1, [gauge](int value) { gauge->setValue(value); });
-        follow(gauge, progress->visible, [gauge](bool visible) { gauge->setVisible(visible); });
-        // The caption says what the job is doing, and shows and hides with the bar.
-        auto* loading = findChild<QLabel*>("Label591");
-        follow(loading, progress->label591,
-               [loading](const std::string& text) { loading->setText(QString::fromStdString(text)); });
-        follow(loading, progress->visible, [loading](bool visible) { loading->setVisible(visible); });
-    }
-    row->addWidget(gauge);
-    row->addStretch(1);
-    for (auto [name, caption, color] :
-         {std::tuple{"IndTxD", "TxD", &link.indTxD}, std::tuple{"IndRxD", "RxD", &link.indRxD}}) {
-        auto* lamp = new Lamp(name, this);
-        lamp->standOnPlainFace();
-        bindLamp(*color, lamp);
-        m_lamps.push_back(lamp);
-        row->addWidget(lamp);
-        row->addWidget(makeLabel(QString(name) + "_caption", caption, this));
     }
     m_designFont = font();
     m_lampSize = m_lamps.front()->size();

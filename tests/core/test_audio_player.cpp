@@ -298,13 +298,13 @@ TEST_F(PlayerTest, AddingThreeFilesToTwo)
     add({file("c.mp3"), file("Alarm d.mp3"), file("e.mp3")});
 
     EXPECT_EQ(files.titles.back(), "Open Files|mp3|*.mp3");
-    EXPECT_EQ(player->view().listBox1(),
+    EXPECT_EQ(player->view().playlistLines(),
               (std::vector<std::string>{"1 - a.mp3", "2 - b.mp3", "3 - c.mp3", "4 - Alarm d.mp3", "5 - e.mp3"}));
     for (const auto& s : selectors.selectors)
         EXPECT_EQ(s.items(), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
     EXPECT_EQ(player->currentFile(), "/msg/e.mp3");
     EXPECT_EQ(player->currentEntry(), 5);
-    EXPECT_EQ(player->view().listBox1Index(), 0); // the selection is not moved
+    EXPECT_EQ(player->view().playlistSelection(), 0); // the selection is not moved
     EXPECT_EQ(player->playlist().paths().size(), 5u);
     EXPECT_EQ(titles, titlesBefore);
 
@@ -340,9 +340,9 @@ TEST_F(PlayerTest, RemovingEntryTwoOfFour)
 
     player->menu(PlaylistMenuItem::RemoveFile);
 
-    EXPECT_EQ(player->view().listBox1(), (std::vector<std::string>{"1 - a.mp3", "2 - c.mp3", "3 - d.mp3"}));
+    EXPECT_EQ(player->view().playlistLines(), (std::vector<std::string>{"1 - a.mp3", "2 - c.mp3", "3 - d.mp3"}));
     EXPECT_EQ(player->playlist().paths(), (std::vector<std::string>{"/msg/a.mp3", "/msg/c.mp3", "/msg/d.mp3"}));
-    EXPECT_EQ(player->view().listBox1Index(), -1);
+    EXPECT_EQ(player->view().playlistSelection(), -1);
     EXPECT_EQ(player->currentEntry(), 3);
     EXPECT_EQ(player->currentFile(), "");
     for (const auto& s : selectors.selectors)
@@ -367,7 +367,7 @@ TEST_F(PlayerTest, ClearingTheListEmptiesEverySelectorButKeepsTheCurrentEntry)
     player->selectEntry(1);
     selectors.selectors[0].selected.set(1);
     player->menu(PlaylistMenuItem::ClearList);
-    EXPECT_TRUE(player->view().listBox1().empty());
+    EXPECT_TRUE(player->view().playlistLines().empty());
     EXPECT_TRUE(player->playlist().empty());
     EXPECT_EQ(player->currentFile(), "");
     EXPECT_EQ(player->currentEntry(), 1);
@@ -428,7 +428,7 @@ TEST_F(PlayerTest, PlaylistPlaysThroughAndStopsAfterTheLast)
     runFor(1000 + 700 + 400 + 100, true);
     EXPECT_EQ(player->state(), PlayerState::Stopped);
     EXPECT_EQ(titles, (std::vector<std::string>{"/msg/a.mp3", "/msg/b.mp3", "/msg/c.mp3"}));
-    EXPECT_EQ(player->view().listBox1Index(), 2);
+    EXPECT_EQ(player->view().playlistSelection(), 2);
     EXPECT_EQ(audio.count("play 1") + audio.count("play 2") + audio.count("play 3"), 3);
     EXPECT_EQ(audio.streams.size(), 3u);
 }
@@ -488,7 +488,7 @@ TEST_F(PlayerTest, ScenarioMessagePlaysAfterTheDelayAndRepeatsAfterThePause)
 
     player->startScenarioMessage(3, 2);
     EXPECT_TRUE(player->busy());
-    EXPECT_EQ(player->view().listBox1Index(), 3);
+    EXPECT_EQ(player->view().playlistSelection(), 3);
     EXPECT_EQ(player->currentFile(), "/msg/d.mp3");
 
     runFor(1990, true);
@@ -560,7 +560,7 @@ TEST_F(PlayerTest, ScenarioMessageOutsideThePlaylistIsAMissingFile)
     add({file("a.mp3")});
     run = {true, false};
     player->startScenarioMessage(4, 1);
-    EXPECT_EQ(player->view().listBox1Index(), -1);
+    EXPECT_EQ(player->view().playlistSelection(), -1);
     runFor(2000);
     EXPECT_EQ(boxes(), std::vector<std::string>{"Файл не существует"});
     EXPECT_FALSE(player->busy());
@@ -630,12 +630,12 @@ TEST_F(PlayerTest, PassStartSilencesWithoutTouchingTheStepOrTheMeter)
     run = {true, false};
     player->startScenarioMessage(0, 1);
     runFor(2100, true);
-    const MeterFrame frame = player->view().pb1();
+    const MeterFrame frame = player->view().levelMeter();
     ASSERT_EQ(frame.bar[0], 25);
     player->silenceForPass();
     EXPECT_EQ(player->state(), PlayerState::Stopped);
     EXPECT_TRUE(player->busy());
-    EXPECT_EQ(player->view().pb1(), frame);
+    EXPECT_EQ(player->view().levelMeter(), frame);
     EXPECT_EQ(audio.playing(), 0u);
 }
 
@@ -653,13 +653,13 @@ TEST_F(PlayerTest, StepLockRaisesTheVolumeAndKeepsTheOperatorsLevel)
         t.player->lockForStep();
         EXPECT_EQ(t.player->view().volume(), c.during);
         EXPECT_FALSE(t.player->view().volumeEnabled());
-        EXPECT_FALSE(t.player->view().listBox1Enabled());
+        EXPECT_FALSE(t.player->view().playlistEnabled());
         EXPECT_EQ(t.player->savedVolume(), c.saved);
         t.player->restoreSavedVolume();
         t.player->unlockControls();
         EXPECT_EQ(t.player->view().volume(), c.saved);
         EXPECT_TRUE(t.player->view().volumeEnabled());
-        EXPECT_TRUE(t.player->view().listBox1Enabled());
+        EXPECT_TRUE(t.player->view().playlistEnabled());
     }
 }
 
@@ -669,9 +669,9 @@ TEST_F(PlayerTest, PauseAndDelayTrackBarsSetTheirTimersAndCaptions)
     player->setDelayPlayPosition(12);
     EXPECT_EQ(scheduler.timer(StationTimer::MessagePause).interval(), 4000);
     EXPECT_EQ(scheduler.timer(StationTimer::MessageDelay).interval(), 10000);
-    EXPECT_EQ(player->view().label652(), "Пауза между повторами сообщ. = 4 с.");
-    EXPECT_EQ(player->view().label653(), "Задержка воспроизведения сообщ. = 10 с.");
-    EXPECT_EQ(PlayerRig().player->view().label653(), "Задержка воспроизведения сообщ. = 2 с.");
+    EXPECT_EQ(player->view().pauseCaption(), "Пауза между повторами сообщ. = 4 с.");
+    EXPECT_EQ(player->view().delayCaption(), "Задержка воспроизведения сообщ. = 10 с.");
+    EXPECT_EQ(PlayerRig().player->view().delayCaption(), "Задержка воспроизведения сообщ. = 2 с.");
 }
 
 // --- display tick ----------------------------------------------------------------------
@@ -685,11 +685,11 @@ TEST_F(PlayerTest, DisplayTickShowsTimesAppliesTheVolumeAndDrawsTheSpectrum)
     audio.playingSpectrum.fill(0.0f);
     audio.playingSpectrum[3] = 0.05f;
     runFor(9800, true);
-    EXPECT_EQ(player->view().label581(), "00:00:09 ");
-    EXPECT_EQ(player->view().label582(), "00:01:15 ");
+    EXPECT_EQ(player->view().elapsedTime(), "00:00:09 ");
+    EXPECT_EQ(player->view().totalTime(), "00:01:15 ");
     EXPECT_FLOAT_EQ(audio.streams.at(player->channel()).volume, 0.35f);
-    EXPECT_EQ(player->view().pb1().bar[3], 25);
-    EXPECT_EQ(player->view().pb1().bar[4], 0);
+    EXPECT_EQ(player->view().levelMeter().bar[3], 25);
+    EXPECT_EQ(player->view().levelMeter().bar[4], 0);
     ASSERT_TRUE(scheduler.timer(StationTimer::LevelMeter).enabled()); // re-armed at 9800 ms
     scheduler.advance(20);
     EXPECT_FALSE(scheduler.timer(StationTimer::LevelMeter).enabled()); // the tick disarms itself
@@ -701,15 +701,15 @@ TEST_F(PlayerTest, DisplayTickShowsTimesAppliesTheVolumeAndDrawsTheSpectrum)
 
     // Paused freezes the times and the meter; stopped lets the bars sink and keeps the times.
     player->pressPauseResume();
-    const MeterFrame frozen = player->view().pb1();
+    const MeterFrame frozen = player->view().levelMeter();
     runFor(1000, true);
-    EXPECT_EQ(player->view().pb1(), frozen);
-    EXPECT_EQ(player->view().label581(), "00:00:09 ");
+    EXPECT_EQ(player->view().levelMeter(), frozen);
+    EXPECT_EQ(player->view().elapsedTime(), "00:00:09 ");
     player->pressStop(); // one empty frame at once
-    EXPECT_EQ(player->view().pb1().bar[3], 22);
+    EXPECT_EQ(player->view().levelMeter().bar[3], 22);
     runFor(50, true);
-    EXPECT_EQ(player->view().pb1().bar[3], 19);
-    EXPECT_EQ(player->view().label581(), "00:00:09 ");
+    EXPECT_EQ(player->view().levelMeter().bar[3], 19);
+    EXPECT_EQ(player->view().elapsedTime(), "00:00:09 ");
 }
 
 TEST_F(PlayerTest, DisplayTickAtTheEndOfTheLastEntryDrawsNoFrame)
@@ -720,13 +720,13 @@ TEST_F(PlayerTest, DisplayTickAtTheEndOfTheLastEntryDrawsNoFrame)
     player->pressPlay();
     audio.holdEnds = true;
     runFor(500, true);
-    const MeterFrame before = player->view().pb1();
+    const MeterFrame before = player->view().levelMeter();
     ASSERT_EQ(before.bar[0], 49);
     runFor(50, true); // this tick finds the end
     EXPECT_EQ(player->state(), PlayerState::Stopped);
-    EXPECT_EQ(player->view().pb1(), before);
+    EXPECT_EQ(player->view().levelMeter(), before);
     runFor(50, true); // the next one sinks
-    EXPECT_EQ(player->view().pb1().bar[0], 46);
+    EXPECT_EQ(player->view().levelMeter().bar[0], 46);
 }
 
 TEST_F(PlayerTest, ReleaseFreesTheStreamAndTheOutput)

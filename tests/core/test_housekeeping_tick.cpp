@@ -34,7 +34,7 @@ class RecordingIndicator : public SettingsChangedIndicator {
 public:
     const DiagnosticCaptions* captions = nullptr;
     std::vector<std::string> broadcastWhenUpdated;
-    void updateSettingsIndicator() override { broadcastWhenUpdated.push_back(captions->label667.get()); }
+    void updateSettingsIndicator() override { broadcastWhenUpdated.push_back(captions->broadcastText.get()); }
 };
 
 class HousekeepingTimer : public ::testing::Test {
@@ -93,17 +93,17 @@ TEST_F(HousekeepingTimer, ComputesEntries92And91FromTheInputs)
 
 TEST_F(HousekeepingTimer, DiagnosticCaptionsShowTheImageBeforeTheIndicatorUpdates)
 {
-    EXPECT_EQ(housekeeping.captions().label666.get(), "AddrOpov  =");
+    EXPECT_EQ(housekeeping.captions().sourceAddressText.get(), "AddrOpov  =");
     CommandImage& image = rig.link->image();
     image.write(image_index::kBlockChoice, 1);
     image.write(image_index::kAlertGroupMask, 0x85);
     image.write(image_index::kSourceAddress, 3);
     image.write(image_index::kBroadcast, 1);
     housekeeping.tick();
-    EXPECT_EQ(housekeeping.captions().label664.get(), "ChoiceBlok = 1");
-    EXPECT_EQ(housekeeping.captions().label665.get(), "SetPage 0  = 133");
-    EXPECT_EQ(housekeeping.captions().label666.get(), "AddrOpov   = 3");
-    EXPECT_EQ(housekeeping.captions().label667.get(), "Broadcast  = 1");
+    EXPECT_EQ(housekeeping.captions().blockChoiceText.get(), "ChoiceBlok = 1");
+    EXPECT_EQ(housekeeping.captions().alertGroupMaskText.get(), "SetPage 0  = 133");
+    EXPECT_EQ(housekeeping.captions().sourceAddressText.get(), "AddrOpov   = 3");
+    EXPECT_EQ(housekeeping.captions().broadcastText.get(), "Broadcast  = 1");
     EXPECT_EQ(indicator.broadcastWhenUpdated, std::vector<std::string>{"Broadcast  = 1"});
 }
 

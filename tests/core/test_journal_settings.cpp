@@ -30,10 +30,10 @@ TEST_F(JournalFrame, RetentionCaptionFollowsTheTrackBarAndDeletesNothing)
     files.directories.insert("/station/Logs Recording");
     files.files["/station/Logs Recording/old.log"] = {"x", LocalDateTime{2023, 12, 9, 0, 0, 0, 0}, false, false};
     journal.setRetentionReference(LocalDateTime{2023, 12, 11, 12, 0, 0, 0});
-    EXPECT_EQ(frame.view().label1.get(), "Время хранения записей журнала, в днях = 30");
+    EXPECT_EQ(frame.view().retentionCaption.get(), "Время хранения записей журнала, в днях = 30");
 
     frame.setRetentionDays(1);
-    EXPECT_EQ(frame.view().label1.get(), "Время хранения записей журнала, в днях = 1");
+    EXPECT_EQ(frame.view().retentionCaption.get(), "Время хранения записей журнала, в днях = 1");
     EXPECT_EQ(frame.view().setTimeDeleteLogs.get(), 1);
     EXPECT_EQ(files.files.size(), 1u); // nothing until the next clean-up
     journal.cleanUp();                 // the next activation
@@ -86,8 +86,8 @@ TEST_F(JournalFrame, TimeEdits)
         std::string all;
         for (const auto& s : c.steps)
             all += s + " ";
-        EXPECT_EQ(edits.view().editTimeCh.get(), c.hour) << all;
-        EXPECT_EQ(edits.view().editTimeMin.get(), c.minute) << all;
+        EXPECT_EQ(edits.view().hourText.get(), c.hour) << all;
+        EXPECT_EQ(edits.view().minuteText.get(), c.minute) << all;
     }
 }
 
@@ -100,7 +100,7 @@ TEST_F(JournalFrame, OnlyEnterSetsTheRecreationTime)
 
     frame.enterPressed();
     EXPECT_EQ(journal.recreationTime(), (RecreationTime{7, 30}));
-    EXPECT_EQ(frame.view().panel783.get(), (Rgb{69, 98, 133}));
+    EXPECT_EQ(frame.view().enterButtonFace.get(), (Rgb{69, 98, 133}));
 
     Timer& release = scheduler.timer(StationTimer::ButtonRelease);
     EXPECT_FALSE(release.enabled());
@@ -112,7 +112,7 @@ TEST_F(JournalFrame, OnlyEnterSetsTheRecreationTime)
         frame.restoreButtonColour();
     });
     scheduler.advance(100);
-    EXPECT_EQ(frame.view().panel783.get(), (Rgb{29, 41, 56}));
+    EXPECT_EQ(frame.view().enterButtonFace.get(), (Rgb{29, 41, 56}));
     EXPECT_FALSE(release.enabled());
 }
 

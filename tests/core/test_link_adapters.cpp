@@ -22,7 +22,7 @@ TEST(AdapterOpening, StartUpCases)
         const char* name;
         std::vector<std::string> adapters;
         PortResult fallback;
-        Caption label586, label938;
+        Caption controllerLinkText, modbusLinkText;
         std::vector<std::string> opened;
         bool controllerOpen, modbusOpen;
     };
@@ -37,8 +37,8 @@ TEST(AdapterOpening, StartUpCases)
         LinkRig rig;
         rig.ports.fallback = c.fallback;
         rig.startWith(c.adapters);
-        EXPECT_EQ(rig.link->view().label586(), c.label586) << c.name;
-        EXPECT_EQ(rig.link->view().label938(), c.label938) << c.name;
+        EXPECT_EQ(rig.link->view().controllerLinkText(), c.controllerLinkText) << c.name;
+        EXPECT_EQ(rig.link->view().modbusLinkText(), c.modbusLinkText) << c.name;
         EXPECT_EQ(rig.driver.opened, c.opened) << c.name;
         EXPECT_EQ(rig.link->controllerOpen(), c.controllerOpen) << c.name;
         EXPECT_EQ(rig.link->modbusOpen(), c.modbusOpen) << c.name;
@@ -151,8 +151,8 @@ TEST(AdapterOpening, DriverErrorsAreShownWithTheOperationName)
         }
         EXPECT_EQ(texts, c.messages) << c.name;
         EXPECT_EQ(rig.link->controllerOpen(), c.controllerOpen) << c.name;
-        EXPECT_EQ(rig.link->view().label586(), c.controllerOpen ? kControllerUp : kConnecting) << c.name;
-        EXPECT_EQ(rig.link->view().label938(), kConnecting) << c.name;
+        EXPECT_EQ(rig.link->view().controllerLinkText(), c.controllerOpen ? kControllerUp : kConnecting) << c.name;
+        EXPECT_EQ(rig.link->view().modbusLinkText(), kConnecting) << c.name;
     }
     EXPECT_EQ(adapterErrorMessage("X", 18), "X");
     EXPECT_EQ(adapterErrorMessage("X", 0), "");
@@ -228,8 +228,8 @@ TEST_F(Reconnect, UnplugAllThenPlugOneBack)
     rig.startWith({"A", "B"});
     const AdapterHandle kc = rig.link->controllerHandle(), mb = rig.link->modbusHandle();
     unplugAll();
-    EXPECT_EQ(rig.link->view().label586(), kControllerDown);
-    EXPECT_EQ(rig.link->view().label938(), kModbusDown);
+    EXPECT_EQ(rig.link->view().controllerLinkText(), kControllerDown);
+    EXPECT_EQ(rig.link->view().modbusLinkText(), kModbusDown);
     EXPECT_EQ(rig.driver.closed, (std::vector<AdapterHandle>{kc, mb}));
     EXPECT_FALSE(rig.link->controllerOpen());
     EXPECT_FALSE(rig.link->modbusOpen());
@@ -249,14 +249,14 @@ TEST_F(Reconnect, UnplugAllThenPlugOneBack)
     rig.scheduler.advance(100); // 500: rest of the probe; describe fails
     EXPECT_EQ(rig.ports.probed.size(), 30u);
     rig.scheduler.advance(100); // 600: fails again
-    EXPECT_EQ(rig.link->view().label586(), kControllerDown);
+    EXPECT_EQ(rig.link->view().controllerLinkText(), kControllerDown);
     rig.scheduler.advance(99);
     EXPECT_FALSE(rig.link->controllerOpen());
     rig.scheduler.advance(1); // 700: describable, opened
     EXPECT_EQ(rig.scheduler.now() - t0, 700);
     EXPECT_TRUE(rig.link->controllerOpen());
-    EXPECT_EQ(rig.link->view().label586(), kControllerUp);
-    EXPECT_EQ(rig.link->view().label938(), kModbusDown);
+    EXPECT_EQ(rig.link->view().controllerLinkText(), kControllerUp);
+    EXPECT_EQ(rig.link->view().modbusLinkText(), kModbusDown);
     EXPECT_FALSE(rig.link->adapters().reconnecting());
     EXPECT_FALSE(rig.scheduler.timer(StationTimer::Reconnect).enabled());
     EXPECT_TRUE(rig.scheduler.timer(StationTimer::SilenceCheck).enabled());
@@ -279,7 +279,7 @@ TEST_F(Reconnect, TwoAdaptersWaitForTheSecondAndRestartTheModbusPoll)
     rig.scheduler.advance(300);
     EXPECT_TRUE(rig.link->controllerOpen());
     EXPECT_TRUE(rig.link->modbusOpen());
-    EXPECT_EQ(rig.link->view().label938(), kModbusUp);
+    EXPECT_EQ(rig.link->view().modbusLinkText(), kModbusUp);
     EXPECT_EQ(rig.driver.divisors[rig.link->modbusHandle()], std::vector<std::uint16_t>{156});
     EXPECT_TRUE(rig.scheduler.timer(StationTimer::ModbusRequest).enabled());
 }
@@ -340,7 +340,7 @@ TEST_F(Reconnect, AllGoneDuringTheWaitEndsIt)
     unplugAll();
     EXPECT_FALSE(rig.link->adapters().reconnecting());
     EXPECT_FALSE(rig.scheduler.timer(StationTimer::Reconnect).enabled());
-    EXPECT_EQ(rig.link->view().label586(), kControllerDown);
+    EXPECT_EQ(rig.link->view().controllerLinkText(), kControllerDown);
 }
 
 TEST_F(Reconnect, ChangeWhileTheControllerIsOpenDoesNothing)

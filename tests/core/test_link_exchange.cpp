@@ -66,7 +66,7 @@ TEST_F(ExchangeTick, LowestChangedIndexFirstOneFramePerTick)
     rig.link->image().write(3, 0x02);
     rig.link->image().write(101, 1);
     EXPECT_EQ(tickAndAck(), frameBytes(3, 0x02));
-    EXPECT_EQ(rig.link->view().indKont4(), colors::kLime);
+    EXPECT_EQ(rig.link->view().commandSentLamp(), colors::kLime);
     EXPECT_EQ(tickAndAck(), frameBytes(7, 0x40));
     EXPECT_EQ(tickAndAck(), frameBytes(101, 1));
     EXPECT_EQ(tickAndAck(), std::nullopt);
@@ -74,7 +74,7 @@ TEST_F(ExchangeTick, LowestChangedIndexFirstOneFramePerTick)
         ASSERT_EQ(f.size(), 3u);
         EXPECT_EQ(f[2], crc8(f.data(), 2));
     }
-    EXPECT_EQ(rig.link->view().label948(), "fl_change_buf_txd_zb = 0");
+    EXPECT_EQ(rig.link->view().changeFlagText(), "fl_change_buf_txd_zb = 0");
 }
 
 TEST_F(ExchangeTick, ValueChangedAndBackSendsNothingAndOnlyTheLatestValueLeaves)
@@ -106,8 +106,8 @@ TEST(ExchangeSendCondition, SendsUnlessAnAckIsOutstandingAndFreshStatusWaits)
         rig.link->image().write(50, 1);
         rig.link->exchangeTick();
         EXPECT_EQ(rig.controllerWrites().size(), c.sends ? 1u : 0u) << c.awaiting << c.newStatus;
-        EXPECT_EQ(rig.link->view().indKont6(), c.awaiting ? colors::kLime : colors::kGrey);
-        EXPECT_EQ(rig.link->view().indKont4(), c.sends ? colors::kLime : colors::kGrey);
+        EXPECT_EQ(rig.link->view().repeatLamp(), c.awaiting ? colors::kLime : colors::kGrey);
+        EXPECT_EQ(rig.link->view().commandSentLamp(), c.sends ? colors::kLime : colors::kGrey);
         EXPECT_EQ(rig.link->awaitingAck(), c.awaiting || c.sends);
         EXPECT_EQ(rig.link->image().sent(50), c.sends ? 1 : 0);
     }
@@ -162,14 +162,14 @@ TEST_F(ExchangeTick, ControlResetSendsNinetyOneThenZeroThenEveryNonZeroEntry)
     const std::int64_t pressedAt = rig.scheduler.now();
 
     rig.link->resetPressed();
-    EXPECT_EQ(rig.link->view().panel771(), fromBgr(0x00008A));
-    EXPECT_EQ(rig.link->view().indResetSistemZb(), colors::kLime);
-    for (auto* lamp : {&rig.link->view().indKont3, &rig.link->view().indKont4, &rig.link->view().indKont5,
-                       &rig.link->view().indKont6})
+    EXPECT_EQ(rig.link->view().resetButtonFace(), fromBgr(0x00008A));
+    EXPECT_EQ(rig.link->view().controlResetLamp(), colors::kLime);
+    for (auto* lamp : {&rig.link->view().frameAcceptedLamp, &rig.link->view().commandSentLamp,
+                       &rig.link->view().acknowledgedLamp, &rig.link->view().repeatLamp})
         EXPECT_EQ(lamp->get(), colors::kGrey);
     rig.link->resetReleased();
     rig.scheduler.advance(100);
-    EXPECT_EQ(rig.link->view().panel771(), fromBgr(0x000046));
+    EXPECT_EQ(rig.link->view().resetButtonFace(), fromBgr(0x000046));
     EXPECT_FALSE(rig.scheduler.timer(StationTimer::ButtonRelease).enabled());
 
     const auto sent = runTicks(3000 - 100);
@@ -182,8 +182,8 @@ TEST_F(ExchangeTick, ControlResetSendsNinetyOneThenZeroThenEveryNonZeroEntry)
     EXPECT_GE(sent[1].first - pressedAt, 1000);
     EXPECT_LT(sent[1].first - pressedAt, 1400);
     EXPECT_GE(sent[2].first - pressedAt, 2000);
-    EXPECT_EQ(rig.link->view().indResetSistemZb(), colors::kGrey);
-    EXPECT_EQ(rig.link->view().indSetDrive(), colors::kGrey);
+    EXPECT_EQ(rig.link->view().controlResetLamp(), colors::kGrey);
+    EXPECT_EQ(rig.link->view().controlRestoreLamp(), colors::kGrey);
     EXPECT_FALSE(rig.scheduler.timer(StationTimer::ControlReset).enabled());
 }
 
@@ -194,7 +194,7 @@ TEST_F(ExchangeTick, ResetStepOneLightsRestoreLampAndClearsTheWholeSentCopy)
     rig.link->resetPressed();
     rig.scheduler.advance(1000);
     EXPECT_EQ(rig.link->exchange().resetStep(), 1);
-    EXPECT_EQ(rig.link->view().indSetDrive(), colors::kLime);
+    EXPECT_EQ(rig.link->view().controlRestoreLamp(), colors::kLime);
     EXPECT_EQ(rig.link->image().value(90), 0);
     rig.scheduler.advance(1000);
     for (int i = 0; i < CommandImage::kSize; ++i)

@@ -311,15 +311,15 @@ TEST_F(Receive, WrongChecksumIsDroppedAndLightsNothing)
         bad[c.offset] ^= 0x01;
         const StatusBlock before = rig.link->statusBlock();
         EXPECT_TRUE(deliver(bursts({bad}, 50)).empty()) << c.name;
-        EXPECT_EQ(rig.link->view().indRxD(), colors::kGrey) << c.name;
-        EXPECT_EQ(rig.link->view().indKont3(), colors::kGrey) << c.name;
+        EXPECT_EQ(rig.link->view().receiveLamp(), colors::kGrey) << c.name;
+        EXPECT_EQ(rig.link->view().frameAcceptedLamp(), colors::kGrey) << c.name;
         EXPECT_FALSE(rig.link->newStatus()) << c.name;
         EXPECT_EQ(rig.link->statusBlock(), before) << c.name;
     }
     // The line is not stuck: a good frame in the next burst is taken.
     EXPECT_EQ(deliver({frameFor(4)}), std::vector<int>{4});
-    EXPECT_EQ(rig.link->view().indRxD(), colors::kLime);
-    EXPECT_EQ(rig.link->view().indKont3(), colors::kLime);
+    EXPECT_EQ(rig.link->view().receiveLamp(), colors::kLime);
+    EXPECT_EQ(rig.link->view().frameAcceptedLamp(), colors::kLime);
 }
 
 TEST_F(Receive, FrameBeforeTheRedrawIsDroppedUncheckedAndCancelsTheRedraw)
@@ -361,10 +361,10 @@ TEST_F(Exchange, AcknowledgementClearsTheAwaitingFlag)
     const std::size_t writes = rig.controllerWrites().size();
     deliver({Bytes{kAckFrameType, 0x00, 0x55}});
     EXPECT_FALSE(rig.link->awaitingAck());
-    EXPECT_EQ(rig.link->view().indKont5(), colors::kLime);
+    EXPECT_EQ(rig.link->view().acknowledgedLamp(), colors::kLime);
     EXPECT_EQ(rig.controllerWrites().size(), writes);
     rig.scheduler.advance(80);
-    EXPECT_EQ(rig.link->view().indKont5(), colors::kGrey);
+    EXPECT_EQ(rig.link->view().acknowledgedLamp(), colors::kGrey);
     // Timer3 keeps running: it is never stopped once started.
     EXPECT_TRUE(rig.scheduler.timer(StationTimer::AcknowledgedLampOff).enabled());
 }
@@ -380,8 +380,8 @@ TEST_F(Exchange, AnyOtherReceptionWhileAwaitingRepeatsTheFrameAndIsDiscarded)
     deliver({frameFor(7)});
     EXPECT_EQ(rig.controllerWrites().size(), 2u);
     EXPECT_EQ(rig.controllerWrites().back(), sent);
-    EXPECT_EQ(rig.link->view().indTxD(), colors::kLime);
-    EXPECT_EQ(rig.link->view().indKont6(), colors::kLime);
+    EXPECT_EQ(rig.link->view().transmitLamp(), colors::kLime);
+    EXPECT_EQ(rig.link->view().repeatLamp(), colors::kLime);
     EXPECT_TRUE(rig.link->awaitingAck());
     EXPECT_EQ(rig.link->receiver().acceptedFrames(), accepted);
     EXPECT_NE(rig.link->statusBlock(), blockFor(7));
@@ -390,7 +390,7 @@ TEST_F(Exchange, AnyOtherReceptionWhileAwaitingRepeatsTheFrameAndIsDiscarded)
     deliver({Bytes{0x01}, Bytes{0x91, 0x92}});
     EXPECT_EQ(rig.controllerWrites().size(), 4u);
     rig.scheduler.advance(50);
-    EXPECT_EQ(rig.link->view().indTxD(), colors::kGrey);
+    EXPECT_EQ(rig.link->view().transmitLamp(), colors::kGrey);
     EXPECT_FALSE(rig.scheduler.timer(StationTimer::TxdLampOff).enabled());
     // The acknowledgement ends it; the next status frame, after the line has paused,
     // counts again.
@@ -437,7 +437,7 @@ TEST_F(Exchange, AcknowledgementByteWhileNotAwaitingIsNoAcknowledgement)
                        Bytes(f.begin(), f.begin() + 200), Bytes(f.begin() + 200, f.end())}),
               std::vector<int>{3});
     EXPECT_TRUE(rig.controllerWrites().empty());
-    EXPECT_EQ(rig.link->view().indKont5(), colors::kGrey);
+    EXPECT_EQ(rig.link->view().acknowledgedLamp(), colors::kGrey);
 }
 
 TEST_F(Receive, SilenceAfterThreePointOneSecondsThenRecoveryResendsTheImage)
@@ -456,12 +456,12 @@ TEST_F(Receive, SilenceAfterThreePointOneSecondsThenRecoveryResendsTheImage)
     deliver({kIdle, frameFor(1)});
     const std::int64_t acceptedAt = rig.scheduler.now();
     rig.scheduler.advance(100); // Timer_clear_ind_rxd: lamp grey, silence check restarted
-    EXPECT_EQ(rig.link->view().indRxD(), colors::kGrey);
+    EXPECT_EQ(rig.link->view().receiveLamp(), colors::kGrey);
     rig.scheduler.advance(acceptedAt + 3099 - rig.scheduler.now());
-    EXPECT_TRUE(rig.link->view().label590().text.empty());
+    EXPECT_TRUE(rig.link->view().silenceText().text.empty());
     rig.scheduler.advance(1);
-    EXPECT_EQ(rig.link->view().label590().text, "Отсутствует обмен с системой ZB!");
-    EXPECT_EQ(rig.link->view().indRxD(), colors::kRed);
+    EXPECT_EQ(rig.link->view().silenceText().text, "Отсутствует обмен с системой ZB!");
+    EXPECT_EQ(rig.link->view().receiveLamp(), colors::kRed);
     EXPECT_EQ(rig.link->statusBlock(), StatusBlock{});
     EXPECT_TRUE(rig.link->newStatus());
 
@@ -469,8 +469,8 @@ TEST_F(Receive, SilenceAfterThreePointOneSecondsThenRecoveryResendsTheImage)
     rig.scheduler.advance(3000);
     rig.link->clearNewStatus();
     EXPECT_EQ(deliver({frameFor(2)}), std::vector<int>{2});
-    EXPECT_TRUE(rig.link->view().label590().text.empty());
-    EXPECT_EQ(rig.link->view().indRxD(), colors::kLime);
+    EXPECT_TRUE(rig.link->view().silenceText().text.empty());
+    EXPECT_EQ(rig.link->view().receiveLamp(), colors::kLime);
     EXPECT_FALSE(rig.scheduler.timer(StationTimer::SilenceCheck).enabled());
     // Every non-zero entry goes out again, one per tick.
     rig.link->exchangeTick();
@@ -485,13 +485,13 @@ TEST_F(Receive, SilenceAfterThreePointOneSecondsThenRecoveryResendsTheImage)
 TEST_F(Receive, LampTimersTurnTheirLampsGrey)
 {
     deliver({frameFor(1)});
-    EXPECT_EQ(rig.link->view().indKont3(), colors::kLime);
+    EXPECT_EQ(rig.link->view().frameAcceptedLamp(), colors::kLime);
     rig.scheduler.advance(80);
-    EXPECT_EQ(rig.link->view().indKont3(), colors::kGrey);
+    EXPECT_EQ(rig.link->view().frameAcceptedLamp(), colors::kGrey);
     EXPECT_TRUE(rig.scheduler.timer(StationTimer::StatusAcceptedLampOff).enabled());
-    EXPECT_EQ(rig.link->view().indRxD(), colors::kLime);
+    EXPECT_EQ(rig.link->view().receiveLamp(), colors::kLime);
     rig.scheduler.advance(20);
-    EXPECT_EQ(rig.link->view().indRxD(), colors::kGrey);
+    EXPECT_EQ(rig.link->view().receiveLamp(), colors::kGrey);
     EXPECT_FALSE(rig.scheduler.timer(StationTimer::RxdLampOff).enabled());
     EXPECT_TRUE(rig.scheduler.timer(StationTimer::SilenceCheck).enabled());
 }

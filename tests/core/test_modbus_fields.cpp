@@ -51,7 +51,7 @@ TEST(ModbusFields, AddressFieldRules)
             else
                 s.addressFocusLeft();
         }
-        EXPECT_EQ(s.editAdrModBus.get(), c.expected) << c.name;
+        EXPECT_EQ(s.addressText.get(), c.expected) << c.name;
     }
 }
 

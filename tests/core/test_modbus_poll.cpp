@@ -30,20 +30,20 @@ TEST(ModbusPoll, RequestLeavesByteByByteEveryHalfSecondAndTheAnswerIsReadTwoHund
     EXPECT_EQ(joined(m.writes()), kRequestTo2);
     EXPECT_FALSE(m.timer(StationTimer::ModbusRequest).enabled());
     EXPECT_TRUE(m.timer(StationTimer::ModbusReceive).enabled());
-    EXPECT_EQ(m.mb->view().indTxdMb.get(), colors::kLime);
+    EXPECT_EQ(m.mb->view().transmitLamp.get(), colors::kLime);
 
     m.advance(199); // 499: the answer is still waited for
     m.deviceSends(coilAnswerWith(0, 0x05));
     EXPECT_EQ(m.input(), 0);
-    EXPECT_EQ(m.mb->view().indTxdMb.get(), colors::kLime);
+    EXPECT_EQ(m.mb->view().transmitLamp.get(), colors::kLime);
     m.advance(1); // 500: TxD lamp off, answer evaluated, next request armed
-    EXPECT_EQ(m.mb->view().indTxdMb.get(), colors::kGrey);
+    EXPECT_EQ(m.mb->view().transmitLamp.get(), colors::kGrey);
     EXPECT_EQ(m.input(), 0x05);
-    EXPECT_EQ(m.mb->view().indRxdMb.get(), colors::kLime);
+    EXPECT_EQ(m.mb->view().receiveLamp.get(), colors::kLime);
     EXPECT_FALSE(m.timer(StationTimer::ModbusReceive).enabled());
     EXPECT_TRUE(m.timer(StationTimer::ModbusRequest).enabled());
     m.advance(200);
-    EXPECT_EQ(m.mb->view().indRxdMb.get(), colors::kGrey);
+    EXPECT_EQ(m.mb->view().receiveLamp.get(), colors::kGrey);
     m.advance(100); // 800: second request
     EXPECT_EQ(m.writes().size(), 16u);
     m.advance(2000);
@@ -97,14 +97,14 @@ TEST(ModbusPoll, WrongCrcCountsAsAnsweringButChangesNothingElse)
     m.advance(300); // the next request drops the flag
     ASSERT_FALSE(m.answering());
     m.advance(199);
-    ASSERT_EQ(m.mb->view().indRxdMb.get(), colors::kGrey);
+    ASSERT_EQ(m.mb->view().receiveLamp.get(), colors::kGrey);
 
     m.deviceSends(coilAnswerWith(0, 0x0C, false));
     m.advance(1);
     EXPECT_TRUE(m.answering());
     EXPECT_EQ(m.mb->poller().missedAnswers(), 0);
     EXPECT_EQ(m.input(), 0x03);
-    EXPECT_EQ(m.mb->view().indRxdMb.get(), colors::kGrey);
+    EXPECT_EQ(m.mb->view().receiveLamp.get(), colors::kGrey);
     EXPECT_FALSE(m.timer(StationTimer::ModbusRxdLampOff).enabled());
 }
 
@@ -219,7 +219,7 @@ TEST(ModbusPoll, AReadThatFallsShortOfTheWaitingCountIsNotEvaluated)
     line.delivered = 20;
     mb.poller().evaluateAnswer();
     EXPECT_EQ(mb.inputs().inputByte(), 0x42);
-    EXPECT_EQ(mb.view().indRxdMb.get(), colors::kGrey);
+    EXPECT_EQ(mb.view().receiveLamp.get(), colors::kGrey);
     EXPECT_TRUE(mb.inputs().answering());
     EXPECT_TRUE(line.answer.empty()) << "the rest is still read away";
 }
@@ -268,7 +268,7 @@ TEST(ModbusPoll, PollRunsOnlyWhileTheAdapterIsOpen)
     EXPECT_TRUE(rig.scheduler.timer(StationTimer::ModbusRequest).enabled());
     EXPECT_FALSE(rig.scheduler.timer(StationTimer::ModbusReceive).enabled());
     EXPECT_EQ(mb.poller().missedAnswers(), 0);
-    EXPECT_EQ(mb.view().indTxdMb.get(), colors::kGrey);
+    EXPECT_EQ(mb.view().transmitLamp.get(), colors::kGrey);
 }
 
 TEST(ModbusPoll, ActivationDuringAWaitingAnswerDoesNotDisturbTheCycle)

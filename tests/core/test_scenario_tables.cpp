@@ -25,10 +25,10 @@ TEST(ScenarioControls, EveryNameExistsOnceWithTheCountsOfTheTables)
     EXPECT_EQ(perStem[ControlStem::NMessage], 128);
     EXPECT_EQ(perStem[ControlStem::CountPovt], 128);
     EXPECT_EQ(perStem[ControlStem::Step], 128);
-    EXPECT_EQ(perStem[ControlStem::IndStep], 128);
+    EXPECT_EQ(perStem[ControlStem::StepLabel], 128);
     EXPECT_EQ(perStem[ControlStem::InGroup], 32);
-    EXPECT_EQ(perStem[ControlStem::IndInGroup], 32);
-    EXPECT_EQ(perStem[ControlStem::IndTextGroup], 32);
+    EXPECT_EQ(perStem[ControlStem::InputLamp], 32);
+    EXPECT_EQ(perStem[ControlStem::GroupLabel], 32);
     EXPECT_EQ(perStem[ControlStem::SetNRele], 8);
     for (const char* example :
          {"In_group12_KC", "Step3_2_MB", "CountPovt16_4_KC", "Out_group1_1_8", "Out_group5_3_2_KC", "N_Message8_4_MB",

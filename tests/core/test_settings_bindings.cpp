@@ -249,7 +249,7 @@ TEST(SettingsBindings, LoadCasesReachTheModels)
         {"retention beyond the bar", "TimeDelLogs", "SetTimeDelLogs", "120",
          [](StationModels& s) {
              EXPECT_EQ(s.journalFrame.view().setTimeDeleteLogs.get(), 90);
-             EXPECT_EQ(s.journalFrame.view().label1.get(), "Время хранения записей журнала, в днях = 90");
+             EXPECT_EQ(s.journalFrame.view().retentionCaption.get(), "Время хранения записей журнала, в днях = 90");
          }},
         {"block window opacity 200", "TransparentForm", "TransparentForm2", "200",
          [](StationModels& s) {
@@ -301,9 +301,9 @@ TEST(SettingsBindings, PlaylistWithAMissingSecondFile)
     m.existing.erase("/msg/b.mp3");
     ASSERT_TRUE(m.run(SettingsJob::Kind::Load, "/saved.ini"));
     EXPECT_EQ(m.dialogs.texts(DialogIcon::None), std::vector<std::string>{"Файл \"b.mp3\" отсутствует!"});
-    EXPECT_EQ(m.player.view().listBox1.get(), (std::vector<std::string>{"1 - a.mp3", "2 - c.mp3"}));
+    EXPECT_EQ(m.player.view().playlistLines.get(), (std::vector<std::string>{"1 - a.mp3", "2 - c.mp3"}));
     EXPECT_EQ(m.scenarios.tables().messageCount.get(), 2);
-    EXPECT_EQ(m.player.view().listBox1Index.get(), 0);
+    EXPECT_EQ(m.player.view().playlistSelection.get(), 0);
 }
 
 TEST(SettingsBindings, TheDemoStationSettingsLoad)
@@ -357,9 +357,9 @@ TEST(StationSettings, StartWithoutConfigAppliesTheFormDefaults)
     EXPECT_EQ(
         w.m.dialogs.texts(DialogIcon::None),
         std::vector<std::string>{"Файл конфигурации не найден!\nНастройка программы будет выполнена по умолчанию."});
-    EXPECT_EQ(w.m.player.view().label653.get(), "Задержка воспроизведения сообщ. = 2 с.");
+    EXPECT_EQ(w.m.player.view().delayCaption.get(), "Задержка воспроизведения сообщ. = 2 с.");
     EXPECT_EQ(w.m.scheduler.timer(StationTimer::MessageDelay).interval(), 2000);
-    EXPECT_EQ(w.m.player.view().label652.get(), "Пауза между повторами сообщ. = 1 с.");
+    EXPECT_EQ(w.m.player.view().pauseCaption.get(), "Пауза между повторами сообщ. = 1 с.");
     EXPECT_EQ(w.m.scheduler.timer(StationTimer::MessagePause).interval(), 1000);
     EXPECT_EQ(w.settings.current(), "/station/Config.ini");
     // The close question creates the file where the program lives.
@@ -421,7 +421,7 @@ TEST(StationSettings, StartWithTheDemoSettings)
     EXPECT_FALSE(w.settings.job().busy());
     EXPECT_FALSE(w.settings.progress().visible.get());
     EXPECT_EQ(w.m.state.panels().block(5).name.get(), "Зал заседаний");
-    EXPECT_EQ(w.m.player.view().listBox1.get().size(), 3u);
+    EXPECT_EQ(w.m.player.view().playlistLines.get().size(), 3u);
     w.settings.housekeepingTick();
     EXPECT_EQ(w.settings.tab().tabImage.get(), 4);
 }

@@ -489,7 +489,7 @@ TEST_F(SettingsJobTest, MissingFileStopsAtTheFirstKeyAndChangesNothing)
     EXPECT_EQ(errors(), std::vector<std::string>{"'Ошибка чтения' is not a valid integer value\n\n"
                                                  "Файл: /nowhere/Config.ini\nСекция [TimeDelLogs], ключ SetTimeDelLogs"});
     EXPECT_TRUE(model.log.empty());
-    EXPECT_EQ(job().progress().label591.get(), "Загрузка PlayList");
+    EXPECT_EQ(job().progress().caption.get(), "Загрузка PlayList");
     EXPECT_TRUE(job().progress().visible.get());
 }
 
@@ -672,7 +672,7 @@ TEST_F(SettingsJobTest, PacedLoadLetsTimersRunAndHoldsTheLock)
     const TimerHandle housekeepingTick = scheduler.claim(StationTimer::Housekeeping, [&] { ++housekeeping; });
     scheduler.timer(StationTimer::Housekeeping).start();
     std::vector<int> gauge;
-    const Subscription watching = job().progress().gauge1.subscribe([&](const int& v) { gauge.push_back(v); });
+    const Subscription watching = job().progress().percent.subscribe([&](const int& v) { gauge.push_back(v); });
 
     bool ended = false;
     ASSERT_TRUE(job().start(SettingsJob::Kind::Load, kFile, [&](bool) { ended = true; }));
@@ -701,7 +701,7 @@ TEST_F(SettingsJobTest, SaveProgressFollowsTheSections)
     model.playlist = {"/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3"};
     std::vector<std::pair<std::string, int>> seen;
     const Subscription watching =
-        job().progress().gauge1.subscribe([&](const int& v) { seen.emplace_back(job().progress().label591.get(), v); });
+        job().progress().percent.subscribe([&](const int& v) { seen.emplace_back(job().progress().caption.get(), v); });
     bool ended = false;
     job().start(SettingsJob::Kind::Save, kFile, [&](bool) { ended = true; });
     scheduler.advance(1010 + 4 * 30 - 10);

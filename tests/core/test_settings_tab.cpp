@@ -167,18 +167,18 @@ TEST_F(SettingsTabTest, CancelledDialogsChangeNothing)
     tab->onActivated();
     const std::string label = tab->nameFileScript.get();
     std::vector<Rgb> colours;
-    const Subscription watching = tab->panel773Color.subscribe([&](const Rgb& c) { colours.push_back(c); });
-    tab->panel773Down();
-    tab->panel774Down();
+    const Subscription watching = tab->loadButtonFace.subscribe([&](const Rgb& c) { colours.push_back(c); });
+    tab->loadPressed();
+    tab->savePressed();
     EXPECT_EQ(dialogs.opens, 1);
     EXPECT_EQ(dialogs.saves, 1);
     EXPECT_EQ(colours, (std::vector<Rgb>{{106, 106, 106}, {63, 63, 63}}));
-    EXPECT_EQ(tab->panel774Color.get(), (Rgb{63, 63, 63}));
+    EXPECT_EQ(tab->saveButtonFace.get(), (Rgb{63, 63, 63}));
     EXPECT_EQ(tab->currentFile(), kConfig);
     EXPECT_EQ(tab->nameFileScript.get(), label);
     EXPECT_FALSE(job->busy());
     EXPECT_TRUE(storage.files.empty());
-    tab->panelUp();
+    tab->fileButtonReleased();
     EXPECT_EQ(released, 1);
 }
 
@@ -193,7 +193,7 @@ TEST_F(SettingsTabTest, SaveIntoAChosenFileBecomesTheFileOfTheCloseQuestion)
 
     const std::string chosen = "/data/Настройки/объект1.ini";
     dialogs.saveChoice = chosen;
-    tab->panel774Down();
+    tab->savePressed();
     EXPECT_EQ(dialogs.lastTitle, "Open Files");
     EXPECT_EQ(dialogs.lastFilter, "ini (*.ini)");
     EXPECT_EQ(dialogs.lastSuffix, "ini");
@@ -201,8 +201,8 @@ TEST_F(SettingsTabTest, SaveIntoAChosenFileBecomesTheFileOfTheCloseQuestion)
     EXPECT_EQ(tab->nameFileScript.get(),
               "Имя файла настройки: объект1.ini   [ дата-время создания: 13.12.2026 - 9:05:07 ]");
     dialogs.saveChoice = "/elsewhere.ini";
-    tab->panel774Down(); // a job runs: no second one, no dialog
-    tab->panel773Down();
+    tab->savePressed(); // a job runs: no second one, no dialog
+    tab->loadPressed();
     EXPECT_EQ(dialogs.saves, 1);
     EXPECT_EQ(dialogs.opens, 0);
     runOut();
@@ -226,7 +226,7 @@ TEST_F(SettingsTabTest, LoadFromAChosenFile)
     storage.files["/sites/Site.ini"] = savedFile(9, "8:00:00", "01.03.2024");
     dialogs.openChoice = "/sites/Site.ini";
     const int pauseBefore = model.numbers["SetPauseMessage"];
-    tab->panel773Down();
+    tab->loadPressed();
     EXPECT_EQ(dialogs.lastFilter, "ini (*.ini)");
     EXPECT_EQ(tab->nameFileScript.get(),
               "Имя файла настройки: Site.ini   [ дата-время создания: 01.03.2024 - 8:00:00 ]");
@@ -247,7 +247,7 @@ TEST_F(SettingsTabTest, FailedSaveKeepsTheNewFileButNotTheSnapshot)
     model.numbers["SetDelayPlay"] += 1;
     storage.readOnly.insert("/ro/locked.ini");
     dialogs.saveChoice = "/ro/locked.ini";
-    tab->panel774Down();
+    tab->savePressed();
     runOut();
     EXPECT_EQ(dialogs.texts(DialogIcon::Error), std::vector<std::string>{"Unable to write to /ro/locked.ini"});
     EXPECT_EQ(tab->currentFile(), "/ro/locked.ini");

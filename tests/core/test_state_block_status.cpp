@@ -42,11 +42,11 @@ TEST(BlockStatus, DisplayCodeAndSpeakerColours)
         rig.status.setRecord(33, BlockRecord{33, 0x02, c.display, c.zones, 0});
         ASSERT_TRUE(rig.window->open(33));
         rig.scheduler.advance(100);
-        EXPECT_EQ(rig.view().panel70(), c.text) << std::hex << int(c.display);
+        EXPECT_EQ(rig.view().displayCode(), c.text) << std::hex << int(c.display);
         for (int k = 1; k <= kZoneCount; ++k)
             EXPECT_EQ(rig.view().speakers[k - 1](), ((c.zones >> (k - 1)) & 1) ? c.lit : grey)
                 << std::hex << int(c.display) << " SP" << k;
-        EXPECT_EQ(rig.view().shape9(), c.all) << std::hex << int(c.display);
+        EXPECT_EQ(rig.view().allSpeakersLamp(), c.all) << std::hex << int(c.display);
     }
 }
 
@@ -67,8 +67,8 @@ TEST(BlockStatus, RsBatteryAndLineCheckerLamps)
         rig.status.setRecord(7, c.record);
         rig.window->open(7);
         rig.scheduler.advance(100);
-        EXPECT_EQ(rig.view().shape11(), c.rs485);
-        EXPECT_EQ(rig.view().shape10(), c.battery);
+        EXPECT_EQ(rig.view().rs485Lamp(), c.rs485);
+        EXPECT_EQ(rig.view().batteryLamp(), c.battery);
         for (int i = 1; i <= kZoneCount; ++i)
             EXPECT_EQ(rig.view().lines[i - 1](), ((c.record.lineChecker >> (i - 1)) & 1) ? colors::kRed : colors::kLime)
                 << i;
@@ -82,22 +82,22 @@ TEST(BlockStatus, SilentLinkLook)
     WindowRig rig;
     rig.window->open(12);
     rig.scheduler.advance(100);
-    EXPECT_EQ(rig.view().panel70(), "0");
-    EXPECT_EQ(rig.view().shape10(), colors::kLime);
-    EXPECT_EQ(rig.view().shape11(), colors::kRed);
+    EXPECT_EQ(rig.view().displayCode(), "0");
+    EXPECT_EQ(rig.view().batteryLamp(), colors::kLime);
+    EXPECT_EQ(rig.view().rs485Lamp(), colors::kRed);
     for (int i = 0; i < kZoneCount; ++i) {
         EXPECT_EQ(rig.view().lines[i](), colors::kLime);
         EXPECT_EQ(rig.view().speakers[i](), colors::kGrey);
     }
-    EXPECT_EQ(rig.view().shape9(), colors::kGrey);
+    EXPECT_EQ(rig.view().allSpeakersLamp(), colors::kGrey);
 }
 
 TEST(BlockStatus, OpenGuardTitleAndRefreshTimer)
 {
     WindowRig rig;
     Timer& refresh = rig.scheduler.timer(StationTimer::BlockStatusRefresh);
-    EXPECT_EQ(rig.view().panel70(), "F0");
-    EXPECT_EQ(rig.view().shape11(), colors::kGrey);
+    EXPECT_EQ(rig.view().displayCode(), "F0");
+    EXPECT_EQ(rig.view().rs485Lamp(), colors::kGrey);
     rig.status.setRecord(3, BlockRecord{3, 0x01, 0x22, 0x00, 0x00});
     rig.status.setRecord(5, BlockRecord{5, 0x13, 0x00, 0x00, 0x00});
     rig.status.setRecord(7, BlockRecord{7, 0x0A, 0x50, 0xFF, 0x00});
@@ -113,32 +113,32 @@ TEST(BlockStatus, OpenGuardTitleAndRefreshTimer)
     EXPECT_FALSE(rig.window->open(3));
     EXPECT_EQ(rig.window->block(), 5);
     rig.scheduler.advance(100);
-    EXPECT_EQ(rig.view().shape10(), colors::kRed);
+    EXPECT_EQ(rig.view().batteryLamp(), colors::kRed);
     // The title is built once: a group change later does not reach it.
     rig.status.setRecord(5, BlockRecord{5, 0x04, 0x00, 0x00, 0x00});
     rig.scheduler.advance(100);
     EXPECT_EQ(rig.view().title(), "Блок ZB5, группа - 3");
-    EXPECT_EQ(rig.view().shape10(), colors::kLime);
+    EXPECT_EQ(rig.view().batteryLamp(), colors::kLime);
     rig.window->closed();
     EXPECT_FALSE(refresh.enabled());
 
     // Opening block 7 after block 3: the title at once, the colours from the first refresh.
     ASSERT_TRUE(rig.window->open(3));
     rig.scheduler.advance(100);
-    EXPECT_EQ(rig.view().panel70(), "C2");
+    EXPECT_EQ(rig.view().displayCode(), "C2");
     rig.window->closed();
     ASSERT_TRUE(rig.window->open(7));
     EXPECT_EQ(rig.view().title(), "Блок ZB7, группа - 10");
-    EXPECT_EQ(rig.view().panel70(), "C2");
+    EXPECT_EQ(rig.view().displayCode(), "C2");
     rig.scheduler.advance(99);
-    EXPECT_EQ(rig.view().panel70(), "C2");
+    EXPECT_EQ(rig.view().displayCode(), "C2");
     rig.scheduler.advance(1);
-    EXPECT_EQ(rig.view().panel70(), "F1");
-    EXPECT_EQ(rig.view().shape9(), colors::kRed);
+    EXPECT_EQ(rig.view().displayCode(), "F1");
+    EXPECT_EQ(rig.view().allSpeakersLamp(), colors::kRed);
     // It keeps following the block every 100 ms.
     rig.status.setRecord(7, BlockRecord{7, 0x0A, 0x27, 0x00, 0x00});
     rig.scheduler.advance(100);
-    EXPECT_EQ(rig.view().panel70(), "C7");
+    EXPECT_EQ(rig.view().displayCode(), "C7");
 }
 
 TEST(BlockStatus, LegendTogglesWithItsPicture)
@@ -173,11 +173,11 @@ TEST(BlockStatus, TransparencyOpacityAndPercentage)
     };
     for (const Case& c : cases) {
         WindowRig rig;
-        EXPECT_EQ(rig.view().label641(), "Прозрачность окна состояния блока ZB");
+        EXPECT_EQ(rig.view().transparencyCaption(), "Прозрачность окна состояния блока ZB");
         rig.window->setTransparency(c.position);
         EXPECT_EQ(rig.view().transparentForm2(), c.stored) << c.position;
         EXPECT_EQ(rig.view().opacity(), c.opacity) << c.position;
-        EXPECT_EQ(rig.view().label641(), c.label) << c.position;
+        EXPECT_EQ(rig.view().transparencyCaption(), c.label) << c.position;
     }
 }
 

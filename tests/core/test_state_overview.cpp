@@ -16,8 +16,8 @@ struct OverviewRig {
     FakeSimulation simulation;
     HeldModbusInput modbus;
     Property<Caption> messageErrorZB{Caption{kFaultCaption, colors::kRed, false}};
-    Property<int> tabSheet1Image{image_list::kNone};
-    Overview overview{status, panels, source, simulation, modbus, FaultSummaryView{messageErrorZB, tabSheet1Image}};
+    Property<int> overviewTabImage{image_list::kNone};
+    Overview overview{status, panels, source, simulation, modbus, FaultSummaryView{messageErrorZB, overviewTabImage}};
 
     void monitorAll()
     {
@@ -68,7 +68,7 @@ TEST(Overview, BlockPanelColourAndPresentMark)
         // The record of block 21 belongs to no other panel.
         EXPECT_EQ(rig.panels.block(20).color(), panel_colors::kGrey) << c.what;
         EXPECT_EQ(rig.faultShown(), c.color == panel_colors::kRed) << c.what;
-        EXPECT_EQ(rig.tabSheet1Image(), c.color == panel_colors::kRed ? image_list::kFault : image_list::kNone)
+        EXPECT_EQ(rig.overviewTabImage(), c.color == panel_colors::kRed ? image_list::kFault : image_list::kNone)
             << c.what;
         EXPECT_FALSE(rig.status.fresh) << c.what;
     }
@@ -115,7 +115,7 @@ TEST(Overview, SilenceTurnsEveryMonitoredPanelRedAndShowsTheFaultCaption)
         EXPECT_EQ(rig.panels.device(d).present(), !unmonitored) << d;
     }
     EXPECT_FALSE(rig.faultShown());
-    EXPECT_EQ(rig.tabSheet1Image(), image_list::kNone);
+    EXPECT_EQ(rig.overviewTabImage(), image_list::kNone);
 
     // The link goes silent: the block is zeroed and flagged as new.
     rig.status.deliver(StatusBlock{});
@@ -126,14 +126,14 @@ TEST(Overview, SilenceTurnsEveryMonitoredPanelRedAndShowsTheFaultCaption)
         EXPECT_FALSE(rig.panels.device(d).present()) << d;
     }
     EXPECT_EQ(rig.messageErrorZB(), (Caption{"Неисправность в системе ZB!", colors::kRed, true}));
-    EXPECT_EQ(rig.tabSheet1Image(), image_list::kFault);
+    EXPECT_EQ(rig.overviewTabImage(), image_list::kFault);
 
     // The first frame afterwards restores the picture.
     rig.status.deliver(rig.healthy());
     rig.overview.draw();
     EXPECT_EQ(rig.panels.block(1).color(), panel_colors::kGreen);
     EXPECT_FALSE(rig.faultShown());
-    EXPECT_EQ(rig.tabSheet1Image(), image_list::kNone);
+    EXPECT_EQ(rig.overviewTabImage(), image_list::kNone);
 }
 
 TEST(Overview, UnmonitoredFaultsNeverRaiseTheCaption)
@@ -145,7 +145,7 @@ TEST(Overview, UnmonitoredFaultsNeverRaiseTheCaption)
     rig.status.fresh = true;
     rig.overview.draw();
     EXPECT_FALSE(rig.faultShown());
-    EXPECT_EQ(rig.tabSheet1Image(), image_list::kNone);
+    EXPECT_EQ(rig.overviewTabImage(), image_list::kNone);
 }
 
 TEST(Overview, UnchangedStatusCostsNoChangeNotification)
@@ -170,7 +170,7 @@ TEST(Overview, UnchangedStatusCostsNoChangeNotification)
     for (auto& lamp : rig.overview.lamps().mb)
         counter.watch(lamp);
     counter.watch(rig.messageErrorZB);
-    counter.watch(rig.tabSheet1Image);
+    counter.watch(rig.overviewTabImage);
 
     // The same block again.
     rig.status.fresh = true;

@@ -55,7 +55,7 @@ TEST(SystemState, ControlsReachEveryPartAndTheDrawingHalfShowsThem)
     EXPECT_FALSE(controls.openBlockStatus(5));
     EXPECT_EQ(views.blockStatus.title(), "Блок ZB4, группа - 2");
     scheduler.advance(100);
-    EXPECT_EQ(views.blockStatus.panel70(), "F5");
+    EXPECT_EQ(views.blockStatus.displayCode(), "F5");
     EXPECT_EQ(views.blockStatus.speakers[1](), colors::kLime);
     controls.blockStatusClosed();
     EXPECT_FALSE(scheduler.timer(StationTimer::BlockStatusRefresh).enabled());

@@ -104,8 +104,8 @@ TEST(ZoneConsole, AllOnAndOffSendOnlyEntry95)
 {
     WireRig rig;
     rig.console->pressAll();
-    EXPECT_EQ(rig.console->view().shape9(), console_colors::kLampOn);
-    EXPECT_EQ(rig.console->view().panel87(), console_colors::kButtonPressed);
+    EXPECT_EQ(rig.console->view().allLamp(), console_colors::kLampOn);
+    EXPECT_EQ(rig.console->view().allButtonFace(), console_colors::kButtonPressed);
     EXPECT_EQ(rig.drain(), (std::vector<Frame>{{95, 1}}));
     for (int n = 1; n <= kBlockCount; ++n) {
         EXPECT_EQ(rig.link.link->image().value(n), 0xFF) << n;
@@ -116,7 +116,7 @@ TEST(ZoneConsole, AllOnAndOffSendOnlyEntry95)
     }
 
     rig.console->pressAll();
-    EXPECT_EQ(rig.console->view().shape9(), console_colors::kLampOff);
+    EXPECT_EQ(rig.console->view().allLamp(), console_colors::kLampOff);
     EXPECT_EQ(rig.drain(), (std::vector<Frame>{{95, 0}}));
     for (int n = 1; n <= kBlockCount; ++n) {
         EXPECT_EQ(rig.link.link->image().value(n), 0) << n;
@@ -137,7 +137,7 @@ TEST(ZoneConsole, AllThenOneZoneOffSendsOnlyThatBlocksByte)
     EXPECT_EQ(rig.drain(), (std::vector<Frame>{{95, 1}}));
     rig.console->pressZone(5, 3);
     EXPECT_EQ(rig.drain(), (std::vector<Frame>{{5, 0xFB}}));
-    EXPECT_EQ(rig.console->view().shape9(), console_colors::kLampOn);
+    EXPECT_EQ(rig.console->view().allLamp(), console_colors::kLampOn);
     EXPECT_TRUE(rig.console->allOn());
     EXPECT_EQ(rig.link.link->image().value(95), 1);
     EXPECT_EQ(rig.console->zone(5, 3).lamp(), console_colors::kLampOff);
@@ -165,14 +165,14 @@ TEST(ZoneConsole, BroadcastOnAndOff)
     const CommandImage& image = rig.link.link->image();
     rig.console->pressBroadcast();
     EXPECT_TRUE(rig.console->broadcastOn());
-    EXPECT_EQ(rig.console->view().panel69(), console_colors::kBroadcastPressed);
-    EXPECT_EQ(rig.console->view().shape514(), console_colors::kLampOn);
+    EXPECT_EQ(rig.console->view().broadcastButtonFace(), console_colors::kBroadcastPressed);
+    EXPECT_EQ(rig.console->view().broadcastLamp(), console_colors::kLampOn);
     EXPECT_FALSE(rig.setAddressEnabled());
     EXPECT_EQ(rig.drain(), (std::vector<Frame>{{99, 1}, {101, 1}}));
 
     rig.console->pressBroadcast();
     EXPECT_FALSE(rig.console->broadcastOn());
-    EXPECT_EQ(rig.console->view().shape514(), console_colors::kLampOff);
+    EXPECT_EQ(rig.console->view().broadcastLamp(), console_colors::kLampOff);
     EXPECT_TRUE(rig.setAddressEnabled());
     EXPECT_EQ(rig.drain(), (std::vector<Frame>{{101, 0}}));
     EXPECT_EQ(image.value(99), 1);
@@ -184,8 +184,8 @@ TEST(ZoneConsole, BroadcastIsIgnoredDuringAPagingConsolePass)
     rig.dkPass.active = true;
     rig.console->pressBroadcast();
     EXPECT_FALSE(rig.console->broadcastOn());
-    EXPECT_EQ(rig.console->view().panel69(), console_colors::kBroadcast);
-    EXPECT_EQ(rig.console->view().shape514(), console_colors::kLampOff);
+    EXPECT_EQ(rig.console->view().broadcastButtonFace(), console_colors::kBroadcast);
+    EXPECT_EQ(rig.console->view().broadcastLamp(), console_colors::kLampOff);
     EXPECT_TRUE(rig.setAddressEnabled());
     EXPECT_EQ(rig.image.value(99), 0);
     EXPECT_EQ(rig.image.value(101), 0);
@@ -197,7 +197,7 @@ TEST(ZoneConsole, BroadcastIsIgnoredDuringAPagingConsolePass)
     rig.console->pressBroadcast();
     EXPECT_TRUE(rig.console->broadcastOn());
     EXPECT_EQ(rig.image.value(101), 1);
-    EXPECT_EQ(rig.console->view().shape514(), console_colors::kLampOn);
+    EXPECT_EQ(rig.console->view().broadcastLamp(), console_colors::kLampOn);
 }
 
 TEST(ZoneConsole, ReleaseTimerRestoresEveryButtonOnce)
@@ -218,14 +218,14 @@ TEST(ZoneConsole, ReleaseTimerRestoresEveryButtonOnce)
     EXPECT_EQ(rig.console->zone(2, 2).face(), console_colors::kButtonPressed);
     rig.scheduler.advance(1);
     EXPECT_FALSE(release.enabled());
-    EXPECT_EQ(rig.console->view().panel69(), (Rgb{224, 5, 0}));
-    EXPECT_EQ(rig.console->view().panel87(), (Rgb{0, 0, 0}));
+    EXPECT_EQ(rig.console->view().broadcastButtonFace(), (Rgb{224, 5, 0}));
+    EXPECT_EQ(rig.console->view().allButtonFace(), (Rgb{0, 0, 0}));
     for (int n = 1; n <= kBlockCount; ++n)
         for (int k = 1; k <= kZoneCount; ++k)
             ASSERT_EQ(rig.console->zone(n, k).face(), (Rgb{0, 0, 0}));
     // Lamps are state, not faces: they stay.
-    EXPECT_EQ(rig.console->view().shape9(), console_colors::kLampOn);
-    EXPECT_EQ(rig.console->view().shape514(), console_colors::kLampOn);
+    EXPECT_EQ(rig.console->view().allLamp(), console_colors::kLampOn);
+    EXPECT_EQ(rig.console->view().broadcastLamp(), console_colors::kLampOn);
 }
 
 TEST(ZoneConsole, RefreshAfterLoadFollowsTheImageButNotAll)
@@ -240,10 +240,10 @@ TEST(ZoneConsole, RefreshAfterLoadFollowsTheImageButNotAll)
             ASSERT_EQ(rig.console->zone(n, k).lamp(), console_colors::kLampOn);
             ASSERT_TRUE(rig.console->zoneSelected(n, k));
         }
-    EXPECT_EQ(rig.console->view().shape9(), console_colors::kLampOff);
+    EXPECT_EQ(rig.console->view().allLamp(), console_colors::kLampOff);
     EXPECT_FALSE(rig.console->allOn());
     EXPECT_TRUE(rig.console->broadcastOn());
-    EXPECT_EQ(rig.console->view().shape514(), console_colors::kLampOn);
+    EXPECT_EQ(rig.console->view().broadcastLamp(), console_colors::kLampOn);
     EXPECT_FALSE(rig.setAddressEnabled());
     for (int i = 0; i < CommandImage::kSize; ++i)
         ASSERT_EQ(rig.image.sent(i), 0) << i;

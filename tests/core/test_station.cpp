@@ -66,12 +66,12 @@ TEST_F(StationTest, CreationSetsCaptionPrecisionAndCurrentSettingsFile)
     Station& s = make("1.0.0.12");
     ASSERT_TRUE(s.create());
     EXPECT_EQ(s.shell().caption.get(), "Контроль и управление системой DARVENT 5000 [Версия ПО: 1.0.0.12]");
-    EXPECT_EQ(s.shell().label589.get(), "Точность системного таймера = 15,625ms");
+    EXPECT_EQ(s.shell().timerPrecisionText.get(), "Точность системного таймера = 15,625ms");
     EXPECT_EQ(fakes.settings.current(), "/station/Config.ini");
     EXPECT_EQ(fakes.journal.calls, std::vector<std::string>{"create"});
     // No adapter and no fallback port: both line texts turn yellow.
-    EXPECT_EQ(s.link().view().label586.get().text, "Соединение с KC-5120 не установлено!");
-    EXPECT_EQ(s.link().view().label938.get().text, "Соединение с RS-485 не установлено!");
+    EXPECT_EQ(s.link().view().controllerLinkText.get().text, "Соединение с KC-5120 не установлено!");
+    EXPECT_EQ(s.link().view().modbusLinkText.get().text, "Соединение с RS-485 не установлено!");
     // Nothing runs before the first activation but the receive poll and the heartbeat.
     EXPECT_FALSE(scheduler.timer(StationTimer::ExchangeAndRedraw).enabled());
     EXPECT_FALSE(scheduler.timer(StationTimer::Housekeeping).enabled());
@@ -123,7 +123,7 @@ TEST_F(StationTest, ExistingConfigIsLoadedAtTheFirstActivationOnly)
     EXPECT_TRUE(texts("inform").empty());
 }
 
-TEST_F(StationTest, ScreenExactly1024WideScalesBeforeMaximising)
+TEST_F(StationTest, FirstActivationMaximisesOnceOnEveryScreenWidth)
 {
     for (int width : {1024, 1023, 1025, 1280}) {
         SCOPED_TRACE(width);
@@ -133,15 +133,10 @@ TEST_F(StationTest, ScreenExactly1024WideScalesBeforeMaximising)
         Station s(fakes.environment(fresh, driver, ports, ""));
         ASSERT_TRUE(s.create());
         std::vector<std::string> order;
-        const Subscription scale =
-            s.shell().windowScale.subscribe([&](double v) { order.push_back("scale " + std::to_string(v)); });
         const Subscription maximize = s.shell().maximized.subscribe([&](bool) { order.push_back("maximize"); });
         s.activate(width);
         s.activate(width);
-        if (width == 1024)
-            EXPECT_EQ(order, (std::vector<std::string>{"scale 0.800000", "maximize"}));
-        else
-            EXPECT_EQ(order, std::vector<std::string>{"maximize"});
+        EXPECT_EQ(order, std::vector<std::string>{"maximize"});
     }
 }
 

@@ -356,8 +356,8 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
     // Silence reports of the controller line: each is the one reason fresh status may wait
     // to be drawn when a frame arrives.
     int silences = 0;
-    const Subscription silenceWatch =
-        station.link().view().label590.subscribe([&silences](const Caption& c) { silences += c.text.empty() ? 0 : 1; });
+    const Subscription silenceWatch = station.link().view().silenceText.subscribe(
+        [&silences](const Caption& c) { silences += c.text.empty() ? 0 : 1; });
     ASSERT_TRUE(station.create());
     station.activate(1280);
     // Sampled right after every housekeeping tick, when the view has just been trimmed.
@@ -490,8 +490,8 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
                     return;
                 }
                 saveStartedAt = scheduler.now();
-                rig.settings.tab().panel774Down();
-                rig.settings.tab().panelUp();
+                rig.settings.tab().savePressed();
+                rig.settings.tab().fileButtonReleased();
                 saving = rig.settings.job().busy();
                 savesStarted += saving ? 1 : 0;
             });

@@ -32,8 +32,9 @@ private slots:
         QVERIFY(station.create());
         station.activate(1280);
         const LinkView& view = station.link().view();
-        QCOMPARE(QString::fromStdString(view.label586.get().text), QString("Соединение с KC-5120 установлено."));
-        QCOMPARE(QString::fromStdString(view.label938.get().text), QString("Соединение с RS-485 установлено."));
+        QCOMPARE(QString::fromStdString(view.controllerLinkText.get().text),
+                 QString("Соединение с KC-5120 установлено."));
+        QCOMPARE(QString::fromStdString(view.modbusLinkText.get().text), QString("Соединение с RS-485 установлено."));
 
         // Status frames trickle in and are accepted; the heartbeat reaches the controller.
         const auto runUntil = [&scheduler](const std::function<bool()>& done, std::int64_t limitMs) {
@@ -49,8 +50,9 @@ private slots:
         auto* unplug = window.findChild<QPushButton*>("SimUnplug");
         QVERIFY(unplug);
         unplug->click();
-        QCOMPARE(view.label586.get().color, colors::kYellow);
-        QCOMPARE(QString::fromStdString(view.label586.get().text), QString("Соединение с KC-5120 не установлено!"));
+        QCOMPARE(view.controllerLinkText.get().color, colors::kYellow);
+        QCOMPARE(QString::fromStdString(view.controllerLinkText.get().text),
+                 QString("Соединение с KC-5120 не установлено!"));
         QVERIFY(!station.link().controllerOpen());
 
         const auto before = station.link().receiver().acceptedFrames();
@@ -59,7 +61,7 @@ private slots:
         // 300 ms pause, the probe and the wait for the adapters, then both open again.
         QVERIFY(runUntil([&] { return station.link().controllerOpen(); }, 3000));
         QVERIFY(scheduler.now() - plugged >= 300);
-        QCOMPARE(view.label586.get().color, colors::kWhite);
+        QCOMPARE(view.controllerLinkText.get().color, colors::kWhite);
         QVERIFY(station.link().modbusOpen());
         QVERIFY(scheduler.timer(StationTimer::ModbusRequest).enabled());
         QVERIFY(runUntil([&] { return station.link().receiver().acceptedFrames() > before + 1; }, 5000));

@@ -150,17 +150,17 @@ private slots:
         QVERIFY(gauge->isHidden());
         QVERIFY(rig.window->findChild<QLabel*>("MessageErrorZB")->isHidden());
         // No adapter, no fallback port: both texts yellow.
-        auto* label586 = rig.window->findChild<QLabel*>("Label586");
-        QCOMPARE(label586->text(), QString("Соединение с KC-5120 не установлено!"));
-        QCOMPARE(label586->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+        auto* controllerLinkText = rig.window->findChild<QLabel*>("Label586");
+        QCOMPARE(controllerLinkText->text(), QString("Соединение с KC-5120 не установлено!"));
+        QCOMPARE(controllerLinkText->palette().color(QPalette::WindowText), QColor(255, 255, 0));
         auto* txd = rig.window->findChild<Lamp*>("IndTxD");
         auto* rxd = rig.window->findChild<Lamp*>("IndRxD");
         QVERIFY(txd && rxd);
         QCOMPARE(rxd->color(), QColor(128, 128, 128));
         // Core state reaches the window.
-        rig.station->link().view().indRxD.set(colors::kRed);
+        rig.station->link().view().receiveLamp.set(colors::kRed);
         QCOMPARE(rxd->color(), QColor(255, 0, 0));
-        rig.station->link().view().label590.set(Caption{"Отсутствует обмен с системой ZB!", colors::kWhite, true});
+        rig.station->link().view().silenceText.set(Caption{"Отсутствует обмен с системой ZB!", colors::kWhite, true});
         QCOMPARE(rig.window->findChild<QLabel*>("Label590")->text(), QString("Отсутствует обмен с системой ZB!"));
     }
 
@@ -174,8 +174,8 @@ private slots:
                 mbTab = tabs->widget(i);
         QVERIFY(mbTab);
         ModbusView& view = rig.station->modbus().view();
-        for (auto [name, caption, color] : {std::tuple{"ind_txd_mb", "TxD ModBus", &view.indTxdMb},
-                                            std::tuple{"ind_rxd_mb", "RxD ModBus", &view.indRxdMb}}) {
+        for (auto [name, caption, color] : {std::tuple{"ind_txd_mb", "TxD ModBus", &view.transmitLamp},
+                                            std::tuple{"ind_rxd_mb", "RxD ModBus", &view.receiveLamp}}) {
             auto* lamp = mbTab->findChild<Lamp*>(name);
             QVERIFY2(lamp, name);
             QCOMPARE(mbTab->findChild<QLabel*>(QString(name) + "_caption")->text(), QString(caption));
@@ -200,8 +200,8 @@ private slots:
         QVERIFY(gauge && caption);
         QVERIFY(!gauge->isVisible() && !caption->isVisible());
 
-        progress.label591.set("Загрузка PlayList");
-        progress.gauge1.set(40);
+        progress.caption.set("Загрузка PlayList");
+        progress.percent.set(40);
         progress.visible.set(true);
         QVERIFY(gauge->isVisible() && caption->isVisible());
         QCOMPARE(caption->text(), QString("Загрузка PlayList"));
@@ -289,25 +289,23 @@ private slots:
         ShellView& shell = rig.station->shell();
         for (int i = 0; i < 3; ++i) {
             const bool odd = i % 2 != 0;
-            link.label586.set(Caption{odd ? "a" : "b", colors::kWhite, true});
-            link.label590.set(Caption{odd ? "c" : "", colors::kWhite, odd});
-            link.indRxD.set(odd ? colors::kRed : colors::kGrey);
-            link.indKont3.set(odd ? colors::kLime : colors::kGrey);
-            link.panel771.set(odd ? colors::kRed : colors::kButton);
+            link.controllerLinkText.set(Caption{odd ? "a" : "b", colors::kWhite, true});
+            link.silenceText.set(Caption{odd ? "c" : "", colors::kWhite, odd});
+            link.receiveLamp.set(odd ? colors::kRed : colors::kGrey);
+            link.frameAcceptedLamp.set(odd ? colors::kLime : colors::kGrey);
+            link.resetButtonFace.set(odd ? colors::kRed : colors::kButton);
             link.setAddressKC5120.set(i);
             shell.caption.set(odd ? "x" : "y");
-            shell.label589.set(odd ? "p" : "q");
-            shell.gauge1Visible.set(odd);
-            shell.tabSheet1Image.set(i);
-            shell.tabSheet4Image.set(i);
-            shell.windowScale.set(odd ? 0.8 : 1.0);
+            shell.timerPrecisionText.set(odd ? "p" : "q");
+            shell.overviewTabImage.set(i);
+            shell.settingsTabImage.set(i);
             shell.maximized.set(odd);
         }
         // Nothing of the window is still listening.
-        QCOMPARE(link.label586.listenerCount(), std::size_t{0});
+        QCOMPARE(link.controllerLinkText.listenerCount(), std::size_t{0});
         QCOMPARE(link.setAddressKC5120.listenerCount(), std::size_t{0});
         QCOMPARE(shell.maximized.listenerCount(), std::size_t{0});
-        QCOMPARE(shell.tabSheet4Image.listenerCount(), std::size_t{0});
+        QCOMPARE(shell.settingsTabImage.listenerCount(), std::size_t{0});
         // The station itself runs on: activation and the exchange tick with no window.
         rig.station->activate(1280);
         rig.scheduler.timer(StationTimer::ExchangeAndRedraw).fire();

@@ -72,7 +72,7 @@ private slots:
         address->selectAll();
         QTest::keyClicks(address, "x7a");
         QCOMPARE(address->text(), QString("7"));
-        QCOMPARE(settings.editAdrModBus.get(), std::string("7"));
+        QCOMPARE(settings.addressText.get(), std::string("7"));
         QTest::keyClicks(address, "12"); // a second digit is taken, a third undone
         QCOMPARE(address->text(), QString("71"));
         other->setFocus();

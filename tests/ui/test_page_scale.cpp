@@ -233,8 +233,8 @@ private slots:
 
         // The settings job's caption and gauge, however long the caption, leave the window be.
         const QRect before = window.geometry();
-        rig.progress.label591.set("Загрузка настроек: плейлист, сценарии, каналы, устройства, журнал, адреса");
-        rig.progress.gauge1.set(40);
+        rig.progress.caption.set("Загрузка настроек: плейлист, сценарии, каналы, устройства, журнал, адреса");
+        rig.progress.percent.set(40);
         rig.progress.visible.set(true);
         settle();
         QVERIFY(window.findChild<QProgressBar*>("Gauge1")->isVisible());

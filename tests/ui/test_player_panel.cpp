@@ -228,12 +228,12 @@ private slots:
         int tallest = 0;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                for (int h : player.view().pb1().bar)
+                for (int h : player.view().levelMeter().bar)
                     tallest = std::max(tallest, h);
-                return tallest >= 10 && player.view().label581() != "00:00:00 ";
+                return tallest >= 10 && player.view().elapsedTime() != "00:00:00 ";
             }(),
             5000);
-        QCOMPARE(QString::fromStdString(player.view().label582()), QString("00:00:04 "));
+        QCOMPARE(QString::fromStdString(player.view().totalTime()), QString("00:00:04 "));
         if (const char* shot = std::getenv("DARVENT_PLAYER_SHOT"))
             page.grab(QRect(960, 140, 320, 450)).save(QString::fromLocal8Bit(shot));
         player.pressStop();

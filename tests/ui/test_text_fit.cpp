@@ -79,7 +79,7 @@ private slots:
         rig.sim.station.views().scenarios.simulation.simulationPanelsVisible.set(true);
         rig.sim.station.views().scenarios.simulation.monitorPanelsVisible.set(true);
         longestSettingsCaptions(&main);
-        rig.progress.label591.set("Загрузка управления");
+        rig.progress.caption.set("Загрузка управления");
         rig.progress.visible.set(true);
         settle();
 

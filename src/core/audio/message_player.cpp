@@ -166,13 +166,13 @@ void MessagePlayer::handleStreamEnd(StreamHandle stream)
     }
 }
 
-void MessagePlayer::meterFrame(const Spectrum& magnitudes) { m_view.pb1.set(nextMeterFrame(m_view.pb1(), magnitudes)); }
+void MessagePlayer::meterFrame(const Spectrum& magnitudes) { m_view.levelMeter.set(nextMeterFrame(m_view.levelMeter(), magnitudes)); }
 
-void MessagePlayer::showPlaylist() { m_view.listBox1.set(m_playlist.lines()); }
+void MessagePlayer::showPlaylist() { m_view.playlistLines.set(m_playlist.lines()); }
 
 void MessagePlayer::selectPosition(int position)
 {
-    m_view.listBox1Index.set(position >= 0 && position < m_playlist.size() ? position : -1);
+    m_view.playlistSelection.set(position >= 0 && position < m_playlist.size() ? position : -1);
 }
 
 // --- operator -------------------------------------------------------------------------
@@ -207,7 +207,7 @@ void MessagePlayer::selectEntry(int index)
         return;
     m_currentEntry = index;
     m_currentFile = m_playlist.path(index);
-    m_view.listBox1Index.set(index);
+    m_view.playlistSelection.set(index);
 }
 
 void MessagePlayer::menu(PlaylistMenuItem item)
@@ -233,7 +233,7 @@ void MessagePlayer::menu(PlaylistMenuItem item)
 
 void MessagePlayer::menuPlayFile()
 {
-    const int selected = m_view.listBox1Index();
+    const int selected = m_view.playlistSelection();
     if (selected >= 0 && selected < m_playlist.size()) {
         m_currentEntry = selected;
         m_currentFile = m_playlist.path(selected);
@@ -268,12 +268,12 @@ void MessagePlayer::menuAddFiles()
 
 void MessagePlayer::menuRemoveFile()
 {
-    const int selected = m_view.listBox1Index();
+    const int selected = m_view.playlistSelection();
     if (selected < 0 || selected >= m_playlist.size())
         return;
     m_playlist.removeAt(selected);
     showPlaylist();
-    m_view.listBox1Index.set(-1);
+    m_view.playlistSelection.set(-1);
     m_currentEntry = m_playlist.size();
     m_currentFile.clear();
     if (m_selectors)
@@ -284,7 +284,7 @@ void MessagePlayer::menuClearList()
 {
     m_playlist.clear();
     showPlaylist();
-    m_view.listBox1Index.set(-1);
+    m_view.playlistSelection.set(-1);
     m_currentFile.clear();
     if (m_selectors)
         m_selectors->clearMessages();
@@ -303,7 +303,7 @@ void MessagePlayer::setPauseMessagePosition(int seconds)
 {
     seconds = std::clamp(seconds, kPauseDelayMin, kPauseDelayMax);
     m_view.setPauseMessage.set(seconds);
-    m_view.label652.set(pauseMessageCaption(seconds));
+    m_view.pauseCaption.set(pauseMessageCaption(seconds));
     m_pauseTimer->setInterval(seconds * 1000);
 }
 
@@ -311,7 +311,7 @@ void MessagePlayer::setDelayPlayPosition(int seconds)
 {
     seconds = std::clamp(seconds, kPauseDelayMin, kPauseDelayMax);
     m_view.setDelayPlay.set(seconds);
-    m_view.label653.set(delayPlayCaption(seconds));
+    m_view.delayCaption.set(delayPlayCaption(seconds));
     m_delayTimer->setInterval(seconds * 1000);
 }
 
@@ -328,7 +328,7 @@ void MessagePlayer::selectFirstEntry()
     if (m_playlist.empty())
         return;
     m_currentFile = m_playlist.path(0);
-    m_view.listBox1Index.set(0);
+    m_view.playlistSelection.set(0);
 }
 
 // --- display tick ---------------------------------------------------------------------
@@ -338,8 +338,8 @@ void MessagePlayer::displayTick()
     m_meterTimer->stop();
     switch (m_state) {
     case PlayerState::Playing:
-        m_view.label581.set(formatPlayTime(m_env.audio.positionSeconds(m_channel)));
-        m_view.label582.set(formatPlayTime(m_env.audio.lengthSeconds(m_channel)));
+        m_view.elapsedTime.set(formatPlayTime(m_env.audio.positionSeconds(m_channel)));
+        m_view.totalTime.set(formatPlayTime(m_env.audio.lengthSeconds(m_channel)));
         m_env.audio.setVolume(m_channel, static_cast<float>(m_view.volume()) / kVolumeMax);
         if (m_env.audio.activity(m_channel) == StreamActivity::Stopped) {
             // Ended before its notification arrived: the same handling, once.
@@ -411,7 +411,7 @@ void MessagePlayer::resumeForScenario()
 
 void MessagePlayer::lockForStep()
 {
-    m_view.listBox1Enabled.set(false);
+    m_view.playlistEnabled.set(false);
     m_view.volumeEnabled.set(false);
     // The step's level is the scenario's, never the operator's saved one, whatever the run
     // flags say at this moment.
@@ -422,7 +422,7 @@ void MessagePlayer::restoreSavedVolume() { m_view.volume.set(m_savedVolume); }
 
 void MessagePlayer::unlockControls()
 {
-    m_view.listBox1Enabled.set(true);
+    m_view.playlistEnabled.set(true);
     m_view.volumeEnabled.set(true);
 }
 

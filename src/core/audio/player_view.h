@@ -39,22 +39,23 @@ inline constexpr int kPauseDelayMax = 10;
 inline constexpr int kPauseInitial = 1;
 inline constexpr int kDelayInitial = 2;
 
-std::string pauseMessageCaption(int seconds); // Label652
-std::string delayPlayCaption(int seconds);    // Label653
+// Captions of the pause and delay track bars.
+std::string pauseMessageCaption(int seconds);
+std::string delayPlayCaption(int seconds);
 
 struct PlayerView {
-    Property<std::vector<std::string>> listBox1; // "k - name" lines
-    Property<int> listBox1Index{-1};             // selected line, -1 = none
-    Property<bool> listBox1Enabled{true};
+    Property<std::vector<std::string>> playlistLines; // "k - name" lines
+    Property<int> playlistSelection{-1};              // selected line, -1 = none
+    Property<bool> playlistEnabled{true};
     Property<int> volume{kVolumeInitial}; // 0 ... 20
     Property<bool> volumeEnabled{true};
-    Property<std::string> label581{std::string(player_text::kZeroTime)}; // elapsed
-    Property<std::string> label582{std::string(player_text::kZeroTime)}; // total
-    Property<MeterFrame> pb1;
+    Property<std::string> elapsedTime{std::string(player_text::kZeroTime)};
+    Property<std::string> totalTime{std::string(player_text::kZeroTime)};
+    Property<MeterFrame> levelMeter;
     Property<int> setPauseMessage{kPauseInitial};
     Property<int> setDelayPlay{kDelayInitial};
-    Property<std::string> label652{pauseMessageCaption(kPauseInitial)};
-    Property<std::string> label653{delayPlayCaption(kDelayInitial)};
+    Property<std::string> pauseCaption{pauseMessageCaption(kPauseInitial)};
+    Property<std::string> delayCaption{delayPlayCaption(kDelayInitial)};
 };
 
 } // namespace darvent

@@ -188,7 +188,7 @@ bool SettingsJob::keepCopyOfFailedFile(const std::string& bytes)
 SettingsJob::Step SettingsJob::pacedGauge(int value, int pauseMs)
 {
     return {[this, value] {
-                m_progress.gauge1.set(value);
+                m_progress.percent.set(value);
                 return true;
             },
             pauseMs};
@@ -197,7 +197,7 @@ SettingsJob::Step SettingsJob::pacedGauge(int value, int pauseMs)
 SettingsJob::Step SettingsJob::caption(const char* text)
 {
     return {[this, text] {
-                m_progress.label591.set(text);
+                m_progress.caption.set(text);
                 return true;
             },
             -1};
@@ -206,8 +206,8 @@ SettingsJob::Step SettingsJob::caption(const char* text)
 SettingsJob::Step SettingsJob::show(const char* text)
 {
     return {[this, text] {
-                m_progress.gauge1.set(0);
-                m_progress.label591.set(text);
+                m_progress.percent.set(0);
+                m_progress.caption.set(text);
                 m_progress.visible.set(true);
                 return true;
             },

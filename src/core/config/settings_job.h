@@ -20,11 +20,11 @@
 
 namespace darvent {
 
-// The progress gauge Gauge1 (0 ... 100) and its caption Label591 on the bottom strip;
-// shown only while a load or save runs, and left where a failure stopped them.
+// The progress gauge (0 ... 100) and its caption on the bottom strip; shown only while a
+// load or save runs, and left where a failure stopped them.
 struct SettingsProgress {
-    Property<int> gauge1{0};
-    Property<std::string> label591;
+    Property<int> percent{0};
+    Property<std::string> caption;
     Property<bool> visible{false};
 };
 
@@ -93,7 +93,7 @@ private:
     Step gauge(int value)
     {
         return {[this, value] {
-                    m_progress.gauge1.set(value);
+                    m_progress.percent.set(value);
                     return true;
                 },
                 0};

@@ -81,13 +81,13 @@ void SettingsTabModel::onHousekeepingTick()
     tabImage.set(m_env.snapshot() == m_snapshot ? tab_images::kNone : tab_images::kChanged);
 }
 
-void SettingsTabModel::panel773Down()
+void SettingsTabModel::loadPressed()
 {
     if (m_env.job.busy())
         return;
-    panel773Color.set(kButtonDown);
+    loadButtonFace.set(kButtonDown);
     const auto chosen = m_env.dialogs.chooseOpenFile(kSettingsDialogTitle, kSettingsDialogFilter);
-    panel773Color.set(kButtonUp);
+    loadButtonFace.set(kButtonUp);
     if (!chosen || m_env.job.busy())
         return;
     nameFileScript.set(kLabelHead + displayName(*chosen));
@@ -96,14 +96,14 @@ void SettingsTabModel::panel773Down()
     m_env.job.start(SettingsJob::Kind::Load, m_current);
 }
 
-void SettingsTabModel::panel774Down()
+void SettingsTabModel::savePressed()
 {
     if (m_env.job.busy())
         return;
-    panel774Color.set(kButtonDown);
+    saveButtonFace.set(kButtonDown);
     const auto chosen =
         m_env.dialogs.chooseSaveFile(kSettingsDialogTitle, kSettingsDialogFilter, kSettingsDefaultSuffix);
-    panel774Color.set(kButtonUp);
+    saveButtonFace.set(kButtonUp);
     if (!chosen || m_env.job.busy())
         return;
     m_current = *chosen;
@@ -115,7 +115,7 @@ void SettingsTabModel::panel774Down()
     });
 }
 
-void SettingsTabModel::panelUp()
+void SettingsTabModel::fileButtonReleased()
 {
     if (m_env.buttonReleased)
         m_env.buttonReleased();

@@ -79,9 +79,9 @@ public:
     // Housekeeping tick: the changed indicator.
     void onHousekeepingTick();
 
-    void panel773Down(); // "Загрузить настройки"
-    void panel774Down(); // "Сохранить настройки"
-    void panelUp();
+    void loadPressed(); // "Загрузить настройки"
+    void savePressed(); // "Сохранить настройки"
+    void fileButtonReleased();
     // Window close: "Сохранить настройки?"; Yes saves into the current file before the
     // window goes. A job still running is finished first.
     void onClose();
@@ -98,8 +98,8 @@ public:
     bool firstActivationDone() const { return m_firstActivationDone; }
 
     Property<std::string> nameFileScript;
-    Property<Rgb> panel773Color{kButtonUp};
-    Property<Rgb> panel774Color{kButtonUp};
+    Property<Rgb> loadButtonFace{kButtonUp};
+    Property<Rgb> saveButtonFace{kButtonUp};
     Property<int> tabImage{tab_images::kNone};
 
 private:

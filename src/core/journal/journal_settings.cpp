@@ -26,7 +26,7 @@ void JournalSettings::setRetentionDays(int position)
 {
     position = std::clamp(position, EventJournal::kMinRetentionDays, EventJournal::kMaxRetentionDays);
     m_view.setTimeDeleteLogs.set(position);
-    m_view.label1.set(journal_texts::kRetentionCaption + std::to_string(position));
+    m_view.retentionCaption.set(journal_texts::kRetentionCaption + std::to_string(position));
     m_journal.setRetentionDays(position);
 }
 
@@ -71,18 +71,18 @@ void JournalSettings::focusLost(Edit& edit)
 
 void JournalSettings::enterPressed()
 {
-    m_view.panel783.set(colors::kEnterButtonPressed);
+    m_view.enterButtonFace.set(colors::kEnterButtonPressed);
     applyRecreationTime();
 }
 
 void JournalSettings::enterReleased() { m_releaseTimer.start(); }
 
-void JournalSettings::restoreButtonColour() { m_view.panel783.set(colors::kEnterButton); }
+void JournalSettings::restoreButtonColour() { m_view.enterButtonFace.set(colors::kEnterButton); }
 
 void JournalSettings::applyRecreationTime()
 {
-    const std::string& hour = m_view.editTimeCh.get();
-    const std::string& minute = m_view.editTimeMin.get();
+    const std::string& hour = m_view.hourText.get();
+    const std::string& minute = m_view.minuteText.get();
     // The validation keeps both texts numbers in range; anything else leaves the time as it was.
     if (hour.empty() || minute.empty() || hour.size() > 2 || minute.size() > 2 || !allDigits(hour) ||
         !allDigits(minute))

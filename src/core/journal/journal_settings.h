@@ -27,10 +27,10 @@ inline constexpr Rgb kEnterButtonPressed{69, 98, 133};
 
 struct JournalSettingsView {
     Property<int> setTimeDeleteLogs{30};
-    Property<std::string> label1{std::string(journal_texts::kRetentionCaption) + "30"};
-    Property<std::string> editTimeCh{std::string("00")};
-    Property<std::string> editTimeMin{std::string("00")};
-    Property<Rgb> panel783{colors::kEnterButton};
+    Property<std::string> retentionCaption{std::string(journal_texts::kRetentionCaption) + "30"};
+    Property<std::string> hourText{std::string("00")};
+    Property<std::string> minuteText{std::string("00")};
+    Property<Rgb> enterButtonFace{colors::kEnterButton};
 };
 
 // What the operator does in the frame, as the settings tab forwards it.
@@ -93,8 +93,8 @@ private:
     Journal& m_journal;
     Timer& m_releaseTimer;
     JournalSettingsView m_view;
-    Edit m_hour{m_view.editTimeCh, {}, 23};
-    Edit m_minute{m_view.editTimeMin, {}, 59};
+    Edit m_hour{m_view.hourText, {}, 23};
+    Edit m_minute{m_view.minuteText, {}, 59};
 };
 
 } // namespace darvent

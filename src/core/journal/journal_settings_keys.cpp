@@ -14,12 +14,12 @@ void bindJournalSettings(SettingsRegistry& r, JournalSettings& journal)
         "SetTimeDelLogs", [&view] { return view.setTimeDeleteLogs.get(); },
         [&journal](int v) { journal.setRetentionDays(v); });
     r.bindText(
-        "SetTimeReCreateLogs_ch", [&view] { return view.editTimeCh.get(); },
+        "SetTimeReCreateLogs_ch", [&view] { return view.hourText.get(); },
         [&journal](const std::string& v) { journal.setHourText(v); });
     r.bindText(
-        "SetTimeReCreateLogs_min", [&view] { return view.editTimeMin.get(); },
+        "SetTimeReCreateLogs_min", [&view] { return view.minuteText.get(); },
         [&journal](const std::string& v) { journal.setMinuteText(v); });
-    r.bindReCreateTime([&view] { return view.editTimeCh.get() + ":" + view.editTimeMin.get(); },
+    r.bindReCreateTime([&view] { return view.hourText.get() + ":" + view.minuteText.get(); },
                        [&journal](const TimeOfDay&) { journal.applyRecreationTime(); });
 }
 

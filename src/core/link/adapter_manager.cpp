@@ -75,8 +75,8 @@ void AdapterManager::portsRefused()
 
 void AdapterManager::showNoAdapter()
 {
-    m_view.label586.set(yellow(link_texts::kControllerDown));
-    m_view.label938.set(yellow(link_texts::kModbusDown));
+    m_view.controllerLinkText.set(yellow(link_texts::kControllerDown));
+    m_view.modbusLinkText.set(yellow(link_texts::kModbusDown));
 }
 
 void AdapterManager::runFallback()
@@ -92,7 +92,7 @@ void AdapterManager::runFallback()
     case PortResult::Configured:
         break;
     }
-    m_view.label586.set(white(link_texts::kControllerUp));
+    m_view.controllerLinkText.set(white(link_texts::kControllerUp));
 }
 
 void AdapterManager::openAtStartup()
@@ -128,7 +128,7 @@ void AdapterManager::openAdapters(std::uint32_t count, bool reopening)
             if (!openOne(description, m_controllerHandle))
                 continue;
             m_controllerOpen = true;
-            m_view.label586.set(white(link_texts::kControllerUp));
+            m_view.controllerLinkText.set(white(link_texts::kControllerUp));
             configure(m_controllerHandle, kControllerDivisor);
             if (m_controllerOpened)
                 m_controllerOpened();
@@ -142,7 +142,7 @@ void AdapterManager::openAdapters(std::uint32_t count, bool reopening)
             if (!openOne(description, m_modbusHandle))
                 continue;
             m_modbusOpen = true;
-            m_view.label938.set(white(link_texts::kModbusUp));
+            m_view.modbusLinkText.set(white(link_texts::kModbusUp));
             configure(m_modbusHandle, modbusDivisorForItem(m_modbusBaudIndex));
             // At start-up the ModBus poll waits for the first activation.
             if (reopening)

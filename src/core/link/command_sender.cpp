@@ -26,13 +26,13 @@ void CommandSender::write()
     // reception, and a dead line shows as silence.
     std::uint32_t written = 0;
     m_driver.write(m_adapters.controllerHandle(), m_lastFrame.data(), kCommandFrameSize, written);
-    m_view.indTxD.set(colors::kLime);
+    m_view.transmitLamp.set(colors::kLime);
     m_txdTimer.start();
 }
 
 void CommandSender::txdLampOff()
 {
-    m_view.indTxD.set(colors::kGrey);
+    m_view.transmitLamp.set(colors::kGrey);
     m_txdTimer.stop();
 }
 

@@ -33,12 +33,12 @@ ExchangeCycle::ExchangeCycle(Scheduler& scheduler, AdapterManager& adapters, Com
 
 void ExchangeCycle::exchangeTick()
 {
-    m_view.label948.set(link_texts::kDebugChangeFlag);
+    m_view.changeFlagText.set(link_texts::kDebugChangeFlag);
     AdapterQueues queues;
     if (m_adapters.queryController(queues) != adapter_status::kOk || queues.transmit != 0)
         return;
     if (m_sender.awaitingAck()) {
-        m_view.indKont6.set(colors::kLime);
+        m_view.repeatLamp.set(colors::kLime);
         m_kont6Timer.start();
     }
     // An unacknowledged frame holds back the next one only while fresh status data waits
@@ -50,7 +50,7 @@ void ExchangeCycle::exchangeTick()
         return;
     const std::uint8_t value = m_image.takeForSending(*index);
     m_sender.send(static_cast<std::uint8_t>(*index), value);
-    m_view.indKont4.set(colors::kLime);
+    m_view.commandSentLamp.set(colors::kLime);
     m_kont4Timer.start();
 }
 
@@ -73,31 +73,31 @@ void ExchangeCycle::selectControllerAddress(int itemIndex)
 
 void ExchangeCycle::resetPressed()
 {
-    m_view.panel771.set(colors::kButtonPressed);
-    m_view.indResetSistemZb.set(colors::kLime);
+    m_view.resetButtonFace.set(colors::kButtonPressed);
+    m_view.controlResetLamp.set(colors::kLime);
     m_image.write(image_index::kControlReset, 1);
     m_resetStep = 0;
     m_resetTimer.start();
-    m_view.indKont3.set(colors::kGrey);
-    m_view.indKont4.set(colors::kGrey);
-    m_view.indKont5.set(colors::kGrey);
-    m_view.indKont6.set(colors::kGrey);
+    m_view.frameAcceptedLamp.set(colors::kGrey);
+    m_view.commandSentLamp.set(colors::kGrey);
+    m_view.acknowledgedLamp.set(colors::kGrey);
+    m_view.repeatLamp.set(colors::kGrey);
 }
 
 void ExchangeCycle::resetReleased() { m_buttonTimer.start(); }
 
-void ExchangeCycle::restoreButtonColour() { m_view.panel771.set(colors::kButton); }
+void ExchangeCycle::restoreButtonColour() { m_view.resetButtonFace.set(colors::kButton); }
 
 void ExchangeCycle::resetTick()
 {
     if (m_resetStep == 0) {
-        m_view.indResetSistemZb.set(colors::kGrey);
-        m_view.indSetDrive.set(colors::kLime);
+        m_view.controlResetLamp.set(colors::kGrey);
+        m_view.controlRestoreLamp.set(colors::kLime);
         m_resetStep = 1;
         m_image.write(image_index::kControlReset, 0);
         return;
     }
-    m_view.indSetDrive.set(colors::kGrey);
+    m_view.controlRestoreLamp.set(colors::kGrey);
     m_resetTimer.stop();
     m_resetStep = 0;
     // The controller starts afresh: tell it everything again.

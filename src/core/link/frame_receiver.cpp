@@ -39,11 +39,11 @@ void FrameReceiver::poll()
         const bool ack = m_readArea[0] == kAckFrameType;
         if (ack) {
             m_sender.acknowledged();
-            m_view.indKont5.set(colors::kLime);
+            m_view.acknowledgedLamp.set(colors::kLime);
             m_kont5Timer.start();
         } else {
             m_sender.repeat();
-            m_view.indKont6.set(colors::kLime);
+            m_view.repeatLamp.set(colors::kLime);
             m_kont6Timer.start();
         }
         // The reception is dropped whole. An acknowledgement read whole on its own (the
@@ -152,16 +152,16 @@ void FrameReceiver::accept(const std::uint8_t* frame)
 {
     ++m_accepted;
     m_silenceTimer.stop();
-    if (!m_view.label590.get().text.empty()) {
+    if (!m_view.silenceText.get().text.empty()) {
         // The line is back after a silence: the controller may have lost everything.
         m_image.fullResend(CommandImage::kFirst, CommandImage::kLast);
-        m_view.label590.set(Caption{});
+        m_view.silenceText.set(Caption{});
     }
     m_newStatus = true;
-    m_view.indRxD.set(colors::kLime);
+    m_view.receiveLamp.set(colors::kLime);
     m_rxdTimer.start();
     // Frames are only ever cut at a 0x91 byte, so every accepted frame is a status frame.
-    m_view.indKont3.set(colors::kLime);
+    m_view.frameAcceptedLamp.set(colors::kLime);
     m_kont3Timer.start();
     std::copy(frame + 1, frame + 1 + kStatusBlockSize, m_status.begin());
 }
@@ -170,8 +170,8 @@ void FrameReceiver::silenceCheck()
 {
     if (m_newStatus)
         return;
-    m_view.indRxD.set(colors::kRed);
-    m_view.label590.set(Caption{link_texts::kSilence});
+    m_view.receiveLamp.set(colors::kRed);
+    m_view.silenceText.set(Caption{link_texts::kSilence});
     m_status.fill(0);
     // Makes the next exchange tick draw the zeroed block: every block shows as faulty.
     m_newStatus = true;
@@ -179,7 +179,7 @@ void FrameReceiver::silenceCheck()
 
 void FrameReceiver::rxdLampOff()
 {
-    m_view.indRxD.set(colors::kGrey);
+    m_view.receiveLamp.set(colors::kGrey);
     m_rxdTimer.stop();
     m_silenceTimer.start();
 }

@@ -22,31 +22,32 @@ inline constexpr const char* kDebugChangeFlag = "fl_change_buf_txd_zb = 0";
 } // namespace link_texts
 
 struct LinkView {
-    // Status strip: controller line, ModBus line, silence message.
-    Property<Caption> label586{Caption{link_texts::kConnecting, colors::kWhite}};
-    Property<Caption> label938{Caption{link_texts::kConnecting, colors::kWhite}};
-    Property<Caption> label590{Caption{}};
+    // Status strip: controller line, ModBus line, and the message that the controller fell silent.
+    Property<Caption> controllerLinkText{Caption{link_texts::kConnecting, colors::kWhite}};
+    Property<Caption> modbusLinkText{Caption{link_texts::kConnecting, colors::kWhite}};
+    Property<Caption> silenceText{Caption{}};
 
-    // Traffic lamps of the status strip and of the box "Статус управления KC-5120".
-    Property<Rgb> indTxD{colors::kGrey};
-    Property<Rgb> indRxD{colors::kGrey};
-    Property<Rgb> indKont3{colors::kGrey};
-    Property<Rgb> indKont4{colors::kGrey};
-    Property<Rgb> indKont5{colors::kGrey};
-    Property<Rgb> indKont6{colors::kGrey};
+    // Traffic lamps of the status strip (a command frame written, a frame passing its
+    // checksum) and of the box "Статус управления KC-5120".
+    Property<Rgb> transmitLamp{colors::kGrey};
+    Property<Rgb> receiveLamp{colors::kGrey};
+    Property<Rgb> frameAcceptedLamp{colors::kGrey}; // a status frame accepted
+    Property<Rgb> commandSentLamp{colors::kGrey};   // a changed command entry sent
+    Property<Rgb> acknowledgedLamp{colors::kGrey};  // the controller acknowledged
+    Property<Rgb> repeatLamp{colors::kGrey};        // a command frame repeated
 
-    // Control reset: the button Panel771 and the lamps ind_reset_sistem_zb, ind_set_drive.
-    Property<Rgb> indResetSistemZb{colors::kGrey};
-    Property<Rgb> indSetDrive{colors::kGrey};
-    Property<Rgb> panel771{colors::kButton};
+    // Control reset: its button and the lamps of its two steps.
+    Property<Rgb> controlResetLamp{colors::kGrey};   // "Сброс управления"
+    Property<Rgb> controlRestoreLamp{colors::kGrey}; // "Востановление упр."
+    Property<Rgb> resetButtonFace{colors::kButton};
 
     // Item index of SetAddressKC5120: 0 = "Адрес KC-5120 = 1" ... 8 = "Адрес KC-5120 = 9".
     Property<int> setAddressKC5120{8};
     // A broadcast and a running scenario lock the address choice.
     Property<bool> setAddressKC5120Enabled{true};
 
-    // Debug caption on the hidden panel.
-    Property<std::string> label948{std::string(link_texts::kDebugChangeFlag)};
+    // Debug caption on the hidden panel: the exchange tick's change flag.
+    Property<std::string> changeFlagText{std::string(link_texts::kDebugChangeFlag)};
 };
 
 } // namespace darvent

@@ -42,7 +42,7 @@ void ModbusPoller::sendRequest()
     for (std::uint8_t byte : request)
         m_line.write(&byte, 1);
     m_rxdTimer->start();
-    m_view.indTxdMb.set(colors::kLime);
+    m_view.transmitLamp.set(colors::kLime);
     m_txdLampTimer->start();
     m_missed = std::min(m_missed + 1, kMissedCap);
     if (m_missed > 1)
@@ -78,7 +78,7 @@ void ModbusPoller::evaluateAnswer()
                     : AnswerEvaluation{};
             if (answer.input) {
                 m_view.inputByte.set(*answer.input);
-                m_view.indRxdMb.set(colors::kLime);
+                m_view.receiveLamp.set(colors::kLime);
                 m_rxdLampTimer->start();
             }
         }
@@ -88,13 +88,13 @@ void ModbusPoller::evaluateAnswer()
 
 void ModbusPoller::txdLampOff()
 {
-    m_view.indTxdMb.set(colors::kGrey);
+    m_view.transmitLamp.set(colors::kGrey);
     m_txdLampTimer->stop();
 }
 
 void ModbusPoller::rxdLampOff()
 {
-    m_view.indRxdMb.set(colors::kGrey);
+    m_view.receiveLamp.set(colors::kGrey);
     m_rxdLampTimer->stop();
 }
 

@@ -23,16 +23,16 @@ void ModbusSettings::loadBaudRate(int itemIndex)
 
 void ModbusSettings::changeAddress(const std::string& text)
 {
-    editAdrModBus.set(field_rules::addressAfterChange(text, m_remembered));
+    addressText.set(field_rules::addressAfterChange(text, m_remembered));
 }
 
-void ModbusSettings::addressFocusLeft() { changeAddress(field_rules::addressOnLeave(editAdrModBus.get())); }
+void ModbusSettings::addressFocusLeft() { changeAddress(field_rules::addressOnLeave(addressText.get())); }
 
 std::uint8_t ModbusSettings::deviceAddress() const
 {
     // The change rules keep the field at one or two digits.
     unsigned value = 0;
-    for (char c : editAdrModBus.get()) {
+    for (char c : addressText.get()) {
         if (c < '0' || c > '9')
             return 0;
         value = value * 10 + static_cast<unsigned>(c - '0');

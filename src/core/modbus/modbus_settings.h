@@ -33,7 +33,7 @@ public:
 
     // Selected item of SetBaudeRate and the text of Edit_adr_ModBus.
     Property<int> setBaudeRate{modbus_texts::kDefaultBaudItem};
-    Property<std::string> editAdrModBus{std::string(modbus_texts::kDefaultAddress)};
+    Property<std::string> addressText{std::string(modbus_texts::kDefaultAddress)};
 
     // The operator picks a speed: the open adapter changes its rate at once.
     void selectBaudRate(int itemIndex);

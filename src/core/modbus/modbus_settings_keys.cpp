@@ -19,7 +19,7 @@ void bindModbus(SettingsRegistry& r, ModbusLink& modbus)
     }
     ModbusSettings& settings = modbus.settings();
     r.bindText(
-        "ScriptEdit_adr_ModBus", [&settings] { return settings.editAdrModBus.get(); },
+        "ScriptEdit_adr_ModBus", [&settings] { return settings.addressText.get(); },
         [&settings](const std::string& v) { settings.changeAddress(v); });
     r.bindNumber(
         "ScriptSetBaudeRate", [&settings] { return settings.setBaudeRate.get(); },

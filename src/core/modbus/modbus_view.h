@@ -15,8 +15,8 @@ inline constexpr const char* kRxdLamp = "RxD ModBus";
 } // namespace modbus_texts
 
 struct ModbusView {
-    Property<Rgb> indTxdMb{colors::kGrey};
-    Property<Rgb> indRxdMb{colors::kGrey};
+    Property<Rgb> transmitLamp{colors::kGrey};
+    Property<Rgb> receiveLamp{colors::kGrey};
     Property<std::uint8_t> inputByte{0};
     Property<bool> answering{false};
 };

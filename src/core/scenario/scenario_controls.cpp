@@ -9,15 +9,15 @@ const char* stemText(ControlStem stem)
     switch (stem) {
     case ControlStem::InGroup:
         return "In_group";
-    case ControlStem::IndInGroup:
+    case ControlStem::InputLamp:
         return "Ind_InGroup";
-    case ControlStem::IndTextGroup:
+    case ControlStem::GroupLabel:
         return "IndText_group";
     case ControlStem::SetNRele:
         return "Set_N_Rele_step";
     case ControlStem::Step:
         return "Step";
-    case ControlStem::IndStep:
+    case ControlStem::StepLabel:
         return "IndStep";
     case ControlStem::NMessage:
         return "N_Message";
@@ -54,13 +54,13 @@ std::vector<ScenarioControl> scenarioControls()
     for (Source source : kSources) {
         for (int g = 1; g <= groupCount(source); ++g) {
             add(ControlStem::InGroup, source, g, 0, 0);
-            add(ControlStem::IndInGroup, source, g, 0, 0);
-            add(ControlStem::IndTextGroup, source, g, 0, 0);
+            add(ControlStem::InputLamp, source, g, 0, 0);
+            add(ControlStem::GroupLabel, source, g, 0, 0);
             if (source == Source::MB)
                 add(ControlStem::SetNRele, source, g, 0, 0);
             for (int s = 1; s <= kStepsPerGroup; ++s) {
                 add(ControlStem::Step, source, g, s, 0);
-                add(ControlStem::IndStep, source, g, s, 0);
+                add(ControlStem::StepLabel, source, g, s, 0);
                 add(ControlStem::NMessage, source, g, s, 0);
                 add(ControlStem::CountPovt, source, g, s, 0);
                 for (int o = 1; o <= kAlertGroupsPerStep; ++o)

@@ -12,15 +12,15 @@ namespace darvent {
 
 // Stems of the table controls; a name is stem + g [+ "_" + s [+ "_" + o]] + source suffix.
 enum class ControlStem {
-    InGroup,      // In_group: group enabled (check box)
-    IndInGroup,   // Ind_InGroup: input lamp
-    IndTextGroup, // IndText_group: group label
-    SetNRele,     // Set_N_Rele_step: relay number edit, ModBus only, without suffix
-    Step,         // Step: step armed (check box)
-    IndStep,      // IndStep: step label
-    NMessage,     // N_Message: message selector
-    CountPovt,    // CountPovt: repeat count
-    OutGroup,     // Out_group: alert-group box
+    InGroup,    // In_group: group enabled (check box)
+    InputLamp,  // Ind_InGroup: input lamp
+    GroupLabel, // IndText_group: group label
+    SetNRele,   // Set_N_Rele_step: relay number edit, ModBus only, without suffix
+    Step,       // Step: step armed (check box)
+    StepLabel,  // IndStep: step label
+    NMessage,   // N_Message: message selector
+    CountPovt,  // CountPovt: repeat count
+    OutGroup,   // Out_group: alert-group box
 };
 
 struct ScenarioControl {

@@ -1,6 +1,6 @@
 // What the main window shell shows apart from the subsystems' own state: caption,
 // timer-precision text, status-strip captions owned by later subsystems, tab images and
-// the window geometry decided at the first activation.
+// the maximising at the first activation.
 #pragma once
 
 #include <string>
@@ -12,20 +12,16 @@ namespace darvent {
 
 struct ShellView {
     Property<std::string> caption;
-    Property<std::string> label589{std::string("Точность системного таймера =")};
+    Property<std::string> timerPrecisionText{std::string("Точность системного таймера =")};
     // Fault caption of the overview: hidden until a device reports a fault.
     Property<Caption> messageErrorZB{Caption{"Неисправность в системе ZB!", colors::kRed, false}};
     // Shown while the input simulation's contacts replace the real ones.
     Property<Caption> inputSimulationCaption{
         Caption{"Имитация входов: реальные входы не учитываются", colors::kRed, false}};
-    // Loading caption with its gauge: shown only while settings load.
-    Property<Caption> label591{Caption{"", colors::kWhite, false}};
-    Property<bool> gauge1Visible{false};
-    // Image index of the tab headers (4 = no image).
-    Property<int> tabSheet1Image{4};
-    Property<int> tabSheet4Image{4};
-    // Geometry: scale factor applied once before the window is maximised.
-    Property<double> windowScale{1.0};
+    // Image index of the tab headers "Контроль" and "Настройка" (4 = no image).
+    Property<int> overviewTabImage{4};
+    Property<int> settingsTabImage{4};
+    // Set once at the first activation; the window then scales its pages to the area it gets.
     Property<bool> maximized{false};
 };
 

@@ -42,15 +42,15 @@ void BlockStatus::refresh()
     if (m_block == 0)
         return;
     const BlockRecord record = blockRecord(m_status.statusBlock(), m_block);
-    m_view.panel70.set(displayText(record.display));
-    m_view.shape10.set(batteryFault(record) ? colors::kRed : colors::kLime);
-    m_view.shape11.set(blockAnswers(record, m_block) ? colors::kLime : colors::kRed);
+    m_view.displayCode.set(displayText(record.display));
+    m_view.batteryLamp.set(batteryFault(record) ? colors::kRed : colors::kLime);
+    m_view.rs485Lamp.set(blockAnswers(record, m_block) ? colors::kLime : colors::kRed);
     for (int i = 1; i <= kZoneCount; ++i)
         m_view.lines[static_cast<std::size_t>(i - 1)].set(bitOf(record.lineChecker, i) ? colors::kRed : colors::kLime);
     const Rgb lit = displayLightsLime(record.display) ? colors::kLime : colors::kRed;
     for (int k = 1; k <= kZoneCount; ++k)
         m_view.speakers[static_cast<std::size_t>(k - 1)].set(bitOf(record.zones, k) ? lit : colors::kGrey);
-    m_view.shape9.set(record.zones == 0xFF ? colors::kRed : colors::kGrey);
+    m_view.allSpeakersLamp.set(record.zones == 0xFF ? colors::kRed : colors::kGrey);
 }
 
 void BlockStatus::toggleLegend()
@@ -66,8 +66,8 @@ void BlockStatus::setTransparency(int position)
     position = std::clamp(position, 0, 100);
     m_view.transparentForm2.set(position);
     m_view.opacity.set(255 - position);
-    m_view.label641.set(std::string(block_status_text::kTransparencyLabel) + " = " +
-                        std::to_string(position * 100 / 255) + " %");
+    m_view.transparencyCaption.set(std::string(block_status_text::kTransparencyLabel) + " = " +
+                                   std::to_string(position * 100 / 255) + " %");
 }
 
 } // namespace darvent

@@ -30,21 +30,21 @@ inline constexpr const char* kPictureDown = "image/str_down.bmp";
 
 struct BlockStatusView {
     Property<std::string> title;
-    Property<std::string> panel70{std::string("F0")}; // DISPLAY
-    Property<Rgb> shape11{colors::kGrey};             // RS-485
-    Property<Rgb> shape10{colors::kGrey};             // Battery
-    // SPEAKER: Shape1 ... Shape8 for SP1 ... SP8, and Shape9 for ALL.
+    Property<std::string> displayCode{std::string("F0")}; // DISPLAY
+    Property<Rgb> rs485Lamp{colors::kGrey};
+    Property<Rgb> batteryLamp{colors::kGrey};
+    // SPEAKER: SP1 ... SP8, and ALL.
     std::array<Property<Rgb>, kZoneCount> speakers{};
-    Property<Rgb> shape9{colors::kGrey};
-    // LINE CHECKER 1 ... 8: Shape19, Shape18, ... Shape12.
+    Property<Rgb> allSpeakersLamp{colors::kGrey};
+    // LINE CHECKER 1 ... 8.
     std::array<Property<Rgb>, kZoneCount> lines{};
-    // The legend RichEdit1 and the picture of Bt_status.
+    // The legend and the picture of its button Bt_status.
     Property<bool> legendVisible{false};
     Property<std::string> btStatusPicture{std::string(block_status_text::kPictureDown)};
-    // Opacity 0 ... 255 of the window, and the settings tab's Transparent_form2 / Label641.
+    // Opacity 0 ... 255 of the window, and the settings tab's track bar and its caption.
     Property<int> opacity{255};
     Property<int> transparentForm2{0};
-    Property<std::string> label641{std::string(block_status_text::kTransparencyLabel)};
+    Property<std::string> transparencyCaption{std::string(block_status_text::kTransparencyLabel)};
 
     BlockStatusView();
 };

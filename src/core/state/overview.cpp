@@ -120,7 +120,7 @@ void Overview::drawFaultSummary()
     for (int d = 1; d <= kDeviceCount && !fault; ++d)
         fault = m_panels.device(d).color() == panel_colors::kRed;
     m_fault.messageErrorZB.set(Caption{kFaultCaption, colors::kRed, fault});
-    m_fault.tabSheet1Image.set(fault ? image_list::kFault : image_list::kNone);
+    m_fault.tabImage.set(fault ? image_list::kFault : image_list::kNone);
 }
 
 } // namespace darvent

@@ -33,7 +33,7 @@ struct ContactLamps {
 // Where the fault summary shows: the status strip's caption and the tab's image index.
 struct FaultSummaryView {
     Property<Caption>& messageErrorZB;
-    Property<int>& tabSheet1Image;
+    Property<int>& tabImage;
 };
 
 class Overview {

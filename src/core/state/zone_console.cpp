@@ -43,9 +43,9 @@ void ZoneConsole::pressZone(int n, int k)
 
 void ZoneConsole::pressAll()
 {
-    m_view.panel87.set(console_colors::kButtonPressed);
+    m_view.allButtonFace.set(console_colors::kButtonPressed);
     const bool on = !m_allOn;
-    m_view.shape9.set(on ? console_colors::kLampOn : console_colors::kLampOff);
+    m_view.allLamp.set(on ? console_colors::kLampOn : console_colors::kLampOff);
     // The controller switches every zone itself on entry 95, so the zone entries move
     // locally only; a zone change not yet sent is dropped with them.
     const std::uint8_t byte = on ? 0xFF : 0x00;
@@ -63,7 +63,7 @@ void ZoneConsole::pressBroadcast()
     // A paging-console pass owns the broadcast; the press is dropped without a trace.
     if (m_dkPass.dkPassActive())
         return;
-    m_view.panel69.set(console_colors::kBroadcastPressed);
+    m_view.broadcastButtonFace.set(console_colors::kBroadcastPressed);
     if (!m_broadcastOn) {
         m_image.write(image_index::kBlockChoice, 1);
         m_image.write(image_index::kBroadcast, 1);
@@ -76,7 +76,7 @@ void ZoneConsole::pressBroadcast()
 void ZoneConsole::setBroadcast(bool on)
 {
     // The scenario engine reads the broadcast state from this lamp: it always matches the flag.
-    m_view.shape514.set(on ? console_colors::kLampOn : console_colors::kLampOff);
+    m_view.broadcastLamp.set(on ? console_colors::kLampOn : console_colors::kLampOff);
     m_setAddressEnabled.set(!on);
     m_broadcastOn = on;
 }
@@ -85,8 +85,8 @@ void ZoneConsole::buttonReleased() { m_releaseTimer.start(); }
 
 void ZoneConsole::restoreButtonColours()
 {
-    m_view.panel69.set(console_colors::kBroadcast);
-    m_view.panel87.set(console_colors::kButton);
+    m_view.broadcastButtonFace.set(console_colors::kBroadcast);
+    m_view.allButtonFace.set(console_colors::kButton);
     for (auto& block : m_view.zones)
         for (auto& button : block)
             button.face.set(console_colors::kButton);

@@ -44,10 +44,10 @@ struct ZoneButtonView {
 struct ZoneConsoleView {
     // [n - 1][k - 1]: block ZBn, speaker zone SPk.
     std::array<std::array<ZoneButtonView, kZoneCount>, kBlockCount> zones{};
-    Property<Rgb> panel87{console_colors::kButton};    // ALL button
-    Property<Rgb> shape9{console_colors::kLampOff};    // ALL lamp
-    Property<Rgb> panel69{console_colors::kBroadcast}; // BROADCAST button
-    Property<Rgb> shape514{console_colors::kLampOff};  // BROADCAST lamp
+    Property<Rgb> allButtonFace{console_colors::kButton};
+    Property<Rgb> allLamp{console_colors::kLampOff};
+    Property<Rgb> broadcastButtonFace{console_colors::kBroadcast};
+    Property<Rgb> broadcastLamp{console_colors::kLampOff};
 };
 
 class ZoneConsole {
@@ -66,7 +66,7 @@ public:
 
     // Any mouse button down on zone button (ZBn, SPk), n = 1 ... 64, k = 1 ... 8.
     void pressZone(int n, int k);
-    // Any mouse button down on Panel87 / Panel69.
+    // Any mouse button down on ALL / BROADCAST.
     void pressAll();
     void pressBroadcast();
     // Mouse button up over any console button: the release timer restores the faces.

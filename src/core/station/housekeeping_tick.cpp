@@ -18,10 +18,10 @@ void HousekeepingTick::tick()
     m_exchange.housekeepingTick(m_inputs.housekeepingInputs());
     m_journal.housekeeping(); // view trimming, then the re-creation check
     auto entry = [this](int index) { return std::to_string(m_image.value(index)); };
-    m_captions.label664.set("ChoiceBlok = " + entry(image_index::kBlockChoice));
-    m_captions.label665.set("SetPage 0  = " + entry(image_index::kAlertGroupMask));
-    m_captions.label666.set("AddrOpov   = " + entry(image_index::kSourceAddress));
-    m_captions.label667.set("Broadcast  = " + entry(image_index::kBroadcast));
+    m_captions.blockChoiceText.set("ChoiceBlok = " + entry(image_index::kBlockChoice));
+    m_captions.alertGroupMaskText.set("SetPage 0  = " + entry(image_index::kAlertGroupMask));
+    m_captions.sourceAddressText.set("AddrOpov   = " + entry(image_index::kSourceAddress));
+    m_captions.broadcastText.set("Broadcast  = " + entry(image_index::kBroadcast));
     m_indicator.updateSettingsIndicator();
 }
 

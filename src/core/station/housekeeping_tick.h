@@ -32,10 +32,10 @@ public:
 
 // Captions of the diagnostic panel Panel_StatUpravl: entries 99, 98, 97 and 101.
 struct DiagnosticCaptions {
-    Property<std::string> label664{std::string("ChoiceBlok =")};
-    Property<std::string> label665{std::string("SetPage 0  =")};
-    Property<std::string> label666{std::string("AddrOpov  =")};
-    Property<std::string> label667{std::string("Broadcast  =")};
+    Property<std::string> blockChoiceText{std::string("ChoiceBlok =")};
+    Property<std::string> alertGroupMaskText{std::string("SetPage 0  =")};
+    Property<std::string> sourceAddressText{std::string("AddrOpov  =")};
+    Property<std::string> broadcastText{std::string("Broadcast  =")};
 };
 
 class HousekeepingTick {

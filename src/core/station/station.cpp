@@ -51,13 +51,13 @@ Station::Station(StationEnvironment env)
       m_modbusInput(*m_modbus), m_scenarioJournal(m_env.journal),
       m_scenarioInputs(std::make_unique<StationScenarioInputs>(
           m_statusSource, m_modbusInput,
-          [this] { return m_state && m_state->console().view().shape514.get() != console_colors::kLampOff; })),
+          [this] { return m_state && m_state->console().view().broadcastLamp.get() != console_colors::kLampOff; })),
       m_scenarios(std::make_unique<Scenarios>(m_env.scheduler, *m_scenarioInputs, m_env.scenarioPlayer,
                                               m_scenarioJournal, m_link->image())),
       m_messageSelectors(m_scenarios->tables()), m_feeds(*m_scenarios),
       m_state(std::make_unique<SystemState>(
           m_env.scheduler, m_link->image(), m_statusSource, StateInputs{m_feeds, m_feeds, m_modbusInput, m_feeds},
-          StateOutputs{FaultSummaryView{m_shell.messageErrorZB, m_shell.tabSheet1Image},
+          StateOutputs{FaultSummaryView{m_shell.messageErrorZB, m_shell.overviewTabImage},
                        m_link->view().setAddressKC5120Enabled})),
       m_journalSettings(m_env.journal, m_env.scheduler.timer(StationTimer::ButtonRelease)),
       m_buttonRelease(m_env.scheduler.claim(StationTimer::ButtonRelease, [this] { releaseButtons(); })),
@@ -150,7 +150,7 @@ bool Station::create()
     m_env.journal.createForStart();
     m_shell.caption.set(mainWindowCaption(m_env.version));
     if (const auto increment = m_env.clock.clockIncrement100ns())
-        m_shell.label589.set(timerPrecisionCaption(*increment, m_env.decimalSeparator));
+        m_shell.timerPrecisionText.set(timerPrecisionCaption(*increment, m_env.decimalSeparator));
 
     std::string audioError;
     if (!m_env.player.initOutput(audioError)) {
@@ -162,14 +162,12 @@ bool Station::create()
     return true;
 }
 
-void Station::activate(int screenWidth)
+void Station::activate(int /*screenWidth*/)
 {
     m_link->onActivated();
     m_env.journal.setRetentionReference(m_env.clock.now());
     if (m_startup == Startup::NotActivated) {
         m_env.rearm.start();
-        if (screenWidth == 1024)
-            m_shell.windowScale.set(0.8);
         m_shell.maximized.set(true);
         if (m_env.fileExists(configPath())) {
             // The load runs on as a paced job. What follows it in the activation (snapshot,
@@ -201,7 +199,7 @@ void Station::afterFirstBlock()
     m_scenarios->engine().applyPriority();
     m_settings.activated();
 
-    m_shell.tabSheet4Image.set(4);
+    m_shell.settingsTabImage.set(4);
     m_env.journal.removeOld();
     m_animation.start();
     m_env.help.showHelp();

@@ -36,7 +36,7 @@ StationSettings::StationSettings(StationSettingsEnvironment env, SettingsModels 
           // The eleven values of the indicator.
           [m] {
               SettingsSnapshot s;
-              s.modbusAddress = m.modbus.settings().editAdrModBus.get();
+              s.modbusAddress = m.modbus.settings().addressText.get();
               s.baudRate = m.modbus.settings().setBaudeRate.get();
               s.pagingConsole = m.scenarios.view().sourceOpovIndex.get();
               s.priority = m.scenarios.view().priorityIndex.get();
@@ -45,8 +45,8 @@ StationSettings::StationSettings(StationSettingsEnvironment env, SettingsModels 
               s.pause = m.player.view().setPauseMessage.get();
               s.delay = m.player.view().setDelayPlay.get();
               s.retention = m.journal.view().setTimeDeleteLogs.get();
-              s.hour = m.journal.view().editTimeCh.get();
-              s.minute = m.journal.view().editTimeMin.get();
+              s.hour = m.journal.view().hourText.get();
+              s.minute = m.journal.view().minuteText.get();
               return s;
           },
           // Without a settings file: captions and timers from the controls' own positions,

@@ -29,19 +29,21 @@ const PlayerButton kButtons[] = {
     {"SpeedButton2", "\u25A0", "Остановить", 1045, &PlayerControls::pressStop},
 };
 
+// The labels under the playlist: each objectName with the player's time it shows, or its
+// fixed caption.
 struct PlayerLabel {
     const char* name;
     const char* text;
     int x;
     int y;
-    bool time;
+    const Property<std::string> PlayerView::*time = nullptr;
 };
 
 const PlayerLabel kLabels[] = {
-    {"Label583", player_text::kElapsedCaption, 974, 479, false},
-    {"Label584", player_text::kTotalCaption, 1168, 479, false},
-    {"Label581", player_text::kZeroTime, 979, 500, true},
-    {"Label582", player_text::kZeroTime, 1169, 500, true},
+    {"Label583", player_text::kElapsedCaption, 974, 479},
+    {"Label584", player_text::kTotalCaption, 1168, 479},
+    {"Label581", player_text::kZeroTime, 979, 500, &PlayerView::elapsedTime},
+    {"Label582", player_text::kZeroTime, 1169, 500, &PlayerView::totalTime},
 };
 
 QLabel* label(const char* name, const QString& text, QWidget* page)
@@ -125,33 +127,28 @@ PlayerPanel::PlayerPanel(const PlayerView& view, PlayerControls& controls, QWidg
             l->setStyleSheet("color: white; background-color: rgb(79,79,79);");
             // Room for "hh:mm:ss", within the page's right edge.
             l->resize(100, 24);
+            const Property<std::string>& time = m_view.*entry.time;
+            m_subscriptions.push_back(
+                time.subscribe([l](const std::string& t) { l->setText(QString::fromStdString(t)); }));
+            l->setText(QString::fromStdString(time()));
         } else {
             l->setStyleSheet("color: white; font-family: Arial; background-color: rgb(79,79,79);");
             l->resize(100, 18);
         }
     }
-    auto* meter = new LevelMeterWidget(m_view.pb1, page);
+    auto* meter = new LevelMeterWidget(m_view.levelMeter, page);
     meter->move(975, 528);
 
-    auto* elapsed = page->findChild<QLabel*>("Label581");
-    auto* total = page->findChild<QLabel*>("Label582");
-    m_subscriptions.push_back(
-        m_view.label581.subscribe([elapsed](const std::string& t) { elapsed->setText(QString::fromStdString(t)); }));
-    m_subscriptions.push_back(
-        m_view.label582.subscribe([total](const std::string& t) { total->setText(QString::fromStdString(t)); }));
-    elapsed->setText(QString::fromStdString(m_view.label581()));
-    total->setText(QString::fromStdString(m_view.label582()));
-
-    m_subscriptions.push_back(m_view.listBox1.subscribe([this](const auto& lines) { showLines(lines); }));
-    m_subscriptions.push_back(m_view.listBox1Index.subscribe([this](int index) { showSelection(index); }));
-    m_subscriptions.push_back(m_view.listBox1Enabled.subscribe([this](bool on) { m_list->setEnabled(on); }));
+    m_subscriptions.push_back(m_view.playlistLines.subscribe([this](const auto& lines) { showLines(lines); }));
+    m_subscriptions.push_back(m_view.playlistSelection.subscribe([this](int index) { showSelection(index); }));
+    m_subscriptions.push_back(m_view.playlistEnabled.subscribe([this](bool on) { m_list->setEnabled(on); }));
     m_subscriptions.push_back(m_view.volume.subscribe([this](int value) {
         const QSignalBlocker quiet(m_volume);
         m_volume->setValue(value);
     }));
     m_subscriptions.push_back(m_view.volumeEnabled.subscribe([this](bool on) { m_volume->setEnabled(on); }));
-    showLines(m_view.listBox1());
-    m_list->setEnabled(m_view.listBox1Enabled());
+    showLines(m_view.playlistLines());
+    m_list->setEnabled(m_view.playlistEnabled());
     {
         const QSignalBlocker quiet(m_volume);
         m_volume->setValue(m_view.volume());
@@ -165,7 +162,7 @@ void PlayerPanel::showLines(const std::vector<std::string>& lines)
     m_list->clear();
     for (const std::string& line : lines)
         m_list->addItem(QString::fromStdString(line));
-    showSelection(m_view.listBox1Index());
+    showSelection(m_view.playlistSelection());
 }
 
 void PlayerPanel::showSelection(int index)

@@ -79,8 +79,8 @@ BlockStatusWindow::BlockStatusWindow(const BlockStatusView& view, StateControls&
     // Top row: bus and battery lamps, the display, the legend button.
     auto* top = new QHBoxLayout;
     top->setSpacing(18);
-    top->addWidget(lampColumn("RS-485", makeLamp("Shape11", view.shape11, this), this));
-    top->addWidget(lampColumn("Battery", makeLamp("Shape10", view.shape10, this), this));
+    top->addWidget(lampColumn("RS-485", makeLamp("Shape11", view.rs485Lamp, this), this));
+    top->addWidget(lampColumn("Battery", makeLamp("Shape10", view.batteryLamp, this), this));
     top->addStretch(1);
     auto* displayColumn = new QVBoxLayout;
     displayColumn->setSpacing(2);
@@ -91,7 +91,7 @@ BlockStatusWindow::BlockStatusWindow(const BlockStatusView& view, StateControls&
     display->setTextFormat(Qt::PlainText);
     display->setAlignment(Qt::AlignCenter);
     display->setFixedSize(150, 62);
-    follow(display, view.panel70, [display](const std::string& t) { display->setText(QString::fromStdString(t)); });
+    follow(display, view.displayCode, [display](const std::string& t) { display->setText(QString::fromStdString(t)); });
     displayColumn->addWidget(displayLabel);
     displayColumn->addWidget(display);
     top->addLayout(displayColumn);
@@ -117,7 +117,7 @@ BlockStatusWindow::BlockStatusWindow(const BlockStatusView& view, StateControls&
             QString("SP%1").arg(k), makeLamp(name.toLatin1().constData(), view.speakers[k - 1], speaker), speaker));
     }
     speakerRow->addSpacing(16);
-    speakerRow->addWidget(lampColumn("ALL", makeLamp("Shape9", view.shape9, speaker), speaker));
+    speakerRow->addWidget(lampColumn("ALL", makeLamp("Shape9", view.allSpeakersLamp, speaker), speaker));
     root->addWidget(speaker);
 
     // LINE CHECKER: loudspeaker lines 1 ... 8.

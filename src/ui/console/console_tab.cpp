@@ -57,9 +57,9 @@ ConsoleTab::ConsoleTab(const StateViews& state, QWidget* parent) : QWidget(paren
         int left;
     };
     const Switch switches[] = {
-        {"ALL", "Shape9", "Panel87", &state.console.shape9, &state.console.panel87, &StateControls::pressAll,
+        {"ALL", "Shape9", "Panel87", &state.console.allLamp, &state.console.allButtonFace, &StateControls::pressAll,
          kButtonsLeft},
-        {"BROADCAST", "Shape514", "Panel69", &state.console.shape514, &state.console.panel69,
+        {"BROADCAST", "Shape514", "Panel69", &state.console.broadcastLamp, &state.console.broadcastButtonFace,
          &StateControls::pressBroadcast, kButtonsLeft + 110},
     };
     for (const Switch& s : switches) {

@@ -107,14 +107,14 @@ ScenarioGroupPanel::ScenarioGroupPanel(Source source, int g, ScenarioTables& tab
     }
 
     const int firstRow = L::kStepTops[0];
-    auto* lamp = new Lamp(nameOf(ControlStem::IndInGroup, source, g), this);
+    auto* lamp = new Lamp(nameOf(ControlStem::InputLamp, source, g), this);
     lamp->setGeometry(6, firstRow + 5, 10, 10);
     bindLamp(group.inputLamp, lamp);
     auto* enabled = boundCheckBox(nameOf(ControlStem::InGroup, source, g), group.enabled, this);
     enabled->move(20, firstRow + 2);
     if (modbus)
         connect(enabled, &QCheckBox::clicked, this, [&operations, g] { operations.modbusGroupClicked(g); });
-    auto* label = colouredLabel(nameOf(ControlStem::IndTextGroup, source, g), QString::fromStdString(group.labelText),
+    auto* label = colouredLabel(nameOf(ControlStem::GroupLabel, source, g), QString::fromStdString(group.labelText),
                                 group.labelColor, this);
     label->setGeometry(36, firstRow + 2, modbus ? 74 : 104, 18);
     if (modbus) {
@@ -136,7 +136,7 @@ ScenarioGroupPanel::ScenarioGroupPanel(Source source, int g, ScenarioTables& tab
         auto& step = group.step(s);
         const int top = L::kStepTops[static_cast<std::size_t>(s - 1)];
         boundCheckBox(nameOf(ControlStem::Step, source, g, s), step.armed, this)->move(150, top + 2);
-        colouredLabel(nameOf(ControlStem::IndStep, source, g, s), QString::number(s), step.labelColor, this)
+        colouredLabel(nameOf(ControlStem::StepLabel, source, g, s), QString::number(s), step.labelColor, this)
             ->setGeometry(168, top + 2, 14, 18);
 
         auto* message = boundCombo(nameOf(ControlStem::NMessage, source, g, s), step.message, this);

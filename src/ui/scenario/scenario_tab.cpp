@@ -201,19 +201,28 @@ void ScenarioTab::buildDiagnosticPanel(ScenarioTabParts& parts, QWidget* canvas)
 {
     auto* panel = servicePanel("Panel_StatUpravl", L::kStatUpravlLeft, true, canvas);
     follow(panel, parts.simulation.simulationPanelsVisible, [panel](bool on) { panel->setVisible(on); });
-    auto* l664 = smallLabel("Label664", "ChoiceBlok =", 4, 1, 90, panel);
-    auto* l665 = smallLabel("Label665", "SetPage 0  =", 4, 14, 90, panel);
-    auto* l666 = smallLabel("Label666", "AddrOpov  =", 4, 27, 90, panel);
-    auto* l667 = smallLabel("Label667", "Broadcast  =", 96, 1, 90, panel);
-    auto* l948 = smallLabel("Label948", "fl_change_buf_txd_zb =", 96, 14, 128, panel);
-    if (parts.diagnostics) {
-        followText(l664, parts.diagnostics->label664);
-        followText(l665, parts.diagnostics->label665);
-        followText(l666, parts.diagnostics->label666);
-        followText(l667, parts.diagnostics->label667);
+    // Each caption's objectName with the core text it shows.
+    const DiagnosticCaptions* d = parts.diagnostics;
+    struct DiagnosticLabel {
+        const char* objectName;
+        const char* text;
+        int x;
+        int y;
+        int width;
+        const Property<std::string>* shows;
+    };
+    const DiagnosticLabel labels[] = {
+        {"Label664", "ChoiceBlok =", 4, 1, 90, d ? &d->blockChoiceText : nullptr},
+        {"Label665", "SetPage 0  =", 4, 14, 90, d ? &d->alertGroupMaskText : nullptr},
+        {"Label666", "AddrOpov  =", 4, 27, 90, d ? &d->sourceAddressText : nullptr},
+        {"Label667", "Broadcast  =", 96, 1, 90, d ? &d->broadcastText : nullptr},
+        {"Label948", "fl_change_buf_txd_zb =", 96, 14, 128, parts.link ? &parts.link->changeFlagText : nullptr},
+    };
+    for (const DiagnosticLabel& c : labels) {
+        QLabel* label = smallLabel(c.objectName, c.text, c.x, c.y, c.width, panel);
+        if (c.shows)
+            followText(label, *c.shows);
     }
-    if (parts.link)
-        followText(l948, parts.link->label948);
     const char* lamps[] = {"ind_work_dk", "ind_work_kc", "ind_work_mb"};
     const char* captions[] = {"DK", "KC", "MB"};
     for (int i = 0; i < 3; ++i) {
@@ -232,8 +241,8 @@ void ScenarioTab::buildModbusLamps(const ScenarioTabParts& parts, QWidget* canva
         const Property<Rgb>* color;
     };
     const LampRow rows[] = {
-        {"ind_txd_mb", modbus_texts::kTxdLamp, parts.modbus ? &parts.modbus->indTxdMb : nullptr},
-        {"ind_rxd_mb", modbus_texts::kRxdLamp, parts.modbus ? &parts.modbus->indRxdMb : nullptr},
+        {"ind_txd_mb", modbus_texts::kTxdLamp, parts.modbus ? &parts.modbus->transmitLamp : nullptr},
+        {"ind_rxd_mb", modbus_texts::kRxdLamp, parts.modbus ? &parts.modbus->receiveLamp : nullptr},
     };
     int left = L::kModbusLampsLeft;
     for (const LampRow& row : rows) {

@@ -13,10 +13,11 @@ namespace darvent {
 JournalFrame::JournalFrame(const JournalSettingsView& view, JournalFrameControls& controls, QWidget* parent)
     : SettingsFrame("GroupJournal", QString(), parent), m_controls(controls)
 {
-    QSlider* track = addTrackRow(this, {"Label1", QString::fromStdString(view.label1.get()), "SetTimeDeleteLogs", 1, 90,
-                                        view.setTimeDeleteLogs.get()});
-    auto* label1 = findChild<QLabel*>("Label1");
-    follow(label1, view.label1, [label1](const std::string& t) { label1->setText(QString::fromStdString(t)); });
+    QSlider* track = addTrackRow(this, {"Label1", QString::fromStdString(view.retentionCaption.get()),
+                                        "SetTimeDeleteLogs", 1, 90, view.setTimeDeleteLogs.get()});
+    auto* caption = findChild<QLabel*>("Label1");
+    follow(caption, view.retentionCaption,
+           [caption](const std::string& t) { caption->setText(QString::fromStdString(t)); });
     follow(track, view.setTimeDeleteLogs, [track](int v) { track->setValue(v); });
     connect(track, &QSlider::valueChanged, this, [&controls, track](int v) {
         // The bar gives the keyboard focus away at every move.
@@ -34,9 +35,9 @@ JournalFrame::JournalFrame(const JournalSettingsView& view, JournalFrameControls
         const char* unit;
     };
     const EditRow edits[] = {
-        {"Edit_time_ch", &view.editTimeCh, &JournalFrameControls::setHourText, 222, "LabelHour",
+        {"Edit_time_ch", &view.hourText, &JournalFrameControls::setHourText, 222, "LabelHour",
          journal_texts::kHourUnit},
-        {"Edit_time_min", &view.editTimeMin, &JournalFrameControls::setMinuteText, 270, "LabelMinute",
+        {"Edit_time_min", &view.minuteText, &JournalFrameControls::setMinuteText, 270, "LabelMinute",
          journal_texts::kMinuteUnit},
     };
     for (const auto& row : edits) {
@@ -65,7 +66,7 @@ JournalFrame::JournalFrame(const JournalSettingsView& view, JournalFrameControls
 
     auto* enter = new PanelButton("Panel783", journal_texts::kEnter, this);
     enter->setGeometry(320, 56, 44, 24);
-    follow(enter, view.panel783, [enter](const Rgb& c) { enter->setFace(toQColor(c)); });
+    follow(enter, view.enterButtonFace, [enter](const Rgb& c) { enter->setFace(toQColor(c)); });
     connect(enter, &PanelButton::pressed, this, [&controls] { controls.enterPressed(); });
     connect(enter, &PanelButton::released, this, [&controls] { controls.enterReleased(); });
 }

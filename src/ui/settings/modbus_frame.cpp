@@ -33,7 +33,7 @@ ModbusFrame::ModbusFrame(ModbusSettings& settings, QWidget* parent)
     address->setObjectName("Edit_adr_ModBus");
     address->setGeometry(8, 48, 40, 22);
     address->installEventFilter(this);
-    follow(address, settings.editAdrModBus, [address](const std::string& text) {
+    follow(address, settings.addressText, [address](const std::string& text) {
         const QString shown = QString::fromStdString(text);
         if (address->text() != shown)
             address->setText(shown);
@@ -42,7 +42,7 @@ ModbusFrame::ModbusFrame(ModbusSettings& settings, QWidget* parent)
     // notification comes back and the field is set here.
     connect(address, &QLineEdit::textEdited, this, [this, address](const QString& text) {
         m_settings.changeAddress(text.toStdString());
-        const QString kept = QString::fromStdString(m_settings.editAdrModBus.get());
+        const QString kept = QString::fromStdString(m_settings.addressText.get());
         if (address->text() != kept)
             address->setText(kept);
     });

@@ -31,8 +31,8 @@ PlayerTimingFrame::PlayerTimingFrame(const PlayerView* view, PlayerControls* con
         void (PlayerControls::*change)(int);
     };
     const Row rows[] = {
-        {pause, pauseLabel, view->setPauseMessage, view->label652, &PlayerControls::setPauseMessagePosition},
-        {delay, delayLabel, view->setDelayPlay, view->label653, &PlayerControls::setDelayPlayPosition},
+        {pause, pauseLabel, view->setPauseMessage, view->pauseCaption, &PlayerControls::setPauseMessagePosition},
+        {delay, delayLabel, view->setDelayPlay, view->delayCaption, &PlayerControls::setDelayPlayPosition},
     };
     for (const Row& row : rows) {
         QSlider* track = row.track;

@@ -71,12 +71,12 @@ SettingsTab::SettingsTab(const StationViews& views, QWidget* parent) : QScrollAr
     if (SettingsTabModel* file = views.settingsFile) {
         follow(fileName, file->nameFileScript,
                [fileName](const std::string& text) { fileName->setText(QString::fromStdString(text)); });
-        follow(load, file->panel773Color, [load](const Rgb& c) { load->setFace(toQColor(c)); });
-        follow(save, file->panel774Color, [save](const Rgb& c) { save->setFace(toQColor(c)); });
-        connect(load, &PanelButton::pressed, this, [file] { file->panel773Down(); });
-        connect(save, &PanelButton::pressed, this, [file] { file->panel774Down(); });
-        connect(load, &PanelButton::released, this, [file] { file->panelUp(); });
-        connect(save, &PanelButton::released, this, [file] { file->panelUp(); });
+        follow(load, file->loadButtonFace, [load](const Rgb& c) { load->setFace(toQColor(c)); });
+        follow(save, file->saveButtonFace, [save](const Rgb& c) { save->setFace(toQColor(c)); });
+        connect(load, &PanelButton::pressed, this, [file] { file->loadPressed(); });
+        connect(save, &PanelButton::pressed, this, [file] { file->savePressed(); });
+        connect(load, &PanelButton::released, this, [file] { file->fileButtonReleased(); });
+        connect(save, &PanelButton::released, this, [file] { file->fileButtonReleased(); });
     }
     auto* alphabet = makeLabel("Label671", "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", page);
     alphabet->hide();

@@ -13,7 +13,8 @@ TransparencyFrame::TransparencyFrame(const BlockStatusView& view, StateControls&
     QSlider* track = addTrackRow(
         this, {"Label641", QString::fromUtf8(block_status_text::kTransparencyLabel), "Transparent_form2", 0, 100, 0});
     auto* label = findChild<QLabel*>("Label641");
-    follow(label, view.label641, [label](const std::string& t) { label->setText(QString::fromStdString(t)); });
+    follow(label, view.transparencyCaption,
+           [label](const std::string& t) { label->setText(QString::fromStdString(t)); });
     follow(track, view.transparentForm2, [track](int position) {
         if (track->value() != position)
             track->setValue(position);
