@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     QtRearmThread rearm(scheduler, [&scheduler] { scheduler.timer(timers::Timer_MusicVisualiz).start(); });
 
     // Adapters: the simulated installation, named devices, or the USB adapters udev lists.
-    std::unique_ptr<AdapterDriver> driver;
+    std::unique_ptr<AdapterLines> driver;
     std::unique_ptr<SerialPorts> ports;
     std::unique_ptr<UdevMonitor> monitor;
     std::function<void()> devicesChanged; // set once the station exists

@@ -328,13 +328,13 @@ public:
     bool timersCreated = (createStationTimers(scheduler), true);
     VirtualClock clock{scheduler};
     OperatorDialogs dialogs;
-    PollMarkingKeys keys{scheduler};
+    KeysNeverDown keys;
     CountingRearm rearm;
     CountingHelp help;
     ControllerModel model{20241120};
     SimAdapterDriver driver{model, [this] { return scheduler.now(); }};
     ModbusDeviceModel modbusDevice;
-    LineTap tap{driver, model, keys, scheduler};
+    LineTap tap{driver, model};
     NullSerialPorts ports;
     FakeAudioBackend audio{[this] { return scheduler.now(); }};
     NoMessageFiles messageFiles;

@@ -25,12 +25,12 @@ struct ModbusStationRig {
     std::unique_ptr<AdapterModbusLine> line;
     std::unique_ptr<ModbusLink> mb;
 
-    explicit ModbusStationRig(AdapterDriver& driver)
+    explicit ModbusStationRig(AdapterLines& driver)
     {
         createStationTimers(scheduler);
         link = std::make_unique<ControllerLink>(
             scheduler, driver, ports, dialogs, [](int) {}, [] {});
-        line = std::make_unique<AdapterModbusLine>(link->adapters(), driver);
+        line = std::make_unique<AdapterModbusLine>(link->adapters());
         mb = std::make_unique<ModbusLink>(scheduler, *line);
     }
 

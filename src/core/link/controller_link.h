@@ -13,7 +13,7 @@
 
 namespace darvent {
 
-class AdapterDriver;
+class AdapterLines;
 class Dialogs;
 class Scheduler;
 class SerialPorts;
@@ -24,7 +24,7 @@ public:
     // the handlers of Timer_priem, Timer_txd_exo, Timer_clear_in_buffer,
     // Timer_clear_ind_txd, Timer_clear_ind_rxd, Timer1 ... Timer4, Timer_ResetSistemZB and
     // Timer_clear_color_bt, and adds Timer_reconnect.
-    ControllerLink(Scheduler& scheduler, AdapterDriver& driver, SerialPorts& ports, Dialogs& dialogs,
+    ControllerLink(Scheduler& scheduler, AdapterLines& lines, SerialPorts& ports, Dialogs& dialogs,
                    std::function<void(int)> pause, std::function<void()> requestQuit);
     ControllerLink(const ControllerLink&) = delete;
     ControllerLink& operator=(const ControllerLink&) = delete;
@@ -67,8 +67,6 @@ public:
 
     bool controllerOpen() const { return m_adapters.controllerOpen(); }
     bool modbusOpen() const { return m_adapters.modbusOpen(); }
-    AdapterHandle controllerHandle() const { return m_adapters.controllerHandle(); }
-    AdapterHandle modbusHandle() const { return m_adapters.modbusHandle(); }
 
 private:
     LinkView m_view;

@@ -33,7 +33,7 @@
 
 namespace darvent {
 
-class AdapterDriver;
+class AdapterLines;
 class SerialPorts;
 
 struct StationEnvironment {
@@ -41,7 +41,7 @@ struct StationEnvironment {
     Clock& clock;
     Dialogs& dialogs;
     KeyState& keys;
-    AdapterDriver& adapters;
+    AdapterLines& adapters;
     SerialPorts& ports;
     RearmThread& rearm;
     HelpPresenter& help;
