@@ -156,8 +156,10 @@ TEST(AdapterOpening, ErrorTextOfEveryOperationAndError)
         {LineOperation::SetRate, "FT_SetDivisor"},
     };
     const std::vector<std::pair<LineError, std::string>> errors{
-        {LineError::DeviceNotFound, " - Device not found..."}, {LineError::DeviceNotOpened, " - Device not opened..."},
-        {LineError::IoError, " - General IO error..."},        {LineError::InvalidBaudRate, " - Invalid baud rate..."},
+        {LineError::DeviceNotFound, " - Device not found..."},
+        {LineError::DeviceNotOpened, " - Device not opened..."},
+        {LineError::IoError, " - General IO error..."},
+        {LineError::InvalidBaudRate, " - Invalid baud rate..."},
         {LineError::Other, " - Other error ..."},
     };
     for (const auto& [operation, name] : operations)

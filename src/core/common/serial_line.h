@@ -20,13 +20,19 @@ enum class LineError {
     Other,
 };
 
+template <class T>
+class LineResult;
+
+// What a LineResult<T> takes as its value: anything that becomes a T, but never an error.
+template <class U, class T>
+concept LineValueOf = std::is_convertible_v<U&&, T> && !std::is_same_v<std::remove_cvref_t<U>, LineError> &&
+                      !std::is_same_v<std::remove_cvref_t<U>, LineResult<T>>;
+
 // A value, or the error that kept it from being had.
 template <class T>
 class [[nodiscard]] LineResult {
 public:
-    template <class U = T>
-        requires std::is_convertible_v<U &&, T> && (!std::is_same_v<std::remove_cvref_t<U>, LineError>) &&
-                 (!std::is_same_v<std::remove_cvref_t<U>, LineResult>)
+    template <LineValueOf<T> U = T>
     LineResult(U&& value) : m_value(std::forward<U>(value))
     {}
     LineResult(LineError error) : m_error(error) {}
@@ -72,10 +78,7 @@ struct LineRate {
     std::uint16_t divisor = 0;
 
     // Rounded to the nearest whole baud; 0 for divisor 0, which no device can run at.
-    constexpr std::uint32_t baud() const
-    {
-        return divisor == 0 ? 0 : (kAdapterBaudClock + divisor / 2u) / divisor;
-    }
+    constexpr std::uint32_t baud() const { return divisor == 0 ? 0 : (kAdapterBaudClock + divisor / 2u) / divisor; }
     friend bool operator==(const LineRate&, const LineRate&) = default;
 };
 

@@ -21,8 +21,8 @@ class Timer;
 struct LinkView;
 
 inline constexpr std::uint16_t kControllerDivisor = 53; // 57600 setting
-inline constexpr int kDefaultModbusBaudIndex = 1; // "9600"
-inline constexpr int kSerialPortCount = 30;       // probe of port numbers 0 ... 29
+inline constexpr int kDefaultModbusBaudIndex = 1;       // "9600"
+inline constexpr int kSerialPortCount = 30;             // probe of port numbers 0 ... 29
 
 // Divisor of the ModBus adapter for an item index of SetBaudeRate; none for other indices.
 std::optional<std::uint16_t> modbusDivisorForItem(int itemIndex);

@@ -220,8 +220,9 @@ LineResult<std::unique_ptr<TtySerialLine>> TtyAdapterDriver::openTty(const std::
         return adapter.description == wanted && m_openPaths->count(adapter.devicePath) == 0;
     });
     if (match == adapters.end()) {
-        const bool listedOnce = std::any_of(adapters.begin(), adapters.end(),
-                                            [&](const ListedAdapter& adapter) { return adapter.description == wanted; });
+        const bool listedOnce = std::any_of(adapters.begin(), adapters.end(), [&](const ListedAdapter& adapter) {
+            return adapter.description == wanted;
+        });
         return listedOnce ? LineError::DeviceNotOpened : LineError::DeviceNotFound;
     }
 
@@ -265,8 +266,7 @@ LineResult<void> TtySerialLine::setRate(LineRate rate)
     if (const int error = tty_line::setRate(m_fd, baud)) {
         // A device that cannot run at this rate (or a terminal that keeps no rate) refuses
         // it; the line keeps its previous rate.
-        return (error == EINVAL || error == ENOTTY || error == ENOTSUP) ? LineError::InvalidBaudRate
-                                                                        : ioError(error);
+        return (error == EINVAL || error == ENOTTY || error == ENOTSUP) ? LineError::InvalidBaudRate : ioError(error);
     }
     std::uint32_t actual = 0;
     m_rate = (tty_line::readRate(m_fd, actual) == 0 && actual != 0) ? actual : baud;
