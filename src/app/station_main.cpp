@@ -88,7 +88,7 @@ std::optional<StationLock> takeStationFolder(const QString& dir)
 
 // The adapters: the simulated installation, named devices, or the USB adapters udev lists.
 struct AdapterBackends {
-    std::unique_ptr<AdapterDriver> driver;
+    std::unique_ptr<AdapterLines> driver;
     std::unique_ptr<SerialPorts> ports;
     std::unique_ptr<UdevMonitor> monitor;
     std::unique_ptr<ControllerModel> model;          // the demo's controller

@@ -48,13 +48,13 @@ struct ModbusRig {
     explicit ModbusRig(bool activated = true)
     {
         rig.startWith({"KC-5120 line", "RS-485 line"});
-        line = std::make_unique<AdapterModbusLine>(rig.link->adapters(), rig.driver);
+        line = std::make_unique<AdapterModbusLine>(rig.link->adapters());
         mb = std::make_unique<ModbusLink>(rig.scheduler, *line);
         if (activated)
             mb->onActivated();
     }
 
-    AdapterHandle handle() const { return rig.link->modbusHandle(); }
+    FakeAdapterDriver::LineId handle() const { return rig.modbus(); }
     std::vector<FakeAdapterDriver::Chunk>& writes() { return rig.driver.writes[handle()]; }
     void deviceSends(Bytes bytes) { rig.driver.queue(handle(), std::move(bytes)); }
     void advance(std::int64_t ms) { rig.scheduler.advance(ms); }

@@ -57,7 +57,7 @@ TEST(AdapterOpening, StartUpCases)
         rig.scheduler.timer(StationTimer::ExchangeAndRedraw).start();
         rig.scheduler.advance(2000);
         std::size_t frames = 0;
-        for (const auto& [handle, writes] : rig.driver.writes)
+        for (const auto& [line, writes] : rig.driver.writes)
             frames += writes.size();
         EXPECT_EQ(frames > 0, c.controllerOpen) << c.name;
     }
@@ -67,16 +67,12 @@ TEST(AdapterOpening, AdapterSettings)
 {
     LinkRig rig;
     rig.startWith({"A", "B"});
-    const AdapterHandle kc = rig.link->controllerHandle(), mb = rig.link->modbusHandle();
+    const auto kc = rig.controller(), mb = rig.modbus();
     ASSERT_NE(kc, 0u);
     ASSERT_NE(mb, 0u);
     ASSERT_NE(kc, mb);
     EXPECT_EQ(rig.driver.divisors[kc], std::vector<std::uint16_t>{53});
     EXPECT_EQ(rig.driver.divisors[mb], std::vector<std::uint16_t>{312}); // "9600" before any settings load
-    for (AdapterHandle h : {kc, mb}) {
-        EXPECT_EQ(rig.driver.usbParameters[h], (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1024, 1024}}));
-        EXPECT_EQ(rig.driver.flowControls[h], (std::vector<std::vector<int>>{{0, 0x10, 0x13}}));
-    }
 }
 
 TEST(AdapterOpening, ModbusDivisorFollowsSetBaudeRate)
@@ -86,7 +82,7 @@ TEST(AdapterOpening, ModbusDivisorFollowsSetBaudeRate)
         {5, 54},  {6, 53},  {7, 26},  {8, std::nullopt}, {-1, std::nullopt}};
     LinkRig rig;
     rig.startWith({"A", "B"});
-    const AdapterHandle mb = rig.link->modbusHandle();
+    const auto mb = rig.modbus();
     for (const auto& [item, divisor] : table) {
         EXPECT_EQ(modbusDivisorForItem(item), divisor) << item;
         rig.driver.divisors[mb].clear();
@@ -121,21 +117,16 @@ TEST(AdapterOpening, DriverErrorsAreShownWithTheOperationName)
     };
     const std::vector<Case> cases{
         {"open refused",
-         [](FakeAdapterDriver& d) { d.adapters[0].openStatus = 3; },
+         [](FakeAdapterDriver& d) { d.adapters[0].openError = LineError::DeviceNotOpened; },
          {"Open_USB_Device_By_Device_Description - Device not opened..."},
          false},
         {"count failed",
-         [](FakeAdapterDriver& d) { d.countStatus = 4; },
+         [](FakeAdapterDriver& d) { d.listError = LineError::IoError; },
          {"GetFTDeviceCount - General IO error..."},
          false},
-        {"settings refused, opening goes on",
-         [](FakeAdapterDriver& d) {
-             d.divisorStatus = 7;
-             d.usbStatus = 6;
-             d.flowStatus = 17;
-         },
-         {"FT_SetDivisor - Invalid baud rate...", "FT_SetUSBParameters  - Invalid parameter...",
-          "FT_SetFlowControl - Other error ..."},
+        {"rate refused, opening goes on",
+         [](FakeAdapterDriver& d) { d.rateError = LineError::InvalidBaudRate; },
+         {"FT_SetDivisor - Invalid baud rate..."},
          true},
     };
     for (const auto& c : cases) {
@@ -154,8 +145,26 @@ TEST(AdapterOpening, DriverErrorsAreShownWithTheOperationName)
         EXPECT_EQ(rig.link->view().controllerLinkText(), c.controllerOpen ? kControllerUp : kConnecting) << c.name;
         EXPECT_EQ(rig.link->view().modbusLinkText(), kConnecting) << c.name;
     }
-    EXPECT_EQ(adapterErrorMessage("X", 18), "X");
-    EXPECT_EQ(adapterErrorMessage("X", 0), "");
+}
+
+// The whole text of every box an adapter call can show.
+TEST(AdapterOpening, ErrorTextOfEveryOperationAndError)
+{
+    const std::vector<std::pair<LineOperation, std::string>> operations{
+        {LineOperation::ListAdapters, "GetFTDeviceCount"},
+        {LineOperation::Open, "Open_USB_Device_By_Device_Description"},
+        {LineOperation::SetRate, "FT_SetDivisor"},
+    };
+    const std::vector<std::pair<LineError, std::string>> errors{
+        {LineError::DeviceNotFound, " - Device not found..."},
+        {LineError::DeviceNotOpened, " - Device not opened..."},
+        {LineError::IoError, " - General IO error..."},
+        {LineError::InvalidBaudRate, " - Invalid baud rate..."},
+        {LineError::Other, " - Other error ..."},
+    };
+    for (const auto& [operation, name] : operations)
+        for (const auto& [error, text] : errors)
+            EXPECT_EQ(lineErrorText(operation, error), name + text);
 }
 
 // The program ends over a refusing port, so the box must be read first: it waits for the
@@ -226,19 +235,19 @@ protected:
 TEST_F(Reconnect, UnplugAllThenPlugOneBack)
 {
     rig.startWith({"A", "B"});
-    const AdapterHandle kc = rig.link->controllerHandle(), mb = rig.link->modbusHandle();
+    const auto kc = rig.controller(), mb = rig.modbus();
     unplugAll();
     EXPECT_EQ(rig.link->view().controllerLinkText(), kControllerDown);
     EXPECT_EQ(rig.link->view().modbusLinkText(), kModbusDown);
-    EXPECT_EQ(rig.driver.closed, (std::vector<AdapterHandle>{kc, mb}));
+    EXPECT_EQ(rig.driver.closed, (std::vector<FakeAdapterDriver::LineId>{kc, mb}));
     EXPECT_FALSE(rig.link->controllerOpen());
     EXPECT_FALSE(rig.link->modbusOpen());
 
-    // Ports 3 and 7 open during the probe: one 100 ms pause after each. Adapter 0 becomes
-    // describable on the third try.
+    // Ports 3 and 7 open during the probe: one 100 ms pause after each. Adapter 0 is
+    // counted at the change and becomes describable on the third try after the probe.
     rig.ports.ports = {{3, PortResult::Configured}, {7, PortResult::Configured}};
     rig.ports.probed.clear();
-    plug({{"A", adapter_status::kOk, 2}});
+    plug({{"A", std::nullopt, 3}});
     const std::int64_t t0 = rig.scheduler.now();
     rig.scheduler.advance(299);
     EXPECT_TRUE(rig.ports.probed.empty());
@@ -273,14 +282,14 @@ TEST_F(Reconnect, TwoAdaptersWaitForTheSecondAndRestartTheModbusPoll)
     rig.startWith({"A", "B"});
     unplugAll();
     rig.link->setModbusBaudIndex(3); // stored selection: used at the next opening
-    plug({{"A"}, {"B", adapter_status::kOk, 3}});
+    plug({{"A"}, {"B", std::nullopt, 3}});
     rig.scheduler.advance(300);
     EXPECT_FALSE(rig.link->controllerOpen()); // waiting for adapter 1
     rig.scheduler.advance(300);
     EXPECT_TRUE(rig.link->controllerOpen());
     EXPECT_TRUE(rig.link->modbusOpen());
     EXPECT_EQ(rig.link->view().modbusLinkText(), kModbusUp);
-    EXPECT_EQ(rig.driver.divisors[rig.link->modbusHandle()], std::vector<std::uint16_t>{156});
+    EXPECT_EQ(rig.driver.divisors[rig.modbus()], std::vector<std::uint16_t>{156});
     EXPECT_TRUE(rig.scheduler.timer(StationTimer::ModbusRequest).enabled());
 }
 
@@ -299,16 +308,16 @@ TEST_F(Reconnect, DeviceChangeDuringAWaitDoesNotStartASecondReconnection)
 {
     rig.startWith({"A"});
     unplugAll();
-    plug({{"A", adapter_status::kOk, 1000}});
+    plug({{"A", std::nullopt, 1000}});
     rig.scheduler.advance(1000);
     ASSERT_TRUE(rig.link->adapters().reconnecting());
-    const int describesBefore = rig.driver.describeCalls;
     const std::size_t probesBefore = rig.ports.probed.size();
     rig.link->onDevicesChanged();
     rig.link->onDevicesChanged();
+    const int listingsBefore = rig.driver.listCalls;
     rig.scheduler.advance(1000);
     // Still one try per 100 ms, and no second probe.
-    EXPECT_EQ(rig.driver.describeCalls - describesBefore, 10);
+    EXPECT_EQ(rig.driver.listCalls - listingsBefore, 10);
     EXPECT_EQ(rig.ports.probed.size(), probesBefore);
     rig.driver.adapters[0].describeFailures = 0;
     rig.scheduler.advance(100);
@@ -322,10 +331,10 @@ TEST_F(Reconnect, SecondAdapterCountedDuringTheWaitIsWaitedFor)
 {
     rig.startWith({"A"});
     unplugAll();
-    plug({{"A", adapter_status::kOk, 1000}});
+    plug({{"A", std::nullopt, 1000}});
     rig.scheduler.advance(500);
     // The ModBus adapter arrives while adapter 0 is still not describable.
-    plug({{"A", adapter_status::kOk, 0}, {"B"}});
+    plug({{"A", std::nullopt, 0}, {"B"}});
     rig.scheduler.advance(100);
     EXPECT_TRUE(rig.link->controllerOpen());
     EXPECT_TRUE(rig.link->modbusOpen());
@@ -335,7 +344,7 @@ TEST_F(Reconnect, AllGoneDuringTheWaitEndsIt)
 {
     rig.startWith({"A"});
     unplugAll();
-    plug({{"A", adapter_status::kOk, 1000}});
+    plug({{"A", std::nullopt, 1000}});
     rig.scheduler.advance(500);
     unplugAll();
     EXPECT_FALSE(rig.link->adapters().reconnecting());

@@ -116,12 +116,12 @@ TEST(ExchangeSendCondition, SendsUnlessAnAckIsOutstandingAndFreshStatusWaits)
 TEST_F(ExchangeTick, BusyOrSilentAdapterSendsNothingAndKeepsTheChange)
 {
     rig.link->image().write(10, 1);
-    rig.driver.transmitQueue = 3;
+    rig.driver.unsent = 3;
     EXPECT_EQ(tickAndAck(), std::nullopt);
-    rig.driver.transmitQueue = 0;
-    rig.driver.queryStatus = adapter_status::kIoError;
+    rig.driver.unsent = 0;
+    rig.driver.unsentError = LineError::IoError;
     EXPECT_EQ(tickAndAck(), std::nullopt);
-    rig.driver.queryStatus = adapter_status::kOk;
+    rig.driver.unsentError.reset();
     EXPECT_EQ(tickAndAck(), frameBytes(10, 1));
 }
 
@@ -147,7 +147,7 @@ TEST_F(ExchangeTick, HeartbeatAlternatesWhileTheAdapterAnswersAndStopsWhenItIsGo
             EXPECT_LE(sent[i].first - sent[i - 1].first, 1500) << i;
         }
     }
-    rig.driver.queryStatus = adapter_status::kDeviceNotFound;
+    rig.driver.unsentError = LineError::DeviceNotFound;
     const std::uint8_t held = rig.link->image().value(96);
     rig.scheduler.advance(3000);
     EXPECT_EQ(rig.link->image().value(96), held);
@@ -285,6 +285,78 @@ TEST(CommandImageEntries, OutOfRangeIndicesAreIgnored)
     image.write(1, 1);
     image.fullResend(2, 200);
     EXPECT_EQ(image.firstChanged(), 1);
+}
+
+// Only a frame the line took whole counts as sent: TxD, the awaited acknowledgement and the
+// entry's sent copy follow it. Otherwise nothing changes and the next tick sends the entry
+// again, as after a tick that found the line busy.
+TEST(ExchangeWriteOutcome, OnlyAFrameTheLineTookWholeCountsAsSent)
+{
+    struct Case {
+        const char* name;
+        LineResult<std::size_t> outcome;
+        bool sent;
+    };
+    const std::vector<Case> cases{
+        {"taken whole", std::size_t{3}, true},
+        {"line full", std::size_t{0}, false},
+        {"two of three bytes", std::size_t{2}, false},
+        {"write failed", LineError::IoError, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkRig rig;
+        rig.startWith({"KC"});
+        rig.driver.nextWrites[rig.controller()] = {c.outcome};
+        rig.link->image().write(50, 7);
+        rig.link->exchangeTick();
+        const Rgb lit = c.sent ? colors::kLime : colors::kGrey;
+        EXPECT_EQ(rig.link->view().indTxD(), lit);
+        EXPECT_EQ(rig.link->view().indKont4(), lit);
+        EXPECT_EQ(rig.link->awaitingAck(), c.sent);
+        EXPECT_EQ(rig.link->image().sent(50), c.sent ? 7 : 0);
+
+        // The line takes everything again.
+        rig.link->exchangeTick();
+        ASSERT_FALSE(rig.controllerWrites().empty());
+        EXPECT_EQ(rig.controllerWrites().back(), frameBytes(50, 7));
+        EXPECT_EQ(rig.link->image().sent(50), 7);
+        EXPECT_TRUE(rig.link->awaitingAck());
+        EXPECT_EQ(rig.link->view().indTxD(), colors::kLime);
+    }
+}
+
+TEST(ExchangeWriteOutcome, OnlyAFrameThatWentOutIsRepeated)
+{
+    LinkRig rig;
+    rig.startWith({"KC"});
+    rig.link->image().write(40, 4);
+    rig.link->exchangeTick(); // goes out, its acknowledgement is awaited
+    ASSERT_TRUE(rig.link->awaitingAck());
+    rig.link->sender().txdLampOff();
+
+    // With no fresh status waiting the next entry may go, but its write fails.
+    rig.driver.nextWrites[rig.controller()] = {LineError::IoError};
+    rig.link->image().write(41, 1);
+    rig.link->exchangeTick();
+    EXPECT_EQ(rig.link->image().sent(41), 0);
+    EXPECT_EQ(rig.link->view().indTxD(), colors::kGrey);
+
+    // A reception that is no acknowledgement repeats the frame that went out.
+    rig.driver.queue(rig.controller(), {0x55});
+    rig.scheduler.advance(10);
+    ASSERT_EQ(rig.controllerWrites().size(), 2u);
+    EXPECT_EQ(rig.controllerWrites().back(), frameBytes(40, 4));
+    EXPECT_EQ(rig.link->view().indTxD(), colors::kLime);
+
+    // A repetition the line refuses leaves TxD dark and the acknowledgement awaited.
+    rig.link->sender().txdLampOff();
+    rig.driver.nextWrites[rig.controller()] = {LineError::IoError};
+    rig.driver.queue(rig.controller(), {0x55});
+    rig.scheduler.advance(10);
+    EXPECT_EQ(rig.controllerWrites().size(), 2u);
+    EXPECT_EQ(rig.link->view().indTxD(), colors::kGrey);
+    EXPECT_TRUE(rig.link->awaitingAck());
 }
 
 } // namespace

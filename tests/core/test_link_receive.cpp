@@ -530,9 +530,9 @@ TEST_F(Receive, FirstFrameAfterTheAdapterOpensAgainIsAccepted)
     }
 }
 
-TEST_F(Receive, FailedStatusQueryReadsNothing)
+TEST_F(Receive, FailedReadTakesNothing)
 {
-    rig.driver.queryStatus = adapter_status::kIoError;
+    rig.driver.readError = LineError::IoError;
     rig.driver.queue(rig.controller(), frameFor(1));
     rig.scheduler.advance(50);
     EXPECT_EQ(rig.driver.queued(rig.controller()), 1u);

@@ -127,7 +127,7 @@ TEST(ModbusFields, BaudRateDivisorGoesToTheOpenAdapterAtOnce)
     m.mb->settings().selectBaudRate(8);
     m.mb->settings().selectBaudRate(-1);
     EXPECT_EQ(divisors.size(), count) << "no divisor for other items";
-    EXPECT_TRUE(m.rig.driver.divisors[m.rig.link->controllerHandle()] == std::vector<std::uint16_t>{53});
+    EXPECT_TRUE(m.rig.driver.divisors[m.rig.controller()] == std::vector<std::uint16_t>{53});
 }
 
 TEST(ModbusFields, LoadedBaudRateAppliesToTheOpenLineAndToTheNextOpening)

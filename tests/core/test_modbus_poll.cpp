@@ -176,26 +176,21 @@ TEST(ModbusPoll, ShortLongExceptionAndLateAnswersAreRejectedAndTheCycleRecovers)
     }
 }
 
-// A line whose status reports more bytes than its read hands over, the rest of the read
-// area holding an older answer.
+// A line that hands over what has arrived in pieces of at most `delivered` bytes, the rest
+// of the read area holding an older answer.
 class ShortReadLine final : public ModbusLine {
 public:
     Bytes answer;
-    std::uint32_t delivered = 0; // bytes each read hands over
+    std::size_t delivered = 0; // bytes each read hands over
     bool isOpen() const override { return true; }
-    bool waitingBytes(std::uint32_t& count) override
+    LineResult<std::size_t> readWaiting(std::span<std::uint8_t> into) override
     {
-        count = static_cast<std::uint32_t>(answer.size());
-        return true;
+        const std::size_t got = std::min({into.size(), delivered, answer.size()});
+        std::copy(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(got), into.begin());
+        answer.erase(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(got));
+        return got;
     }
-    bool read(std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got) override
-    {
-        got = std::min<std::uint32_t>({n, delivered, static_cast<std::uint32_t>(answer.size())});
-        std::copy(answer.begin(), answer.begin() + got, buffer);
-        answer.erase(answer.begin(), answer.begin() + got);
-        return true;
-    }
-    void write(const std::uint8_t*, std::uint32_t) override {}
+    LineResult<std::size_t> write(std::span<const std::uint8_t> bytes) override { return bytes.size(); }
     void applyBaudIndex(int) override {}
 };
 
@@ -258,7 +253,7 @@ TEST(ModbusPoll, PollRunsOnlyWhileTheAdapterIsOpen)
     // A single adapter is the controller line: no ModBus line, so activation starts nothing.
     LinkRig rig;
     rig.startWith({"KC-5120 line"});
-    AdapterModbusLine line(rig.link->adapters(), rig.driver);
+    AdapterModbusLine line(rig.link->adapters());
     ModbusLink mb(rig.scheduler, line);
     mb.onActivated();
     EXPECT_FALSE(rig.scheduler.timer(StationTimer::ModbusRequest).enabled());
@@ -309,6 +304,42 @@ TEST(ModbusPoll, SimulatedByteStandsUntilTheNextValidAnswer)
     m.deviceSends(coilAnswerWith(0, 0x01));
     m.advance(200);
     EXPECT_EQ(m.input(), 0x01);
+}
+
+// A byte the line does not take ends the request there: TxD stays dark, and the request
+// waits for an answer in vain, as one the device did not hear.
+TEST(ModbusPoll, ARequestTheLineDoesNotTakeWholeEndsThereWithTxdDark)
+{
+    struct Case {
+        const char* name;
+        std::size_t taken;               // bytes the line takes before it refuses one
+        LineResult<std::size_t> refusal; // what the next write gives
+    };
+    const std::vector<Case> cases{
+        {"first byte fails", 0, LineError::IoError},
+        {"line full at the fourth byte", 3, std::size_t{0}},
+        {"last byte fails", 7, LineError::Other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModbusRig m;
+        auto& script = m.rig.driver.nextWrites[m.handle()];
+        script.assign(c.taken, std::size_t{1});
+        script.push_back(c.refusal);
+        m.advance(300);
+        EXPECT_EQ(joined(m.writes()), Bytes(kRequestTo2.begin(), kRequestTo2.begin() + static_cast<long>(c.taken)));
+        EXPECT_EQ(m.mb->view().indTxdMb.get(), colors::kGrey);
+        EXPECT_FALSE(m.timer(timers::Timer_clear_ind_txd_mb).enabled());
+        EXPECT_TRUE(m.timer(timers::Timer_rxd_MB).enabled());
+        EXPECT_EQ(m.mb->poller().missedAnswers(), 1);
+
+        // The next request goes out whole.
+        m.advance(500);
+        EXPECT_EQ(joined(m.writes()).size(), c.taken + kRequestTo2.size());
+        EXPECT_EQ(m.writes().back(), Bytes{kRequestTo2.back()});
+        EXPECT_EQ(m.mb->view().indTxdMb.get(), colors::kLime);
+        EXPECT_EQ(m.mb->poller().missedAnswers(), 2);
+    }
 }
 
 } // namespace

@@ -247,7 +247,7 @@ TEST_F(StationTest, ExchangeTickTakesFreshStatusSoTheNextFrameIsChecked)
     Station& s = make();
     ASSERT_TRUE(s.create());
     s.activate(1280);
-    const AdapterHandle kc = s.link().controllerHandle();
+    const auto kc = driver.idOf(s.link().adapters().controllerLine());
     driver.queue(kc, statusFrame(1));
     scheduler.advance(10);
     ASSERT_TRUE(s.link().newStatus());

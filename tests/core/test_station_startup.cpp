@@ -280,7 +280,7 @@ TEST(StationStartup, StoredModbusSpeedIsTheOpenLinesSpeedAfterTheLoad)
     ASSERT_TRUE(rig.station.link().modbusOpen());
     rig.station.activate(1280);
     rig.runLoad([] {});
-    const auto& divisors = rig.driver.divisors[rig.station.link().modbusHandle()];
+    const auto& divisors = rig.driver.divisors[rig.driver.idOf(rig.station.link().adapters().modbusLine())];
     ASSERT_FALSE(divisors.empty());
     EXPECT_EQ(divisors.back(), 156); // 3 MHz / 156 = 19231 baud
 }

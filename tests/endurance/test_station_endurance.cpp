@@ -319,12 +319,12 @@ public:
     ManualScheduler scheduler;
     VirtualClock clock{scheduler};
     OperatorDialogs dialogs;
-    PollMarkingKeys keys{scheduler};
+    KeysNeverDown keys;
     CountingHelp help;
     ControllerModel model{20241120};
     SimAdapterDriver driver{model, [this] { return scheduler.now(); }};
     ModbusDeviceModel modbusDevice;
-    LineTap tap{driver, model, keys, scheduler};
+    LineTap tap{driver, model};
     NullSerialPorts ports;
     FakeAudioBackend audio{[this] { return scheduler.now(); }};
     NoMessageFiles messageFiles;

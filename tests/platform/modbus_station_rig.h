@@ -26,12 +26,12 @@ struct ModbusStationRig {
     std::unique_ptr<ModbusLink> mb;
     TimerHandle receivePoll;
 
-    explicit ModbusStationRig(AdapterDriver& driver)
+    explicit ModbusStationRig(AdapterLines& driver)
     {
         scheduler.createStationTimers();
         link = std::make_unique<ControllerLink>(
             scheduler, driver, ports, dialogs, [](int) {}, [] {});
-        line = std::make_unique<AdapterModbusLine>(link->adapters(), driver);
+        line = std::make_unique<AdapterModbusLine>(link->adapters());
         mb = std::make_unique<ModbusLink>(scheduler, *line);
         receivePoll = scheduler.claim(StationTimer::ReceivePoll, [this] { link->receivePoll(); });
     }

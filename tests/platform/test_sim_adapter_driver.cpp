@@ -1,5 +1,5 @@
-// The in-process adapter driver of the simulated installation: listing, opening, moving
-// bytes in virtual time, and pulling the adapters out and plugging them back.
+// The in-process adapters of the simulated installation: listing, opening, moving bytes in
+// virtual time, and pulling the adapters out and plugging them back.
 #include "core/protocol/crc8.h"
 #include "platform/sim/sim_adapter_driver.h"
 
@@ -7,12 +7,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace darvent {
 namespace {
 
-using namespace adapter_status;
 using Bytes = std::vector<std::uint8_t>;
 
 // A device on the ModBus line that answers every write with the same bytes reversed.
@@ -48,30 +49,39 @@ protected:
         driver.setDevicesChangedCallback([this] { ++deviceChanges; });
     }
 
-    AdapterHandle open(const char* description)
+    std::unique_ptr<SerialLine> open(const char* description)
     {
-        AdapterHandle handle = 0;
-        EXPECT_EQ(driver.openByDescription(description, handle), kOk);
-        return handle;
+        LineResult<std::unique_ptr<SerialLine>> opened = driver.open(description);
+        EXPECT_TRUE(opened.ok()) << description;
+        return opened ? std::move(*opened) : nullptr;
     }
 
-    // Reads the handle every 10 ms for ms milliseconds and returns everything read.
-    Bytes poll(AdapterHandle handle, std::int64_t ms)
+    std::optional<LineError> openError(const char* description)
+    {
+        const LineResult<std::unique_ptr<SerialLine>> opened = driver.open(description);
+        return opened ? std::nullopt : std::optional<LineError>{opened.error()};
+    }
+
+    // Reads the line every 10 ms for ms milliseconds and returns everything read.
+    Bytes poll(SerialLine& line, std::int64_t ms)
     {
         Bytes all;
+        std::vector<std::uint8_t> area(65536);
         for (std::int64_t end = now + ms; now < end;) {
             now += 10;
-            AdapterQueues queues;
-            EXPECT_EQ(driver.getStatus(handle, queues), kOk);
-            if (queues.receive == 0)
-                continue;
-            Bytes chunk(queues.receive);
-            std::uint32_t got = 0;
-            EXPECT_EQ(driver.read(handle, chunk.data(), queues.receive, got), kOk);
-            EXPECT_EQ(got, queues.receive);
-            all.insert(all.end(), chunk.begin(), chunk.end());
+            const LineResult<std::size_t> got = line.readWaiting(area);
+            EXPECT_TRUE(got.ok());
+            if (got)
+                all.insert(all.end(), area.begin(), area.begin() + static_cast<std::ptrdiff_t>(*got));
         }
         return all;
+    }
+
+    static std::size_t written(SerialLine& line, const Bytes& bytes)
+    {
+        const LineResult<std::size_t> took = line.write(bytes);
+        EXPECT_TRUE(took.ok());
+        return took ? *took : 0;
     }
 
     static bool containsFrame(const Bytes& s)
@@ -90,120 +100,116 @@ protected:
 
 TEST_F(SimAdapterDriverTest, ListsAndOpensTheTwoAdapters)
 {
-    std::uint32_t count = 0;
-    ASSERT_EQ(driver.countAdapters(count), kOk);
-    EXPECT_EQ(count, 2u);
-    std::string description;
-    ASSERT_EQ(driver.describe(0, description), kOk);
-    EXPECT_EQ(description, "DARVENT KC-5120 (sim)");
-    ASSERT_EQ(driver.describe(1, description), kOk);
-    EXPECT_EQ(description, "DARVENT RS-485 (sim)");
-    EXPECT_EQ(driver.describe(2, description), kDeviceNotFound);
+    const LineResult<AdapterList> listed = driver.listAdapters();
+    ASSERT_TRUE(listed.ok());
+    EXPECT_EQ(*listed, (AdapterList{"DARVENT KC-5120 (sim)", "DARVENT RS-485 (sim)"}));
 
-    const AdapterHandle controller = open("DARVENT KC-5120 (sim)");
-    const AdapterHandle modbus = open("DARVENT RS-485 (sim)");
-    EXPECT_NE(controller, 0u);
-    EXPECT_NE(controller, modbus);
-    AdapterHandle other = 0;
-    EXPECT_EQ(driver.openByDescription("DARVENT KC-5120 (sim)", other), kDeviceNotOpened) << "already open";
-    EXPECT_EQ(driver.openByDescription("FT232R USB UART", other), kDeviceNotFound);
+    std::unique_ptr<SerialLine> controller = open("DARVENT KC-5120 (sim)");
+    const std::unique_ptr<SerialLine> modbus = open("DARVENT RS-485 (sim)");
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(modbus);
+    EXPECT_EQ(openError("DARVENT KC-5120 (sim)"), LineError::DeviceNotOpened) << "already open";
+    EXPECT_EQ(openError("FT232R USB UART"), LineError::DeviceNotFound);
 
-    EXPECT_EQ(driver.setDivisor(controller, 53), kOk);
-    EXPECT_EQ(driver.setDivisor(modbus, 312), kOk);
-    EXPECT_EQ(driver.setUsbParameters(controller, 1024, 1024), kOk);
-    EXPECT_EQ(driver.setFlowControl(controller, 0, 0x10, 0x13), kOk);
+    EXPECT_TRUE(controller->setRate(LineRate{53}).ok());
+    EXPECT_TRUE(modbus->setRate(LineRate{312}).ok());
     EXPECT_EQ(driver.divisor(0), 53);
     EXPECT_EQ(driver.divisor(1), 312);
+    const LineResult<void> zero = modbus->setRate(LineRate{0});
+    ASSERT_FALSE(zero.ok());
+    EXPECT_EQ(zero.error(), LineError::InvalidBaudRate);
+    EXPECT_EQ(driver.divisor(1), 312);
 
-    AdapterQueues queues;
-    EXPECT_EQ(driver.getStatus(0xDEAD, queues), kInvalidHandle);
-    EXPECT_EQ(driver.close(controller), kOk);
+    controller.reset();
     EXPECT_FALSE(driver.isOpen(0));
-    EXPECT_EQ(driver.close(controller), kInvalidHandle);
-    EXPECT_EQ(driver.openByDescription("DARVENT KC-5120 (sim)", other), kOk) << "free again after close";
+    EXPECT_TRUE(driver.isOpen(1));
+    EXPECT_EQ(openError("DARVENT KC-5120 (sim)"), std::nullopt) << "free again after close";
 }
 
 TEST_F(SimAdapterDriverTest, ControllerLineCarriesFramesAndAcknowledgements)
 {
-    const AdapterHandle handle = open(SimAdapterDriver::kControllerDescription);
-    EXPECT_TRUE(containsFrame(poll(handle, 600)));
+    const std::unique_ptr<SerialLine> line = open(SimAdapterDriver::kControllerDescription);
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(containsFrame(poll(*line, 600)));
 
     now += 100; // quiet line between frames
     Bytes command{95, 1, 0};
     command[2] = crc8(command.data(), 2);
-    std::uint32_t written = 0;
-    ASSERT_EQ(driver.write(handle, command.data(), 3, written), kOk);
-    EXPECT_EQ(written, 3u);
-    const Bytes answer = poll(handle, 10);
+    EXPECT_EQ(written(*line, command), 3u);
+    const Bytes answer = poll(*line, 10);
     ASSERT_EQ(answer.size(), 3u);
     EXPECT_EQ(answer[0], 0x92);
     EXPECT_EQ(answer[1], 95);
     EXPECT_EQ(model.block(1).zoneState, 0xFF);
 
-    AdapterQueues queues;
-    ASSERT_EQ(driver.getStatus(handle, queues), kOk);
-    EXPECT_EQ(queues.transmit, 0u);
+    const LineResult<std::size_t> unsent = line->unsentBytes();
+    ASSERT_TRUE(unsent.ok());
+    EXPECT_EQ(*unsent, 0u);
 }
 
 TEST_F(SimAdapterDriverTest, ModbusLineWithoutDeviceTakesWritesAndStaysQuiet)
 {
-    const AdapterHandle handle = open(SimAdapterDriver::kModbusDescription);
+    const std::unique_ptr<SerialLine> line = open(SimAdapterDriver::kModbusDescription);
+    ASSERT_TRUE(line);
     const Bytes request{0x01, 0x01, 0x00, 0x00, 0x00, 0x08, 0x3D, 0xCC};
-    std::uint32_t written = 0;
-    ASSERT_EQ(driver.write(handle, request.data(), 8, written), kOk);
-    EXPECT_EQ(written, 8u);
-    EXPECT_TRUE(poll(handle, 1000).empty());
+    EXPECT_EQ(written(*line, request), 8u);
+    EXPECT_TRUE(poll(*line, 1000).empty());
 }
 
 TEST_F(SimAdapterDriverTest, ModbusLineReachesItsDevice)
 {
     ReversingPeer device;
     driver.setModbusPeer(&device);
-    const AdapterHandle handle = open(SimAdapterDriver::kModbusDescription);
-    const Bytes request{1, 2, 3};
-    std::uint32_t written = 0;
-    ASSERT_EQ(driver.write(handle, request.data(), 3, written), kOk);
-    EXPECT_EQ(poll(handle, 10), (Bytes{3, 2, 1}));
+    const std::unique_ptr<SerialLine> line = open(SimAdapterDriver::kModbusDescription);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(written(*line, Bytes{1, 2, 3}), 3u);
+    EXPECT_EQ(poll(*line, 10), (Bytes{3, 2, 1}));
     EXPECT_EQ(model.validCommandCount(), 0u) << "ModBus bytes never reach the controller";
 }
 
 TEST_F(SimAdapterDriverTest, UnplugAndPlugBack)
 {
-    const AdapterHandle controller = open(SimAdapterDriver::kControllerDescription);
-    const AdapterHandle modbus = open(SimAdapterDriver::kModbusDescription);
-    poll(controller, 20); // part of a frame has been read, the rest is under way
+    std::unique_ptr<SerialLine> controller = open(SimAdapterDriver::kControllerDescription);
+    std::unique_ptr<SerialLine> modbus = open(SimAdapterDriver::kModbusDescription);
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(modbus);
+    poll(*controller, 20); // part of a frame has been read, the rest is under way
 
     driver.unplug();
     EXPECT_EQ(deviceChanges, 1);
     EXPECT_FALSE(driver.plugged());
-    std::uint32_t count = 9;
-    ASSERT_EQ(driver.countAdapters(count), kOk);
-    EXPECT_EQ(count, 0u);
-    std::string description;
-    EXPECT_EQ(driver.describe(0, description), kDeviceNotFound);
-    AdapterHandle handle = 0;
-    EXPECT_EQ(driver.openByDescription(SimAdapterDriver::kControllerDescription, handle), kDeviceNotFound);
+    LineResult<AdapterList> listed = driver.listAdapters();
+    ASSERT_TRUE(listed.ok());
+    EXPECT_TRUE(listed->empty());
+    EXPECT_EQ(openError(SimAdapterDriver::kControllerDescription), LineError::DeviceNotFound);
 
-    AdapterQueues queues;
-    std::uint8_t buffer[8];
-    std::uint32_t n = 0;
-    EXPECT_EQ(driver.getStatus(controller, queues), kIoError);
-    EXPECT_EQ(driver.getStatus(modbus, queues), kIoError);
-    EXPECT_EQ(driver.read(controller, buffer, sizeof buffer, n), kIoError);
-    EXPECT_EQ(driver.write(controller, buffer, 3, n), kIoError);
-    EXPECT_EQ(n, 0u);
+    // Every call on a line of the pulled adapters fails with an IO error.
+    const auto failsWithIoError = [](SerialLine& line) {
+        std::uint8_t buffer[8] = {};
+        const LineResult<std::size_t> read = line.readWaiting(buffer);
+        const LineResult<std::size_t> written = line.write(std::span(buffer).first(3));
+        const LineResult<std::size_t> unsent = line.unsentBytes();
+        const LineResult<void> rate = line.setRate(LineRate{53});
+        return !read && read.error() == LineError::IoError && !written && written.error() == LineError::IoError &&
+               !unsent && unsent.error() == LineError::IoError && !rate && rate.error() == LineError::IoError;
+    };
+    EXPECT_TRUE(failsWithIoError(*controller));
+    EXPECT_TRUE(failsWithIoError(*modbus));
 
     now += 10'000;
     driver.plug();
     EXPECT_EQ(deviceChanges, 2);
-    ASSERT_EQ(driver.countAdapters(count), kOk);
-    EXPECT_EQ(count, 2u);
-    EXPECT_EQ(driver.getStatus(controller, queues), kIoError) << "a handle of the pulled adapter stays dead";
-    EXPECT_EQ(driver.close(controller), kOk);
-    EXPECT_EQ(driver.close(modbus), kOk);
+    listed = driver.listAdapters();
+    ASSERT_TRUE(listed.ok());
+    EXPECT_EQ(listed->size(), 2u);
+    EXPECT_TRUE(failsWithIoError(*controller)) << "a line of the pulled adapter stays dead";
+    EXPECT_FALSE(driver.isOpen(0));
+    controller.reset();
+    modbus.reset();
 
-    const AdapterHandle again = open(SimAdapterDriver::kControllerDescription);
-    const Bytes stream = poll(again, 600);
+    const std::unique_ptr<SerialLine> again = open(SimAdapterDriver::kControllerDescription);
+    ASSERT_TRUE(again);
+    const Bytes stream = poll(*again, 600);
     ASSERT_FALSE(stream.empty());
     EXPECT_EQ(stream[0], 0x91) << "nothing of the frame cut by the unplugging is left over";
     EXPECT_TRUE(containsFrame(stream));

@@ -1,5 +1,5 @@
-// The tty adapter driver against pseudo-terminal pairs: the test holds the master side and
-// plays the installation; the driver opens the slave side as an adapter.
+// The tty adapters against pseudo-terminal pairs: the test holds the master side and plays
+// the installation; the driver opens the slave side as an adapter's line.
 #include "platform/serial/tty_adapter_driver.h"
 #include "platform/serial/tty_line.h"
 
@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,18 +121,19 @@ protected:
         m_driver.setExplicitPorts({m_pty[0].path(), m_pty[1].path()});
     }
 
-    AdapterHandle open(const Pty& pty)
+    std::unique_ptr<TtySerialLine> open(const Pty& pty)
     {
-        AdapterHandle handle = 0;
-        EXPECT_EQ(m_driver.openByDescription(pty.path(), handle), adapter_status::kOk);
-        return handle;
+        LineResult<std::unique_ptr<TtySerialLine>> opened = m_driver.openTty(pty.path());
+        EXPECT_TRUE(opened.ok());
+        return opened ? std::move(*opened) : nullptr;
     }
 
-    std::uint32_t receiveQueue(AdapterHandle handle)
+    // Bytes the slave side holds for reading; the test looks without taking them.
+    static std::size_t receiveQueue(const Pty& pty)
     {
-        AdapterQueues queues;
-        EXPECT_EQ(m_driver.getStatus(handle, queues), adapter_status::kOk);
-        return queues.receive;
+        int waiting = 0;
+        EXPECT_EQ(::ioctl(pty.slave(), FIONREAD, &waiting), 0);
+        return static_cast<std::size_t>(std::max(waiting, 0));
     }
 
     Pty m_pty[2];
@@ -144,36 +147,24 @@ TEST_F(TtyAdapterDriverTest, ExplicitPortsAreTheAdaptersInTheirOrderDescribedByP
     ASSERT_TRUE(third.ok());
     m_driver.setExplicitPorts({m_pty[1].path(), third.path(), m_pty[0].path()});
 
-    std::uint32_t count = 0;
-    ASSERT_EQ(m_driver.countAdapters(count), adapter_status::kOk);
-    ASSERT_EQ(count, 3u);
-    const std::vector<std::string> expected{m_pty[1].path(), third.path(), m_pty[0].path()};
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::string description;
-        ASSERT_EQ(m_driver.describe(i, description), adapter_status::kOk);
-        EXPECT_EQ(description, expected[i]) << "adapter " << i;
-    }
-    std::string description = "unchanged";
-    EXPECT_EQ(m_driver.describe(3, description), adapter_status::kDeviceNotFound);
-    EXPECT_EQ(description, "unchanged");
+    const LineResult<AdapterList> listed = m_driver.listAdapters();
+    ASSERT_TRUE(listed.ok());
+    EXPECT_EQ(*listed, (AdapterList{m_pty[1].path(), third.path(), m_pty[0].path()}));
 }
 
 TEST_F(TtyAdapterDriverTest, ClearingExplicitPortsReturnsToTheSystemList)
 {
     m_driver.setExplicitPorts({});
-    std::uint32_t count = 0;
-    ASSERT_EQ(m_driver.countAdapters(count), adapter_status::kOk);
-    ASSERT_EQ(count, 1u);
-    std::string description;
-    ASSERT_EQ(m_driver.describe(0, description), adapter_status::kOk);
-    EXPECT_EQ(description, "Stray");
+    const LineResult<AdapterList> listed = m_driver.listAdapters();
+    ASSERT_TRUE(listed.ok());
+    EXPECT_EQ(*listed, (AdapterList{"Stray"}));
 }
 
 TEST_F(TtyAdapterDriverTest, OpenByDescriptionOpensThatDeviceRaw)
 {
-    const AdapterHandle handle = open(m_pty[1]);
-    ASSERT_NE(handle, 0u);
-    EXPECT_EQ(m_driver.devicePath(handle), m_pty[1].path());
+    const std::unique_ptr<TtySerialLine> line = open(m_pty[1]);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->devicePath(), m_pty[1].path());
 
     // Bytes the canonical line discipline would eat or rewrite: CR, ^C, ^D, DEL, 0xFF.
     const std::vector<std::uint8_t> sent{0x91, '\r', '\n', 0x03, 0x04, 0x7F, 0xFF, 0x00};
@@ -181,9 +172,9 @@ TEST_F(TtyAdapterDriverTest, OpenByDescriptionOpensThatDeviceRaw)
     std::vector<std::uint8_t> got;
     ASSERT_TRUE(eventually([&] {
         std::uint8_t buffer[64];
-        std::uint32_t n = 0;
-        EXPECT_EQ(m_driver.read(handle, buffer, sizeof buffer, n), adapter_status::kOk);
-        got.insert(got.end(), buffer, buffer + n);
+        const LineResult<std::size_t> n = line->readWaiting(buffer);
+        EXPECT_TRUE(n.ok());
+        got.insert(got.end(), buffer, buffer + (n ? *n : 0));
         return got.size() >= sent.size();
     }));
     EXPECT_EQ(got, sent);
@@ -191,13 +182,13 @@ TEST_F(TtyAdapterDriverTest, OpenByDescriptionOpensThatDeviceRaw)
     EXPECT_EQ(m_pty[1].takePending(), 0u);
     EXPECT_EQ(m_pty[0].takePending(), 0u);
 
-    termios line{};
-    ASSERT_EQ(::tcgetattr(m_pty[1].slave(), &line), 0);
-    EXPECT_EQ(line.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-    EXPECT_EQ(line.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
-    EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG), 0u);
-    EXPECT_EQ(line.c_iflag & (IXON | IXOFF | ICRNL), 0u);
-    EXPECT_EQ(line.c_oflag & OPOST, 0u);
+    termios settings{};
+    ASSERT_EQ(::tcgetattr(m_pty[1].slave(), &settings), 0);
+    EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(settings.c_iflag & (IXON | IXOFF | ICRNL), 0u);
+    EXPECT_EQ(settings.c_oflag & OPOST, 0u);
 }
 
 TEST_F(TtyAdapterDriverTest, OpenFailuresGiveTheirStatus)
@@ -205,14 +196,14 @@ TEST_F(TtyAdapterDriverTest, OpenFailuresGiveTheirStatus)
     m_driver.setExplicitPorts({"/dev/null", "/nonexistent/ttyUSB9"});
     struct Case {
         std::string description;
-        AdapterStatus status;
+        LineError error;
     };
-    for (const Case& c : {Case{"/dev/null", adapter_status::kDeviceNotOpened},
-                          Case{"/nonexistent/ttyUSB9", adapter_status::kDeviceNotFound},
-                          Case{"not listed", adapter_status::kDeviceNotFound}}) {
-        AdapterHandle handle = 0;
-        EXPECT_EQ(m_driver.openByDescription(c.description, handle), c.status) << c.description;
-        EXPECT_EQ(handle, 0u) << c.description;
+    for (const Case& c : {Case{"/dev/null", LineError::DeviceNotOpened},
+                          Case{"/nonexistent/ttyUSB9", LineError::DeviceNotFound},
+                          Case{"not listed", LineError::DeviceNotFound}}) {
+        const LineResult<std::unique_ptr<SerialLine>> opened = m_driver.open(c.description);
+        ASSERT_FALSE(opened.ok()) << c.description;
+        EXPECT_EQ(opened.error(), c.error) << c.description;
     }
 }
 
@@ -246,52 +237,65 @@ TEST_F(TtyAdapterDriverTest, ADeviceThatRefusesTheUserIsNamedOnceOnStandardError
 {
     const std::string path = m_pty[0].path();
     const std::string named = "no permission to open " + path + ":";
-    AdapterHandle handle = 0;
+    const auto refused = [&](const std::string& description) {
+        const LineResult<std::unique_ptr<SerialLine>> opened = m_driver.open(description);
+        return opened.ok() ? std::optional<LineError>{} : std::optional<LineError>{opened.error()};
+    };
 
     // The manager retries an adapter that would not open: the desk reads the remedy once.
     ::testing::internal::CaptureStderr();
     withoutPermission(path, [&] {
-        EXPECT_EQ(m_driver.openByDescription(path, handle), adapter_status::kDeviceNotOpened);
-        EXPECT_EQ(m_driver.openByDescription(path, handle), adapter_status::kDeviceNotOpened);
+        EXPECT_EQ(refused(path), LineError::DeviceNotOpened);
+        EXPECT_EQ(refused(path), LineError::DeviceNotOpened);
     });
     std::string told = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(handle, 0u);
     EXPECT_EQ(occurrences(told, named), 1) << told;
     EXPECT_NE(told.find("dialout group"), std::string::npos) << told;
     EXPECT_NE(told.find("60-darvent-station-serial.rules"), std::string::npos) << told;
 
     // Once it has opened, a later refusal is news again; other failures never say so.
-    handle = open(m_pty[0]);
-    ASSERT_NE(handle, 0u);
-    ASSERT_EQ(m_driver.close(handle), adapter_status::kOk);
+    ASSERT_TRUE(open(m_pty[0]));
     std::vector<std::string> warnings;
     m_driver.setWarningSink([&](const std::string& text) { warnings.push_back(text); });
-    withoutPermission(path, [&] { EXPECT_EQ(m_driver.openByDescription(path, handle), adapter_status::kDeviceNotOpened); });
+    withoutPermission(path, [&] { EXPECT_EQ(refused(path), LineError::DeviceNotOpened); });
     m_driver.setExplicitPorts({"/dev/null", "/nonexistent/ttyUSB9"});
-    m_driver.openByDescription("/dev/null", handle);
-    m_driver.openByDescription("/nonexistent/ttyUSB9", handle);
+    EXPECT_TRUE(refused("/dev/null").has_value());
+    EXPECT_TRUE(refused("/nonexistent/ttyUSB9").has_value());
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(occurrences(warnings[0], named), 1) << warnings[0];
 }
 
-TEST_F(TtyAdapterDriverTest, HandlesAreSmallNonZeroAndFreedByClose)
+TEST_F(TtyAdapterDriverTest, AnOpenLineHoldsItsDeviceUntilItCloses)
 {
-    const AdapterHandle first = open(m_pty[0]);
-    const AdapterHandle second = open(m_pty[1]);
-    EXPECT_EQ(first, 1u);
-    EXPECT_EQ(second, 2u);
+    std::unique_ptr<TtySerialLine> first = open(m_pty[0]);
+    ASSERT_TRUE(first);
+    const LineResult<std::unique_ptr<SerialLine>> again = m_driver.open(m_pty[0].path());
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error(), LineError::DeviceNotOpened);
+    first.reset();
+    EXPECT_TRUE(open(m_pty[0])) << "free again once closed";
 
-    EXPECT_EQ(m_driver.close(first), adapter_status::kOk);
-    EXPECT_EQ(m_driver.close(first), adapter_status::kInvalidHandle);
-    EXPECT_FALSE(m_driver.currentRate(first).has_value());
-    // A closed adapter can be opened again and takes the freed number.
-    EXPECT_EQ(open(m_pty[0]), 1u);
+    // A line may outlive the driver that opened it.
+    std::unique_ptr<TtySerialLine> outliving;
+    {
+        TtyAdapterDriver driver([] { return std::vector<TtyAdapterEntry>{}; });
+        driver.setExplicitPorts({m_pty[1].path()});
+        LineResult<std::unique_ptr<TtySerialLine>> opened = driver.openTty(m_pty[1].path());
+        ASSERT_TRUE(opened.ok());
+        outliving = std::move(*opened);
+    }
+    const std::uint8_t byte = 0x5A;
+    const LineResult<std::size_t> written = outliving->write(std::span(&byte, 1));
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(*written, 1u);
+    EXPECT_EQ(m_pty[1].receive(1), std::vector<std::uint8_t>{0x5A});
+    outliving.reset();
 }
 
 TEST_F(TtyAdapterDriverTest, DivisorSetsTheClockRateRoundedToWholeBaud)
 {
-    const AdapterHandle handle = open(m_pty[0]);
-    ASSERT_NE(handle, 0u);
+    const std::unique_ptr<TtySerialLine> line = open(m_pty[0]);
+    ASSERT_TRUE(line);
     struct Case {
         std::uint16_t divisor;
         std::uint32_t rate;
@@ -299,147 +303,105 @@ TEST_F(TtyAdapterDriverTest, DivisorSetsTheClockRateRoundedToWholeBaud)
     const Case cases[] = {{624, 4808}, {312, 9615}, {208, 14423}, {156, 19231},
                           {78, 38462}, {54, 55556}, {53, 56604},  {26, 115385}};
     for (const Case& c : cases) {
-        const std::optional<std::uint32_t> before = m_driver.currentRate(handle);
-        ASSERT_TRUE(before.has_value());
-        const AdapterStatus status = m_driver.setDivisor(handle, c.divisor);
-        if (status == adapter_status::kOk) {
-            EXPECT_EQ(m_driver.currentRate(handle), c.rate) << "divisor " << c.divisor;
+        EXPECT_EQ(LineRate{c.divisor}.baud(), c.rate) << "divisor " << c.divisor;
+        const std::uint32_t before = line->currentRate();
+        const LineResult<void> set = line->setRate(LineRate{c.divisor});
+        if (set.ok()) {
+            EXPECT_EQ(line->currentRate(), c.rate) << "divisor " << c.divisor;
             std::uint32_t lineRate = 0;
             ASSERT_EQ(tty_line::readRate(m_pty[0].slave(), lineRate), 0);
             EXPECT_EQ(lineRate, c.rate) << "divisor " << c.divisor;
         } else {
             // A terminal that keeps no rate refuses cleanly and the old rate stands.
-            EXPECT_EQ(status, adapter_status::kInvalidBaudRate) << "divisor " << c.divisor;
-            EXPECT_EQ(m_driver.currentRate(handle), before) << "divisor " << c.divisor;
+            EXPECT_EQ(set.error(), LineError::InvalidBaudRate) << "divisor " << c.divisor;
+            EXPECT_EQ(line->currentRate(), before) << "divisor " << c.divisor;
         }
     }
 }
 
 TEST_F(TtyAdapterDriverTest, DivisorZeroIsAnInvalidBaudRate)
 {
-    const AdapterHandle handle = open(m_pty[0]);
-    ASSERT_EQ(m_driver.setDivisor(handle, 312), adapter_status::kOk);
-    EXPECT_EQ(m_driver.setDivisor(handle, 0), adapter_status::kInvalidBaudRate);
-    EXPECT_EQ(m_driver.currentRate(handle), 9615u);
+    const std::unique_ptr<TtySerialLine> line = open(m_pty[0]);
+    ASSERT_TRUE(line);
+    ASSERT_TRUE(line->setRate(LineRate{312}).ok());
+    const LineResult<void> zero = line->setRate(LineRate{0});
+    ASSERT_FALSE(zero.ok());
+    EXPECT_EQ(zero.error(), LineError::InvalidBaudRate);
+    EXPECT_EQ(line->currentRate(), 9615u);
 }
 
-TEST_F(TtyAdapterDriverTest, FlowControlModes)
+TEST_F(TtyAdapterDriverTest, ReadsTakeWhatArrivedUpToTheirSize)
 {
-    const AdapterHandle handle = open(m_pty[0]);
-    struct Case {
-        std::uint16_t mode;
-        AdapterStatus status;
-        tcflag_t ixon;
-        tcflag_t crtscts;
-    };
-    for (const Case& c :
-         {Case{kFlowXonXoff, adapter_status::kOk, IXON, 0}, Case{kFlowRtsCts, adapter_status::kOk, 0, CRTSCTS},
-          Case{kFlowNone, adapter_status::kOk, 0, 0}}) {
-        ASSERT_EQ(m_driver.setFlowControl(handle, c.mode, 0x10, 0x13), c.status) << c.mode;
-        termios line{};
-        ASSERT_EQ(::tcgetattr(m_pty[0].slave(), &line), 0);
-        EXPECT_EQ(line.c_iflag & IXON, c.ixon) << c.mode;
-        EXPECT_EQ(line.c_cflag & CRTSCTS, c.crtscts) << c.mode;
-        EXPECT_EQ(line.c_cc[VSTART], 0x10) << c.mode;
-        EXPECT_EQ(line.c_cc[VSTOP], 0x13) << c.mode;
-    }
-    EXPECT_EQ(m_driver.setFlowControl(handle, kFlowDtrDsr, 0x11, 0x13), adapter_status::kInvalidParameter);
-    EXPECT_EQ(m_driver.setFlowControl(handle, 0x0800, 0x11, 0x13), adapter_status::kInvalidParameter);
-    EXPECT_EQ(m_driver.setUsbParameters(handle, 1024, 1024), adapter_status::kOk);
-}
-
-TEST_F(TtyAdapterDriverTest, ReceiveQueueCountsWhatArrivedAndReadsTakeAtMostN)
-{
-    const AdapterHandle handle = open(m_pty[0]);
-    for (const std::size_t n : {std::size_t{1}, std::size_t{337}, std::size_t{3000}}) {
+    const std::unique_ptr<TtySerialLine> line = open(m_pty[0]);
+    ASSERT_TRUE(line);
+    for (const std::size_t n : {std::size_t{1}, std::size_t{337}, std::size_t{700}, std::size_t{3000}}) {
         const std::vector<std::uint8_t> sent = pattern(n, static_cast<std::uint8_t>(n));
         m_pty[0].send(sent);
-        ASSERT_TRUE(eventually([&] { return receiveQueue(handle) >= n; })) << n;
-        EXPECT_EQ(receiveQueue(handle), n);
+        ASSERT_TRUE(eventually([&] { return receiveQueue(m_pty[0]) >= n; })) << n;
+        EXPECT_EQ(receiveQueue(m_pty[0]), n);
 
-        // A read of fewer bytes than are queued takes exactly that many, the rest stays.
+        // A read of fewer bytes than have arrived takes exactly that many, the rest stays.
         std::vector<std::uint8_t> got(n + 10);
-        const std::uint32_t firstPart = static_cast<std::uint32_t>(n / 2);
-        std::uint32_t count = 99;
-        ASSERT_EQ(m_driver.read(handle, got.data(), firstPart, count), adapter_status::kOk);
-        EXPECT_EQ(count, firstPart);
-        EXPECT_EQ(receiveQueue(handle), n - firstPart);
-        std::uint32_t rest = 0;
-        ASSERT_EQ(m_driver.read(handle, got.data() + count, static_cast<std::uint32_t>(got.size() - count), rest),
-                  adapter_status::kOk);
-        EXPECT_EQ(count + rest, n);
-        got.resize(count + rest);
+        const std::size_t firstPart = n / 2;
+        const LineResult<std::size_t> first = line->readWaiting(std::span(got).first(firstPart));
+        ASSERT_TRUE(first.ok());
+        EXPECT_EQ(*first, firstPart);
+        EXPECT_EQ(receiveQueue(m_pty[0]), n - firstPart);
+        const LineResult<std::size_t> rest = line->readWaiting(std::span(got).subspan(*first));
+        ASSERT_TRUE(rest.ok());
+        EXPECT_EQ(*first + *rest, n) << "the rest, and nothing past it";
+        got.resize(*first + *rest);
         EXPECT_EQ(got, sent);
-        EXPECT_EQ(receiveQueue(handle), 0u);
+        EXPECT_EQ(receiveQueue(m_pty[0]), 0u);
     }
 }
 
 TEST_F(TtyAdapterDriverTest, WrittenBytesLeaveTheTransmitQueueAndReachThePeer)
 {
-    const AdapterHandle handle = open(m_pty[0]);
+    const std::unique_ptr<TtySerialLine> line = open(m_pty[0]);
+    ASSERT_TRUE(line);
     const std::vector<std::uint8_t> frame = pattern(337, 0x91);
-    std::uint32_t written = 0;
-    ASSERT_EQ(m_driver.write(handle, frame.data(), static_cast<std::uint32_t>(frame.size()), written),
-              adapter_status::kOk);
-    EXPECT_EQ(written, frame.size());
-    AdapterQueues queues;
-    ASSERT_EQ(m_driver.getStatus(handle, queues), adapter_status::kOk);
-    EXPECT_LE(queues.transmit, frame.size());
+    const LineResult<std::size_t> written = line->write(frame);
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(*written, frame.size());
+    const LineResult<std::size_t> unsent = line->unsentBytes();
+    ASSERT_TRUE(unsent.ok());
+    EXPECT_LE(*unsent, frame.size());
 
     EXPECT_EQ(m_pty[0].receive(frame.size()), frame);
     ASSERT_TRUE(eventually([&] {
-        AdapterQueues now;
-        return m_driver.getStatus(handle, now) == adapter_status::kOk && now.transmit == 0;
+        const LineResult<std::size_t> now = line->unsentBytes();
+        return now.ok() && *now == 0;
     }));
 }
 
 TEST_F(TtyAdapterDriverTest, ReadOfAnEmptyLineReturnsAtOnce)
 {
-    const AdapterHandle handle = open(m_pty[0]);
-    std::uint8_t buffer[65536];
-    for (const bool waiting : {false, true}) {
-        const auto start = Clock::now();
-        for (int i = 0; i < 100; ++i) {
-            std::uint32_t got = 99;
-            ASSERT_EQ(waiting ? m_driver.readWaiting(handle, buffer, sizeof buffer, got)
-                              : m_driver.read(handle, buffer, sizeof buffer, got),
-                      adapter_status::kOk);
-            ASSERT_EQ(got, 0u);
-        }
-        // A hundred reads in well under one 10 ms poll period each: none of them waited.
-        EXPECT_LT(Clock::now() - start, 100ms) << waiting;
+    const std::unique_ptr<TtySerialLine> line = open(m_pty[0]);
+    ASSERT_TRUE(line);
+    std::vector<std::uint8_t> buffer(65536);
+    const auto start = Clock::now();
+    for (int i = 0; i < 100; ++i) {
+        const LineResult<std::size_t> got = line->readWaiting(buffer);
+        ASSERT_TRUE(got.ok());
+        ASSERT_EQ(*got, 0u);
     }
-}
-
-TEST_F(TtyAdapterDriverTest, ReadWaitingTakesWhatArrivedUpToN)
-{
-    const AdapterHandle handle = open(m_pty[0]);
-    const std::vector<std::uint8_t> sent = pattern(700, 0x91);
-    m_pty[0].send(sent);
-    ASSERT_TRUE(eventually([&] { return receiveQueue(handle) >= sent.size(); }));
-
-    std::vector<std::uint8_t> got(sent.size() + 100, 0);
-    std::uint32_t first = 0;
-    ASSERT_EQ(m_driver.readWaiting(handle, got.data(), 337, first), adapter_status::kOk);
-    EXPECT_EQ(first, 337u);
-    std::uint32_t rest = 0;
-    ASSERT_EQ(m_driver.readWaiting(handle, got.data() + first, static_cast<std::uint32_t>(got.size() - first), rest),
-              adapter_status::kOk);
-    EXPECT_EQ(rest, sent.size() - first) << "the rest, and nothing past it";
-    got.resize(first + rest);
-    EXPECT_EQ(got, sent);
+    // A hundred reads in well under one 10 ms poll period each: none of them waited.
+    EXPECT_LT(Clock::now() - start, 100ms);
 }
 
 TEST_F(TtyAdapterDriverTest, WriteToAStalledPeerTakesWhatFitsWithoutWaiting)
 {
-    const AdapterHandle handle = open(m_pty[0]);
+    const std::unique_ptr<TtySerialLine> line = open(m_pty[0]);
+    ASSERT_TRUE(line);
     const std::vector<std::uint8_t> flood(1 << 20, 0x55);
     const auto start = Clock::now();
-    std::uint32_t total = 0;
-    std::uint32_t written = 1;
+    std::size_t total = 0;
+    std::size_t written = 1;
     for (int i = 0; i < 10 && written != 0; ++i) {
-        ASSERT_EQ(m_driver.write(handle, flood.data(), static_cast<std::uint32_t>(flood.size()), written),
-                  adapter_status::kOk);
+        const LineResult<std::size_t> took = line->write(flood);
+        ASSERT_TRUE(took.ok());
+        written = *took;
         total += written;
     }
     EXPECT_LT(Clock::now() - start, 500ms);
@@ -448,49 +410,23 @@ TEST_F(TtyAdapterDriverTest, WriteToAStalledPeerTakesWhatFitsWithoutWaiting)
     EXPECT_EQ(written, 0u) << "the peer never reads, so the line must fill up";
 }
 
-TEST_F(TtyAdapterDriverTest, EveryCallOnAHandleThatIsNotOpenSaysInvalidHandle)
-{
-    const AdapterHandle closed = open(m_pty[0]);
-    ASSERT_EQ(m_driver.close(closed), adapter_status::kOk);
-    for (const AdapterHandle handle : {AdapterHandle{0}, closed, AdapterHandle{77}}) {
-        std::uint8_t buffer[8] = {1, 2, 3};
-        std::uint32_t n = 5;
-        AdapterQueues queues;
-        EXPECT_EQ(m_driver.read(handle, buffer, sizeof buffer, n), adapter_status::kInvalidHandle);
-        EXPECT_EQ(n, 0u);
-        n = 5;
-        EXPECT_EQ(m_driver.readWaiting(handle, buffer, sizeof buffer, n), adapter_status::kInvalidHandle);
-        EXPECT_EQ(n, 0u);
-        n = 5;
-        EXPECT_EQ(m_driver.write(handle, buffer, 3, n), adapter_status::kInvalidHandle);
-        EXPECT_EQ(n, 0u);
-        EXPECT_EQ(m_driver.getStatus(handle, queues), adapter_status::kInvalidHandle);
-        EXPECT_EQ(m_driver.setDivisor(handle, 53), adapter_status::kInvalidHandle);
-        EXPECT_EQ(m_driver.setUsbParameters(handle, 1024, 1024), adapter_status::kInvalidHandle);
-        EXPECT_EQ(m_driver.setFlowControl(handle, kFlowNone, 0x10, 0x13), adapter_status::kInvalidHandle);
-        EXPECT_EQ(m_driver.close(handle), adapter_status::kInvalidHandle);
-    }
-}
-
 TEST_F(TtyAdapterDriverTest, APeerThatHungUpGivesIoErrors)
 {
-    const AdapterHandle handle = open(m_pty[0]);
+    const std::unique_ptr<TtySerialLine> line = open(m_pty[0]);
+    ASSERT_TRUE(line);
     m_pty[0].closeMaster();
-    AdapterQueues queues;
-    EXPECT_EQ(m_driver.getStatus(handle, queues), adapter_status::kIoError);
+    const LineResult<std::size_t> unsent = line->unsentBytes();
+    ASSERT_FALSE(unsent.ok());
+    EXPECT_EQ(unsent.error(), LineError::IoError);
     // A hung-up line reads as end of file, which an empty line never does.
     std::uint8_t buffer[16];
-    std::uint32_t got = 5;
-    EXPECT_EQ(m_driver.read(handle, buffer, sizeof buffer, got), adapter_status::kIoError);
-    EXPECT_EQ(got, 0u);
-    got = 5;
-    EXPECT_EQ(m_driver.readWaiting(handle, buffer, sizeof buffer, got), adapter_status::kIoError);
-    EXPECT_EQ(got, 0u);
+    const LineResult<std::size_t> read = line->readWaiting(buffer);
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error(), LineError::IoError);
     const std::uint8_t byte = 0x42;
-    std::uint32_t written = 0;
-    EXPECT_EQ(m_driver.write(handle, &byte, 1, written), adapter_status::kIoError);
-    EXPECT_EQ(written, 0u);
-    EXPECT_EQ(m_driver.close(handle), adapter_status::kOk);
+    const LineResult<std::size_t> written = line->write(std::span(&byte, 1));
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error(), LineError::IoError);
 }
 
 // --- the system's USB list: order and descriptions -------------------------------------
@@ -533,11 +469,13 @@ protected:
 
     std::vector<std::string> descriptions(TtyAdapterDriver& driver)
     {
-        std::uint32_t count = 0;
-        EXPECT_EQ(driver.countAdapters(count), adapter_status::kOk);
-        std::vector<std::string> result(count);
-        for (std::uint32_t i = 0; i < count; ++i)
-            EXPECT_EQ(driver.describe(i, result[i]), adapter_status::kOk);
+        const LineResult<AdapterList> listed = driver.listAdapters();
+        EXPECT_TRUE(listed.ok());
+        std::vector<std::string> result;
+        for (const std::optional<std::string>& description : listed ? *listed : AdapterList{}) {
+            EXPECT_TRUE(description.has_value());
+            result.push_back(description.value_or(""));
+        }
         return result;
     }
 
@@ -560,10 +498,9 @@ TEST_F(ListedAdaptersTest, ListedByKernelNameDescribedByProductOrKernelName)
     // The product string is held whole up to 63 characters and opens its own device, whether
     // asked for by the clipped or the full text.
     for (const std::string& asked : {clipped, longProduct}) {
-        AdapterHandle handle = 0;
-        ASSERT_EQ(driver.openByDescription(asked, handle), adapter_status::kOk);
-        EXPECT_EQ(driver.devicePath(handle), m_pty[0].path());
-        ASSERT_EQ(driver.close(handle), adapter_status::kOk);
+        const LineResult<std::unique_ptr<TtySerialLine>> opened = driver.openTty(asked);
+        ASSERT_TRUE(opened.ok());
+        EXPECT_EQ((*opened)->devicePath(), m_pty[0].path());
     }
 }
 
@@ -578,9 +515,9 @@ TEST_F(ListedAdaptersTest, AcmDeviceComesAfterTheUsbSerialConverters)
         };
     });
     EXPECT_EQ(descriptions(driver), (std::vector<std::string>{"KC cable", "ModBus cable", "CDC board"}));
-    AdapterHandle first = 0;
-    ASSERT_EQ(driver.openByDescription("KC cable", first), adapter_status::kOk);
-    EXPECT_EQ(driver.devicePath(first), m_pty[1].path());
+    const LineResult<std::unique_ptr<TtySerialLine>> first = driver.openTty("KC cable");
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ((*first)->devicePath(), m_pty[1].path());
 }
 
 TEST_F(ListedAdaptersTest, TwoCablesOfOneMakeOpenAsTwoAdapters)
@@ -591,16 +528,16 @@ TEST_F(ListedAdaptersTest, TwoCablesOfOneMakeOpenAsTwoAdapters)
             {"ttyUSB0", m_pty[0].path(), "USB-RS485 Cable"},
         };
     });
-    AdapterHandle first = 0;
-    AdapterHandle second = 0;
-    ASSERT_EQ(driver.openByDescription("USB-RS485 Cable", first), adapter_status::kOk);
-    ASSERT_EQ(driver.openByDescription("USB-RS485 Cable", second), adapter_status::kOk);
-    EXPECT_EQ(driver.devicePath(first), m_pty[0].path());
-    EXPECT_EQ(driver.devicePath(second), m_pty[1].path());
+    const LineResult<std::unique_ptr<TtySerialLine>> first = driver.openTty("USB-RS485 Cable");
+    const LineResult<std::unique_ptr<TtySerialLine>> second = driver.openTty("USB-RS485 Cable");
+    ASSERT_TRUE(first.ok());
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ((*first)->devicePath(), m_pty[0].path());
+    EXPECT_EQ((*second)->devicePath(), m_pty[1].path());
 
-    AdapterHandle third = 0;
-    EXPECT_EQ(driver.openByDescription("USB-RS485 Cable", third), adapter_status::kDeviceNotOpened);
-    EXPECT_EQ(third, 0u);
+    const LineResult<std::unique_ptr<TtySerialLine>> third = driver.openTty("USB-RS485 Cable");
+    ASSERT_FALSE(third.ok());
+    EXPECT_EQ(third.error(), LineError::DeviceNotOpened);
 }
 
 } // namespace

@@ -1,173 +1,180 @@
-// Scripted stand-ins for the adapter driver and the serial ports: a test lists the adapters
-// and their descriptions, queues the byte chunks each open adapter will deliver (one chunk
-// per read), sets the status codes of each call, and reads back what was written.
+// Scripted stand-ins for the adapters and the serial ports: a test lists the adapters and
+// their descriptions, queues the byte chunks each open line will deliver (one chunk per
+// read), scripts the failures of each call, and reads back what was written. Every opening
+// gets an id of its own, so a test can tell a reopened line from the one before.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/link/adapter_driver.h"
+#include "core/link/adapter_lines.h"
 #include "core/link/serial_ports.h"
 
 namespace darvent {
 
-class FakeAdapterDriver : public AdapterDriver {
+class FakeAdapterDriver : public AdapterLines {
 public:
+    using LineId = std::uint32_t; // 0: no line
     struct Adapter {
         std::string description;
-        AdapterStatus openStatus = adapter_status::kOk;
-        int describeFailures = 0; // describe fails this many times before it succeeds
+        std::optional<LineError> openError = std::nullopt;
+        int describeFailures = 0; // listed without its description this many times
     };
     using Chunk = std::vector<std::uint8_t>;
 
-    // What the driver lists; countStatus / describe failures as scripted.
+    // What the driver lists, and the failures as scripted.
     std::vector<Adapter> adapters;
-    AdapterStatus countStatus = adapter_status::kOk;
-    AdapterStatus divisorStatus = adapter_status::kOk;
-    AdapterStatus usbStatus = adapter_status::kOk;
-    AdapterStatus flowStatus = adapter_status::kOk;
-    AdapterStatus queryStatus = adapter_status::kOk;
-    std::uint32_t transmitQueue = 0;
+    std::optional<LineError> listError;
+    std::optional<LineError> rateError;
+    std::optional<LineError> readError;
+    std::optional<LineError> unsentError;
+    std::size_t unsent = 0; // bytes every line reports as not yet sent
+    // What the next writes on a line do, in order: how many bytes the line takes (at most
+    // all of them), or an error. Once they are used up every write takes all.
+    std::map<LineId, std::deque<LineResult<std::size_t>>> nextWrites;
 
     // Records.
     std::vector<std::string> opened; // descriptions as passed for opening
-    std::map<AdapterHandle, std::vector<std::uint16_t>> divisors;
-    std::map<AdapterHandle, std::vector<std::pair<std::uint32_t, std::uint32_t>>> usbParameters;
-    std::map<AdapterHandle, std::vector<std::vector<int>>> flowControls; // mode, xon, xoff
-    std::map<AdapterHandle, std::vector<Chunk>> writes;
-    std::vector<AdapterHandle> closed;
-    int countCalls = 0;
-    int describeCalls = 0;
+    std::map<LineId, std::vector<std::uint16_t>> divisors;
+    std::map<LineId, std::vector<Chunk>> writes; // the bytes of each write that took any
+    std::vector<LineId> closed;
+    int listCalls = 0;
+    // Lines given out so far, in order.
+    std::vector<LineId> lines;
 
-    // Handles given out so far, in order.
-    std::vector<AdapterHandle> handles;
-
-    void queue(AdapterHandle handle, Chunk chunk) { m_receive[handle].push_back(std::move(chunk)); }
-    std::size_t queued(AdapterHandle handle) const
+    FakeAdapterDriver() = default;
+    FakeAdapterDriver(const FakeAdapterDriver&) = delete;
+    FakeAdapterDriver& operator=(const FakeAdapterDriver&) = delete;
+    ~FakeAdapterDriver() override
     {
-        auto it = m_receive.find(handle);
+        for (auto& [id, line] : m_lines)
+            line->m_driver = nullptr;
+    }
+
+    void queue(LineId id, Chunk chunk) { m_receive[id].push_back(std::move(chunk)); }
+    std::size_t queued(LineId id) const
+    {
+        auto it = m_receive.find(id);
         return it == m_receive.end() ? 0 : it->second.size();
     }
-    bool isOpen(AdapterHandle handle) const { return m_open.count(handle) != 0; }
-
-    AdapterStatus countAdapters(std::uint32_t& count) override
+    bool isOpen(LineId id) const { return m_lines.count(id) != 0; }
+    // The id of a line this driver opened and that is still open; 0 for any other.
+    LineId idOf(const SerialLine* line) const
     {
-        ++countCalls;
-        if (countStatus != adapter_status::kOk)
-            return countStatus;
-        count = static_cast<std::uint32_t>(adapters.size());
-        return adapter_status::kOk;
+        for (const auto& [id, open] : m_lines)
+            if (open == line)
+                return id;
+        return 0;
     }
 
-    AdapterStatus describe(std::uint32_t index, std::string& description) override
+    LineResult<AdapterList> listAdapters() override
     {
-        ++describeCalls;
-        if (index >= adapters.size())
-            return adapter_status::kDeviceNotFound;
-        Adapter& adapter = adapters[index];
-        if (adapter.describeFailures > 0) {
-            --adapter.describeFailures;
-            return adapter_status::kDeviceNotFound;
+        ++listCalls;
+        if (listError)
+            return *listError;
+        AdapterList list;
+        for (Adapter& adapter : adapters) {
+            if (adapter.describeFailures > 0) {
+                --adapter.describeFailures;
+                list.emplace_back(std::nullopt);
+            } else {
+                list.emplace_back(adapter.description);
+            }
         }
-        description = adapter.description;
-        return adapter_status::kOk;
+        return list;
     }
 
-    AdapterStatus openByDescription(const std::string& description, AdapterHandle& handle) override
+    LineResult<std::unique_ptr<SerialLine>> open(const std::string& description) override
     {
         opened.push_back(description);
         for (const Adapter& adapter : adapters) {
             if (adapter.description != description)
                 continue;
-            if (adapter.openStatus != adapter_status::kOk)
-                return adapter.openStatus;
-            handle = m_nextHandle++;
-            handles.push_back(handle);
-            m_open.insert(handle);
-            return adapter_status::kOk;
+            if (adapter.openError)
+                return *adapter.openError;
+            const LineId id = m_nextId++;
+            lines.push_back(id);
+            return std::unique_ptr<SerialLine>(std::make_unique<Line>(*this, id));
         }
-        return adapter_status::kDeviceNotFound;
-    }
-
-    AdapterStatus setDivisor(AdapterHandle handle, std::uint16_t divisor) override
-    {
-        divisors[handle].push_back(divisor);
-        return divisorStatus;
-    }
-
-    AdapterStatus setUsbParameters(AdapterHandle handle, std::uint32_t inSize, std::uint32_t outSize) override
-    {
-        usbParameters[handle].emplace_back(inSize, outSize);
-        return usbStatus;
-    }
-
-    AdapterStatus setFlowControl(AdapterHandle handle, std::uint16_t mode, std::uint8_t xon, std::uint8_t xoff) override
-    {
-        flowControls[handle].push_back({mode, xon, xoff});
-        return flowStatus;
-    }
-
-    // The receive queue shows the next scripted chunk, so each read delivers exactly one.
-    AdapterStatus getStatus(AdapterHandle handle, AdapterQueues& queues) override
-    {
-        if (!isOpen(handle))
-            return adapter_status::kInvalidHandle;
-        if (queryStatus != adapter_status::kOk)
-            return queryStatus;
-        auto it = m_receive.find(handle);
-        queues.receive =
-            (it == m_receive.end() || it->second.empty()) ? 0 : static_cast<std::uint32_t>(it->second.front().size());
-        queues.transmit = transmitQueue;
-        queues.event = 0;
-        return adapter_status::kOk;
-    }
-
-    AdapterStatus read(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got) override
-    {
-        got = 0;
-        if (!isOpen(handle))
-            return adapter_status::kInvalidHandle;
-        auto& chunks = m_receive[handle];
-        if (chunks.empty())
-            return adapter_status::kOk;
-        Chunk& chunk = chunks.front();
-        got = std::min<std::uint32_t>(n, static_cast<std::uint32_t>(chunk.size()));
-        std::copy(chunk.begin(), chunk.begin() + got, buffer);
-        chunk.erase(chunk.begin(), chunk.begin() + got);
-        if (chunk.empty())
-            chunks.pop_front();
-        return adapter_status::kOk;
-    }
-
-    AdapterStatus write(AdapterHandle handle, const std::uint8_t* data, std::uint32_t n,
-                        std::uint32_t& written) override
-    {
-        if (!isOpen(handle))
-            return adapter_status::kInvalidHandle;
-        writes[handle].emplace_back(data, data + n);
-        written = n;
-        return adapter_status::kOk;
-    }
-
-    AdapterStatus close(AdapterHandle handle) override
-    {
-        closed.push_back(handle);
-        if (m_open.erase(handle) == 0)
-            return adapter_status::kInvalidHandle;
-        m_receive.erase(handle);
-        return adapter_status::kOk;
+        return LineError::DeviceNotFound;
     }
 
 private:
-    AdapterHandle m_nextHandle = 0x100;
-    std::set<AdapterHandle> m_open;
-    std::map<AdapterHandle, std::deque<Chunk>> m_receive;
+    class Line final : public SerialLine {
+    public:
+        Line(FakeAdapterDriver& driver, LineId id) : m_driver(&driver), m_id(id) { driver.m_lines[id] = this; }
+        ~Line() override
+        {
+            if (!m_driver)
+                return;
+            m_driver->closed.push_back(m_id);
+            m_driver->m_lines.erase(m_id);
+            m_driver->m_receive.erase(m_id);
+        }
+        Line(const Line&) = delete;
+        Line& operator=(const Line&) = delete;
+
+        LineResult<void> setRate(LineRate rate) override
+        {
+            m_driver->divisors[m_id].push_back(rate.divisor);
+            if (m_driver->rateError)
+                return *m_driver->rateError;
+            return {};
+        }
+        LineResult<std::size_t> readWaiting(std::span<std::uint8_t> into) override
+        {
+            if (m_driver->readError)
+                return *m_driver->readError;
+            auto& chunks = m_driver->m_receive[m_id];
+            if (chunks.empty())
+                return std::size_t{0};
+            Chunk& chunk = chunks.front();
+            const std::size_t got = std::min(into.size(), chunk.size());
+            std::copy(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got), into.begin());
+            chunk.erase(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+            if (chunk.empty())
+                chunks.pop_front();
+            return got;
+        }
+        LineResult<std::size_t> write(std::span<const std::uint8_t> bytes) override
+        {
+            std::size_t taken = bytes.size();
+            auto& script = m_driver->nextWrites[m_id];
+            if (!script.empty()) {
+                const LineResult<std::size_t> scripted = script.front();
+                script.pop_front();
+                if (!scripted)
+                    return scripted.error();
+                taken = std::min(*scripted, bytes.size());
+            }
+            if (taken > 0)
+                m_driver->writes[m_id].emplace_back(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+            return taken;
+        }
+        LineResult<std::size_t> unsentBytes() override
+        {
+            if (m_driver->unsentError)
+                return *m_driver->unsentError;
+            return m_driver->unsent;
+        }
+
+    private:
+        friend class FakeAdapterDriver;
+        FakeAdapterDriver* m_driver;
+        LineId m_id;
+    };
+
+    LineId m_nextId = 0x100;
+    std::map<LineId, Line*> m_lines;
+    std::map<LineId, std::deque<Chunk>> m_receive;
 };
 
 class FakeSerialPorts : public SerialPorts {

@@ -57,7 +57,9 @@ struct LinkRig {
     // One receive poll that finds the line idle.
     void idlePoll() { scheduler.advance(10); }
 
-    AdapterHandle controller() const { return link->controllerHandle(); }
+    // The open controller line; 0 while it is closed.
+    FakeAdapterDriver::LineId controller() const { return driver.idOf(link->adapters().controllerLine()); }
+    FakeAdapterDriver::LineId modbus() const { return driver.idOf(link->adapters().modbusLine()); }
     const std::vector<FakeAdapterDriver::Chunk>& controllerWrites() { return driver.writes[controller()]; }
 };
 

@@ -147,7 +147,7 @@ struct StationFakes {
     Dialogs* dialogsInUse = &dialogs;
     RearmThread* rearmInUse = &rearm;
 
-    StationEnvironment environment(Scheduler& scheduler, AdapterDriver& adapters, SerialPorts& ports,
+    StationEnvironment environment(Scheduler& scheduler, AdapterLines& adapters, SerialPorts& ports,
                                    std::string version = "1.0.0.12")
     {
         return StationEnvironment{scheduler,

@@ -56,7 +56,7 @@ private slots:
         fakes.dialogsInUse = &dialogs;
         FakeAdapterDriver driver;
         driver.adapters = {{"KC adapter"}};
-        driver.usbStatus = adapter_status::kIoError; // reported while the station is created
+        driver.rateError = LineError::IoError; // reported while the station is created
         FakeSerialPorts ports;
         Station station(fakes.environment(scheduler, driver, ports));
         DeferredHelp help;
@@ -114,7 +114,8 @@ private slots:
         // The adapter's error of the start, and beside it the first activation's own box
         // (no Config.ini), all on the main window.
         const QStringList adapterErrors =
-            said.filter(QRegularExpression("^" + QRegularExpression::escape(adapter_operation::kSetUsbParameters)));
+            said.filter(QRegularExpression("^" + QRegularExpression::escape(QString::fromStdString(
+                                                     lineErrorText(LineOperation::SetRate, LineError::IoError)))));
         QVERIFY2(!adapterErrors.isEmpty(), qPrintable(said.join(" | ")));
         QVERIFY2(onTop, qPrintable(said.join(" | ")));
     }

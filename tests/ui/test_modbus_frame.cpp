@@ -19,17 +19,8 @@ class RecordingLine final : public ModbusLine {
 public:
     std::vector<int> applied;
     bool isOpen() const override { return true; }
-    bool waitingBytes(std::uint32_t& count) override
-    {
-        count = 0;
-        return true;
-    }
-    bool read(std::uint8_t*, std::uint32_t, std::uint32_t& got) override
-    {
-        got = 0;
-        return true;
-    }
-    void write(const std::uint8_t*, std::uint32_t) override {}
+    LineResult<std::size_t> readWaiting(std::span<std::uint8_t>) override { return std::size_t{0}; }
+    LineResult<std::size_t> write(std::span<const std::uint8_t> bytes) override { return bytes.size(); }
     void applyBaudIndex(int item) override { applied.push_back(item); }
 };
 } // namespace

@@ -45,7 +45,7 @@ struct Rig {
     void deliver(const StatusBlock& block)
     {
         const auto frame = makeStatusFrame(block);
-        driver.queue(station->link().controllerHandle(), frame);
+        driver.queue(driver.idOf(station->link().adapters().controllerLine()), frame);
         scheduler.advance(10);
         scheduler.fireNow(StationTimer::ExchangeAndRedraw);
     }

@@ -18,7 +18,7 @@ constexpr int kDescribeRetryMs = 100;
 Caption white(const char* text) { return Caption{text, colors::kWhite}; }
 Caption yellow(const char* text) { return Caption{text, colors::kYellow}; }
 
-// The description as the driver's buffer holds it: up to its first zero byte, at most
+// The description as the adapter's buffer holds it: up to its first zero byte, at most
 // kMaxDescriptionLength characters.
 std::string heldDescription(const std::string& raw)
 {
@@ -39,26 +39,16 @@ std::optional<std::uint16_t> modbusDivisorForItem(int itemIndex)
     return kDivisors[static_cast<std::size_t>(itemIndex)];
 }
 
-std::string adapterErrorMessage(const char* operation, AdapterStatus status)
-{
-    if (status == adapter_status::kOk)
-        return {};
-    return std::string(operation) + adapterErrorText(status);
-}
-
-AdapterManager::AdapterManager(Scheduler& scheduler, AdapterDriver& driver, SerialPorts& ports, Dialogs& dialogs,
+AdapterManager::AdapterManager(Scheduler& scheduler, AdapterLines& lines, SerialPorts& ports, Dialogs& dialogs,
                                LinkView& view, Pause pause, std::function<void()> requestQuit)
-    : m_scheduler(scheduler), m_driver(driver), m_ports(ports), m_dialogs(dialogs), m_view(view),
+    : m_scheduler(scheduler), m_lines(lines), m_ports(ports), m_dialogs(dialogs), m_view(view),
       m_pause(std::move(pause)), m_requestQuit(std::move(requestQuit)), m_reconnectClaim(scheduler.claim(StationTimer::Reconnect, [this] { reconnectStep(); })),
       m_reconnectTimer(*m_reconnectClaim)
 {}
 
-bool AdapterManager::report(const char* operation, AdapterStatus status)
+void AdapterManager::report(LineOperation operation, LineError error)
 {
-    if (status == adapter_status::kOk)
-        return true;
-    m_dialogs.inform(adapterErrorMessage(operation, status), DialogIcon::Error);
-    return false;
+    m_dialogs.inform(lineErrorText(operation, error), DialogIcon::Error);
 }
 
 void AdapterManager::portsRefused()
@@ -97,11 +87,12 @@ void AdapterManager::runFallback()
 
 void AdapterManager::openAtStartup()
 {
-    m_controllerOpen = false;
-    m_modbusOpen = false;
-    std::uint32_t count = 0;
-    if (!report(adapter_operation::kCount, m_driver.countAdapters(count)))
+    const LineResult<AdapterList> listed = m_lines.listAdapters();
+    if (!listed) {
+        report(LineOperation::ListAdapters, listed.error());
         return;
+    }
+    const std::size_t count = listed->size();
     if (count == 0) {
         runFallback();
         return;
@@ -114,36 +105,36 @@ void AdapterManager::openAtStartup()
         if (m_pause)
             m_pause(kProbePauseMs);
     }
-    openAdapters(count, false);
+    // The probe took seconds: the adapters are opened as they are listed now, an adapter gone
+    // meanwhile is passed over.
+    const LineResult<AdapterList> now = m_lines.listAdapters();
+    openAdapters(count, now ? *now : AdapterList{}, false);
 }
 
-void AdapterManager::openAdapters(std::uint32_t count, bool reopening)
+void AdapterManager::openAdapters(std::size_t count, const AdapterList& listed, bool reopening)
 {
-    for (std::uint32_t i = 0; i < count && i < 2; ++i) {
-        std::string raw;
-        if (m_driver.describe(i, raw) != adapter_status::kOk)
+    for (std::size_t i = 0; i < count && i < 2; ++i) {
+        if (i >= listed.size() || !listed[i])
             continue;
-        const std::string description = heldDescription(raw);
+        const std::string description = heldDescription(*listed[i]);
         if (i == 0) {
-            if (!openOne(description, m_controllerHandle))
+            std::unique_ptr<SerialLine> line = openOne(description);
+            if (!line)
                 continue;
-            m_controllerOpen = true;
+            m_controller = std::move(line);
             m_view.controllerLinkText.set(white(link_texts::kControllerUp));
-            configure(m_controllerHandle, kControllerDivisor);
+            configure(*m_controller, kControllerDivisor);
             if (m_controllerOpened)
                 m_controllerOpened();
         } else {
             // A ModBus adapter still open from before would otherwise be opened twice.
-            if (m_modbusOpen) {
-                m_driver.close(m_modbusHandle);
-                m_modbusOpen = false;
-                m_modbusHandle = 0;
-            }
-            if (!openOne(description, m_modbusHandle))
+            m_modbus.reset();
+            std::unique_ptr<SerialLine> line = openOne(description);
+            if (!line)
                 continue;
-            m_modbusOpen = true;
+            m_modbus = std::move(line);
             m_view.modbusLinkText.set(white(link_texts::kModbusUp));
-            configure(m_modbusHandle, modbusDivisorForItem(m_modbusBaudIndex));
+            configure(*m_modbus, modbusDivisorForItem(m_modbusBaudIndex));
             // At start-up the ModBus poll waits for the first activation.
             if (reopening)
                 m_scheduler.timer(StationTimer::ModbusRequest).start();
@@ -151,70 +142,56 @@ void AdapterManager::openAdapters(std::uint32_t count, bool reopening)
     }
 }
 
-bool AdapterManager::openOne(const std::string& description, AdapterHandle& handle)
+std::unique_ptr<SerialLine> AdapterManager::openOne(const std::string& description)
 {
-    AdapterHandle opened = 0;
-    if (!report(adapter_operation::kOpen, m_driver.openByDescription(description, opened)))
-        return false;
-    handle = opened;
-    return true;
+    LineResult<std::unique_ptr<SerialLine>> opened = m_lines.open(description);
+    if (!opened) {
+        report(LineOperation::Open, opened.error());
+        return nullptr;
+    }
+    return std::move(*opened);
 }
 
-void AdapterManager::configure(AdapterHandle handle, std::optional<std::uint16_t> divisor)
+void AdapterManager::configure(SerialLine& line, std::optional<std::uint16_t> divisor)
 {
-    // Each failure is shown and the sequence goes on: a half-configured adapter still
-    // carries traffic more often than not.
+    // A refused rate is shown and the opening goes on: the line keeps the rate it had, which
+    // still carries traffic more often than not.
     if (divisor)
-        report(adapter_operation::kSetDivisor, m_driver.setDivisor(handle, *divisor));
-    report(adapter_operation::kSetUsbParameters, m_driver.setUsbParameters(handle, kUsbTransferSize, kUsbTransferSize));
-    report(adapter_operation::kSetFlowControl, m_driver.setFlowControl(handle, kFlowNone, kXonChar, kXoffChar));
+        setRate(line, *divisor);
     m_scheduler.timer(StationTimer::SilenceCheck).start();
+}
+
+void AdapterManager::setRate(SerialLine& line, std::uint16_t divisor)
+{
+    if (const LineResult<void> set = line.setRate(LineRate{divisor}); !set)
+        report(LineOperation::SetRate, set.error());
 }
 
 void AdapterManager::setModbusBaudIndex(int itemIndex)
 {
     m_modbusBaudIndex = itemIndex;
     const auto divisor = modbusDivisorForItem(itemIndex);
-    if (m_modbusOpen && divisor)
-        report(adapter_operation::kSetDivisor, m_driver.setDivisor(m_modbusHandle, *divisor));
-}
-
-AdapterStatus AdapterManager::queryController(AdapterQueues& queues)
-{
-    if (!m_controllerOpen)
-        return adapter_status::kInvalidHandle;
-    return m_driver.getStatus(m_controllerHandle, queues);
-}
-
-AdapterStatus AdapterManager::readController(std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got)
-{
-    got = 0;
-    if (!m_controllerOpen)
-        return adapter_status::kInvalidHandle;
-    return m_driver.readWaiting(m_controllerHandle, buffer, n, got);
-}
-
-AdapterStatus AdapterManager::queryModbus(AdapterQueues& queues)
-{
-    if (!m_modbusOpen)
-        return adapter_status::kInvalidHandle;
-    return m_driver.getStatus(m_modbusHandle, queues);
+    if (m_modbus && divisor)
+        setRate(*m_modbus, *divisor);
 }
 
 void AdapterManager::onDevicesChanged()
 {
     if (m_ending)
         return;
-    std::uint32_t count = 0;
-    if (!report(adapter_operation::kCount, m_driver.countAdapters(count)))
+    const LineResult<AdapterList> listed = m_lines.listAdapters();
+    if (!listed) {
+        report(LineOperation::ListAdapters, listed.error());
         return;
+    }
+    const std::size_t count = listed->size();
     if (count == 0) {
         // Nothing left to wait for: a reopening in progress ends here.
         showNoAdapter();
         closeAll();
         return;
     }
-    if (m_controllerOpen)
+    if (m_controller)
         return;
     m_reconnectCount = count;
     if (reconnecting())
@@ -228,14 +205,8 @@ void AdapterManager::onDevicesChanged()
 void AdapterManager::closeAll()
 {
     stopReconnect();
-    if (m_controllerHandle != 0)
-        m_driver.close(m_controllerHandle);
-    if (m_modbusHandle != 0)
-        m_driver.close(m_modbusHandle);
-    m_controllerHandle = 0;
-    m_modbusHandle = 0;
-    m_controllerOpen = false;
-    m_modbusOpen = false;
+    m_controller.reset();
+    m_modbus.reset();
 }
 
 void AdapterManager::stopReconnect()
@@ -261,9 +232,12 @@ void AdapterManager::reconnectStep()
         }
         m_step = Step::WaitAdapter0;
     }
-    std::string ignored;
+    // An adapter counted at the change may not tell its description yet: wait for it, one
+    // look at the list per step.
+    const LineResult<AdapterList> listed = m_lines.listAdapters();
+    const auto described = [&](std::size_t i) { return listed && i < listed->size() && (*listed)[i].has_value(); };
     if (m_step == Step::WaitAdapter0) {
-        if (m_driver.describe(0, ignored) != adapter_status::kOk) {
+        if (!described(0)) {
             m_reconnectTimer.setInterval(kDescribeRetryMs);
             return;
         }
@@ -271,14 +245,14 @@ void AdapterManager::reconnectStep()
     }
     if (m_step == Step::WaitAdapter1) {
         // A single adapter has no second one to wait for.
-        if (m_reconnectCount >= 2 && m_driver.describe(1, ignored) != adapter_status::kOk) {
+        if (m_reconnectCount >= 2 && !described(1)) {
             m_reconnectTimer.setInterval(kDescribeRetryMs);
             return;
         }
     }
-    const std::uint32_t count = m_reconnectCount;
+    const std::size_t count = m_reconnectCount;
     stopReconnect();
-    openAdapters(count, true);
+    openAdapters(count, listed ? *listed : AdapterList{}, true);
 }
 
 } // namespace darvent

@@ -1,33 +1,45 @@
 #include "core/link/command_sender.h"
 
-#include "core/link/adapter_driver.h"
 #include "core/link/adapter_manager.h"
 #include "core/link/link_view.h"
 #include "core/timing/scheduler.h"
 
 namespace darvent {
 
-CommandSender::CommandSender(Scheduler& scheduler, AdapterDriver& driver, AdapterManager& adapters, LinkView& view)
-    : m_driver(driver), m_adapters(adapters), m_view(view), m_txdTimer(scheduler.timer(StationTimer::TxdLampOff))
+CommandSender::CommandSender(Scheduler& scheduler, AdapterManager& adapters, LinkView& view)
+    : m_adapters(adapters), m_view(view), m_txdTimer(scheduler.timer(StationTimer::TxdLampOff))
 {}
 
-void CommandSender::send(std::uint8_t index, std::uint8_t value)
+bool CommandSender::send(std::uint8_t index, std::uint8_t value)
 {
-    m_lastFrame = makeCommandFrame(index, value);
-    write();
+    const CommandFrame frame = makeCommandFrame(index, value);
+    if (!writeWhole(frame))
+        return false;
+    m_lastFrame = frame;
     m_awaitingAck = true;
+    return true;
 }
 
-void CommandSender::repeat() { write(); }
-
-void CommandSender::write()
+void CommandSender::repeat()
 {
-    // The write's outcome is not examined: an unanswered frame is repeated at the next
-    // reception, and a dead line shows as silence.
-    std::uint32_t written = 0;
-    m_driver.write(m_adapters.controllerHandle(), m_lastFrame.data(), kCommandFrameSize, written);
+    // A repetition that does not go out is tried again at the next reception that is no
+    // acknowledgement, as one the controller did not answer would be.
+    (void)writeWhole(m_lastFrame);
+}
+
+bool CommandSender::writeWhole(const CommandFrame& frame)
+{
+    SerialLine* line = m_adapters.controllerLine();
+    if (!line)
+        return false;
+    // A part of a frame is no frame: the controller drops it for its checksum, so it is
+    // not reported as sent either.
+    const LineResult<std::size_t> written = line->write(frame);
+    if (!written || *written != frame.size())
+        return false;
     m_view.transmitLamp.set(colors::kLime);
     m_txdTimer.start();
+    return true;
 }
 
 void CommandSender::txdLampOff()

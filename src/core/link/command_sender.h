@@ -8,7 +8,6 @@
 
 namespace darvent {
 
-class AdapterDriver;
 class AdapterManager;
 class Scheduler;
 class Timer;
@@ -16,14 +15,16 @@ struct LinkView;
 
 class CommandSender {
 public:
-    CommandSender(Scheduler& scheduler, AdapterDriver& driver, AdapterManager& adapters, LinkView& view);
+    CommandSender(Scheduler& scheduler, AdapterManager& adapters, LinkView& view);
     CommandSender(const CommandSender&) = delete;
     CommandSender& operator=(const CommandSender&) = delete;
 
-    // Writes (index, value, CRC-8) to the controller adapter, lights TxD and awaits the
-    // acknowledgement.
-    void send(std::uint8_t index, std::uint8_t value);
-    // Writes the last frame again as it was; the acknowledgement is still awaited.
+    // Writes (index, value, CRC-8) to the controller line. Only a frame the line took whole
+    // counts as sent: it lights TxD, becomes the frame to repeat and has its acknowledgement
+    // awaited. Otherwise nothing changes and the result is false.
+    bool send(std::uint8_t index, std::uint8_t value);
+    // Writes the last frame again as it was; its acknowledgement is still awaited whether
+    // or not this write goes out.
     void repeat();
     // A reception starting with 0x92 arrived.
     void acknowledged() { m_awaitingAck = false; }
@@ -35,9 +36,8 @@ public:
     void txdLampOff();
 
 private:
-    void write();
+    bool writeWhole(const CommandFrame& frame);
 
-    AdapterDriver& m_driver;
     AdapterManager& m_adapters;
     LinkView& m_view;
     Timer& m_txdTimer;

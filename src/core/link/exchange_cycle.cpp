@@ -34,8 +34,10 @@ ExchangeCycle::ExchangeCycle(Scheduler& scheduler, AdapterManager& adapters, Com
 void ExchangeCycle::exchangeTick()
 {
     m_view.changeFlagText.set(link_texts::kDebugChangeFlag);
-    AdapterQueues queues;
-    if (m_adapters.queryController(queues) != adapter_status::kOk || queues.transmit != 0)
+    SerialLine* line = m_adapters.controllerLine();
+    if (!line)
+        return;
+    if (const LineResult<std::size_t> unsent = line->unsentBytes(); !unsent || *unsent != 0)
         return;
     if (m_sender.awaitingAck()) {
         m_view.repeatLamp.set(colors::kLime);
@@ -48,16 +50,19 @@ void ExchangeCycle::exchangeTick()
     const auto index = m_image.firstChanged();
     if (!index)
         return;
-    const std::uint8_t value = m_image.takeForSending(*index);
-    m_sender.send(static_cast<std::uint8_t>(*index), value);
+    // The entry counts as sent only once its frame has gone out; until then every tick tries
+    // it again, as it does while the line is busy.
+    if (!m_sender.send(static_cast<std::uint8_t>(*index), m_image.value(*index)))
+        return;
+    m_image.takeForSending(*index);
     m_view.commandSentLamp.set(colors::kLime);
     m_kont4Timer.start();
 }
 
 void ExchangeCycle::heartbeat()
 {
-    AdapterQueues queues;
-    if (m_adapters.queryController(queues) != adapter_status::kOk)
+    SerialLine* line = m_adapters.controllerLine();
+    if (!line || !line->unsentBytes())
         return;
     const bool on = m_image.value(image_index::kHeartbeat) == kHeartbeatOn;
     m_image.write(image_index::kHeartbeat, on ? 0 : kHeartbeatOn);

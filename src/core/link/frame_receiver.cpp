@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/link/adapter_driver.h"
 #include "core/link/adapter_manager.h"
 #include "core/protocol/command_image.h"
 #include "core/link/command_sender.h"
@@ -25,15 +24,17 @@ FrameReceiver::FrameReceiver(Scheduler& scheduler, AdapterManager& adapters, Com
 
 void FrameReceiver::poll()
 {
-    const auto wanted = static_cast<std::uint32_t>(kReadArea);
-    std::uint32_t got = 0;
-    if (m_adapters.readController(m_readArea.data(), wanted, got) != adapter_status::kOk)
+    SerialLine* line = m_adapters.controllerLine();
+    if (!line)
         return;
-    if (got == 0) {
+    const LineResult<std::size_t> read = line->readWaiting(m_readArea);
+    if (!read)
+        return;
+    if (*read == 0) {
         linePaused();
         return;
     }
-    got = std::min(got, wanted);
+    const std::size_t got = std::min(*read, m_readArea.size());
 
     if (m_sender.awaitingAck()) {
         const bool ack = m_readArea[0] == kAckFrameType;

@@ -15,6 +15,9 @@ namespace darvent {
 namespace {
 // The count only has to tell 0, 1 and more apart; it stops growing long before overflow.
 constexpr int kMissedCap = 1'000'000;
+// A line that still delivers after this many reads is noise; the rest goes with the next
+// evaluation.
+constexpr int kReadRounds = 16;
 } // namespace
 
 ModbusPoller::ModbusPoller(Scheduler& scheduler, ModbusLine& line, const ModbusSettings& settings,
@@ -39,11 +42,22 @@ void ModbusPoller::sendRequest()
         return;
     m_txdTimer->stop();
     const ModbusRequest request = makeReadCoilsRequest(m_settings.deviceAddress());
-    for (std::uint8_t byte : request)
-        m_line.write(&byte, 1);
+    // A byte the line does not take ends the request there: the device drops a part of a
+    // request for its checksum, so TxD stays dark and the request waits for its answer in
+    // vain, as one the device did not hear.
+    bool whole = true;
+    for (const std::uint8_t& byte : request) {
+        const LineResult<std::size_t> written = m_line.write(std::span(&byte, 1));
+        if (!written || *written != 1) {
+            whole = false;
+            break;
+        }
+    }
     m_rxdTimer->start();
-    m_view.transmitLamp.set(colors::kLime);
-    m_txdLampTimer->start();
+    if (whole) {
+        m_view.transmitLamp.set(colors::kLime);
+        m_txdLampTimer->start();
+    }
     m_missed = std::min(m_missed + 1, kMissedCap);
     if (m_missed > 1)
         m_view.answering.set(false);
@@ -52,35 +66,30 @@ void ModbusPoller::sendRequest()
 void ModbusPoller::evaluateAnswer()
 {
     m_rxdTimer->stop();
-    std::uint32_t waiting = 0;
-    if (m_line.waitingBytes(waiting)) {
-        // Everything waiting is taken, so a late answer goes with this read and the next
-        // request starts on an empty line.
-        std::uint32_t first = 0; // bytes of the first read: the answer, if it is one
-        for (std::uint32_t left = waiting, round = 0; left > 0; ++round) {
-            std::uint32_t got = 0;
-            const std::uint32_t wanted = std::min(left, kReadArea);
-            if (!m_line.read(m_readArea.data(), wanted, got) || got == 0)
-                break;
-            got = std::min(got, wanted);
-            if (round == 0)
-                first = got;
-            left -= got;
-        }
-        if (waiting == modbus::kAnswerSize) {
-            m_missed = 0;
-            m_view.answering.set(true);
-            // Only bytes that this read delivered are looked at; a read that fell short is
-            // treated like a damaged answer.
-            const AnswerEvaluation answer =
-                first == modbus::kAnswerSize
-                    ? darvent::evaluateAnswer(m_readArea.data(), first, m_relays.relayNumbers())
-                    : AnswerEvaluation{};
-            if (answer.input) {
-                m_view.inputByte.set(*answer.input);
-                m_view.receiveLamp.set(colors::kLime);
-                m_rxdLampTimer->start();
-            }
+    // Everything waiting is taken, so a late answer goes with this read and the next request
+    // starts on an empty line. Only the bytes of the first read can be the answer.
+    std::size_t total = 0;
+    std::size_t first = 0;
+    for (int round = 0; round < kReadRounds; ++round) {
+        const LineResult<std::size_t> got = m_line.readWaiting(m_readArea);
+        if (!got || *got == 0)
+            break;
+        const std::size_t count = std::min(*got, m_readArea.size());
+        if (round == 0)
+            first = count;
+        total += count;
+    }
+    if (total == modbus::kAnswerSize) {
+        m_missed = 0;
+        m_view.answering.set(true);
+        // A first read that fell short is treated like a damaged answer.
+        const AnswerEvaluation answer = first == modbus::kAnswerSize
+                                            ? darvent::evaluateAnswer(m_readArea.data(), first, m_relays.relayNumbers())
+                                            : AnswerEvaluation{};
+        if (answer.input) {
+            m_view.inputByte.set(*answer.input);
+            m_view.receiveLamp.set(colors::kLime);
+            m_rxdLampTimer->start();
         }
     }
     m_txdTimer->start();

@@ -4,6 +4,7 @@
 // requests since the last answer, and blinks the two ModBus traffic lamps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,7 +21,7 @@ struct ModbusView;
 class ModbusPoller final : public ModbusInputs {
 public:
     // Largest single read of the adapter.
-    static constexpr std::uint32_t kReadArea = 65536;
+    static constexpr std::size_t kReadArea = 65536;
 
     // Attaches the handlers of Timer_txd_MB, Timer_rxd_MB, Timer_clear_ind_txd_mb and
     // Timer_clear_ind_rxd_mb; the scheduler must already hold the station timers.

@@ -6,29 +6,22 @@ namespace darvent {
 
 bool AdapterModbusLine::isOpen() const { return m_adapters.modbusOpen(); }
 
-bool AdapterModbusLine::waitingBytes(std::uint32_t& count)
+LineResult<std::size_t> AdapterModbusLine::readWaiting(std::span<std::uint8_t> into)
 {
-    AdapterQueues queues;
-    if (m_adapters.queryModbus(queues) != adapter_status::kOk)
-        return false;
-    count = queues.receive;
-    return true;
+    SerialLine* line = m_adapters.modbusLine();
+    if (!line)
+        return LineError::DeviceNotOpened;
+    return line->readWaiting(into);
 }
 
-bool AdapterModbusLine::read(std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got)
+LineResult<std::size_t> AdapterModbusLine::write(std::span<const std::uint8_t> bytes)
 {
-    got = 0;
-    if (!m_adapters.modbusOpen())
-        return false;
-    return m_driver.read(m_adapters.modbusHandle(), buffer, n, got) == adapter_status::kOk;
+    SerialLine* line = m_adapters.modbusLine();
+    if (!line)
+        return LineError::DeviceNotOpened;
+    return line->write(bytes);
 }
 
-void AdapterModbusLine::write(const std::uint8_t* data, std::uint32_t n)
-{
-    std::uint32_t written = 0;
-    if (m_adapters.modbusOpen())
-        m_driver.write(m_adapters.modbusHandle(), data, n, written);
-}
 void AdapterModbusLine::applyBaudIndex(int itemIndex) { m_adapters.setModbusBaudIndex(itemIndex); }
 
 } // namespace darvent

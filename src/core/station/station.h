@@ -33,7 +33,7 @@
 
 namespace darvent {
 
-class AdapterDriver;
+class AdapterLines;
 class SerialPorts;
 
 // The station's own models, from which its settings file is made.
@@ -53,7 +53,7 @@ struct StationEnvironment {
     Clock& clock;
     Dialogs& dialogs;
     KeyState& keys;
-    AdapterDriver& adapters;
+    AdapterLines& adapters;
     SerialPorts& ports;
     RearmThread& rearm;
     HelpPresenter& help;

@@ -26,7 +26,7 @@ struct StationBackends {
     Clock& clock;
     Dialogs& dialogs;
     KeyState& keys;
-    AdapterDriver& adapters;
+    AdapterLines& adapters;
     SerialPorts& ports;
     HelpPresenter& help;
     AudioBackend& audio;

@@ -40,29 +40,29 @@ std::string clipped(std::string text)
     return text;
 }
 
-AdapterStatus ioStatus(int error)
+LineError ioError(int error)
 {
     switch (error) {
     case EIO:
     case ENODEV:
     case ENXIO:
     case EPIPE:
-        return adapter_status::kIoError;
+        return LineError::IoError;
     default:
-        return adapter_status::kOtherError;
+        return LineError::Other;
     }
 }
 
 // The result of a non-blocking read or write: a line with nothing to give or no room to
 // take is not an error, only zero bytes moved.
-AdapterStatus transferStatus(ssize_t count, std::uint32_t& moved)
+LineResult<std::size_t> transferred(ssize_t count)
 {
-    if (count >= 0) {
-        moved = static_cast<std::uint32_t>(count);
-        return adapter_status::kOk;
-    }
+    if (count >= 0)
+        return static_cast<std::size_t>(count);
     const int error = errno;
-    return (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) ? adapter_status::kOk : ioStatus(error);
+    if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
+        return std::size_t{0};
+    return ioError(error);
 }
 
 // What the desk must do about a device the station's user may not open.
@@ -171,16 +171,9 @@ TtyAdapterDriver::TtyAdapterDriver(TtyAdapterLister lister)
 
 void TtyAdapterDriver::setWarningSink(TtyWarningSink sink) { m_warn = std::move(sink); }
 
-
-TtyAdapterDriver::~TtyAdapterDriver()
-{
-    for (const auto& [handle, port] : m_ports)
-        ::close(port.fd);
-}
-
 void TtyAdapterDriver::setExplicitPorts(std::vector<std::string> paths) { m_explicitPorts = std::move(paths); }
 
-std::vector<TtyAdapterDriver::ListedAdapter> TtyAdapterDriver::listAdapters() const
+std::vector<TtyAdapterDriver::ListedAdapter> TtyAdapterDriver::listed() const
 {
     std::vector<ListedAdapter> adapters;
     if (!m_explicitPorts.empty()) {
@@ -201,54 +194,36 @@ std::vector<TtyAdapterDriver::ListedAdapter> TtyAdapterDriver::listAdapters() co
     return adapters;
 }
 
-const TtyAdapterDriver::OpenPort* TtyAdapterDriver::findPort(AdapterHandle handle) const
+LineResult<AdapterList> TtyAdapterDriver::listAdapters()
 {
-    const auto found = m_ports.find(handle);
-    return found == m_ports.end() ? nullptr : &found->second;
+    AdapterList list;
+    for (ListedAdapter& adapter : listed())
+        list.emplace_back(std::move(adapter.description));
+    return list;
 }
 
-bool TtyAdapterDriver::isOpen(const std::string& devicePath) const
+LineResult<std::unique_ptr<SerialLine>> TtyAdapterDriver::open(const std::string& description)
 {
-    return std::any_of(m_ports.begin(), m_ports.end(),
-                       [&](const auto& item) { return item.second.devicePath == devicePath; });
+    LineResult<std::unique_ptr<TtySerialLine>> opened = openTty(description);
+    if (!opened)
+        return opened.error();
+    return std::unique_ptr<SerialLine>(std::move(*opened));
 }
 
-AdapterHandle TtyAdapterDriver::freeHandle() const
-{
-    AdapterHandle handle = 1;
-    while (m_ports.count(handle) != 0)
-        ++handle;
-    return handle;
-}
-
-AdapterStatus TtyAdapterDriver::countAdapters(std::uint32_t& count)
-{
-    count = static_cast<std::uint32_t>(listAdapters().size());
-    return adapter_status::kOk;
-}
-
-AdapterStatus TtyAdapterDriver::describe(std::uint32_t index, std::string& description)
-{
-    const std::vector<ListedAdapter> adapters = listAdapters();
-    if (index >= adapters.size())
-        return adapter_status::kDeviceNotFound;
-    description = adapters[index].description;
-    return adapter_status::kOk;
-}
-
-AdapterStatus TtyAdapterDriver::openByDescription(const std::string& description, AdapterHandle& handle)
+LineResult<std::unique_ptr<TtySerialLine>> TtyAdapterDriver::openTty(const std::string& description)
 {
     const std::string wanted = clipped(description);
-    const std::vector<ListedAdapter> adapters = listAdapters();
+    const std::vector<ListedAdapter> adapters = listed();
     // Two cables of one make share a product string: the first one not yet open is taken, so
     // opening the same description twice reaches both.
     const auto match = std::find_if(adapters.begin(), adapters.end(), [&](const ListedAdapter& adapter) {
-        return adapter.description == wanted && !isOpen(adapter.devicePath);
+        return adapter.description == wanted && m_openPaths->count(adapter.devicePath) == 0;
     });
     if (match == adapters.end()) {
-        const bool listed = std::any_of(adapters.begin(), adapters.end(),
-                                        [&](const ListedAdapter& adapter) { return adapter.description == wanted; });
-        return listed ? adapter_status::kDeviceNotOpened : adapter_status::kDeviceNotFound;
+        const bool listedOnce = std::any_of(adapters.begin(), adapters.end(), [&](const ListedAdapter& adapter) {
+            return adapter.description == wanted;
+        });
+        return listedOnce ? LineError::DeviceNotOpened : LineError::DeviceNotFound;
     }
 
     const int fd = ::open(match->devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -256,157 +231,73 @@ AdapterStatus TtyAdapterDriver::openByDescription(const std::string& description
         const int error = errno;
         if ((error == EACCES || error == EPERM) && m_refusedPaths.insert(match->devicePath).second && m_warn)
             m_warn(permissionRemedy(match->devicePath));
-        return (error == ENOENT || error == ENODEV || error == ENXIO) ? adapter_status::kDeviceNotFound
-                                                                      : adapter_status::kDeviceNotOpened;
+        return (error == ENOENT || error == ENODEV || error == ENXIO) ? LineError::DeviceNotFound
+                                                                      : LineError::DeviceNotOpened;
     }
     // Only one program at a time should drive an adapter, as with the vendor's driver.
     ::ioctl(fd, TIOCEXCL);
     if (tty_line::makeRaw8N1(fd) != 0) {
         ::close(fd);
-        return adapter_status::kDeviceNotOpened;
+        return LineError::DeviceNotOpened;
     }
     m_refusedPaths.erase(match->devicePath);
-    OpenPort port{fd, match->devicePath, 0};
-    tty_line::readRate(fd, port.rate);
-    handle = freeHandle();
-    m_ports.emplace(handle, std::move(port));
-    return adapter_status::kOk;
+    return std::make_unique<TtySerialLine>(fd, match->devicePath, m_openPaths);
 }
 
-AdapterStatus TtyAdapterDriver::setDivisor(AdapterHandle handle, std::uint16_t divisor)
+TtySerialLine::TtySerialLine(int fd, std::string devicePath, std::shared_ptr<std::set<std::string>> openPaths)
+    : m_fd(fd), m_devicePath(std::move(devicePath)), m_openPaths(std::move(openPaths))
 {
-    const auto found = m_ports.find(handle);
-    if (found == m_ports.end())
-        return adapter_status::kInvalidHandle;
-    if (divisor == 0)
-        return adapter_status::kInvalidBaudRate;
-    // Rounded to the nearest whole baud: 53 gives 56 604.
-    const std::uint32_t rate = (kAdapterBaudClock + divisor / 2u) / divisor;
-    OpenPort& port = found->second;
-    if (const int error = tty_line::setRate(port.fd, rate)) {
+    m_openPaths->insert(m_devicePath);
+    tty_line::readRate(m_fd, m_rate);
+}
+
+TtySerialLine::~TtySerialLine()
+{
+    // The descriptor is released even when close reports an error (Linux never retries it).
+    ::close(m_fd);
+    m_openPaths->erase(m_devicePath);
+}
+
+LineResult<void> TtySerialLine::setRate(LineRate rate)
+{
+    const std::uint32_t baud = rate.baud();
+    if (baud == 0)
+        return LineError::InvalidBaudRate;
+    if (const int error = tty_line::setRate(m_fd, baud)) {
         // A device that cannot run at this rate (or a terminal that keeps no rate) refuses
         // it; the line keeps its previous rate.
-        return (error == EINVAL || error == ENOTTY || error == ENOTSUP) ? adapter_status::kInvalidBaudRate
-                                                                        : ioStatus(error);
+        return (error == EINVAL || error == ENOTTY || error == ENOTSUP) ? LineError::InvalidBaudRate : ioError(error);
     }
     std::uint32_t actual = 0;
-    port.rate = (tty_line::readRate(port.fd, actual) == 0 && actual != 0) ? actual : rate;
-    return adapter_status::kOk;
+    m_rate = (tty_line::readRate(m_fd, actual) == 0 && actual != 0) ? actual : baud;
+    return {};
 }
 
-AdapterStatus TtyAdapterDriver::setUsbParameters(AdapterHandle handle, std::uint32_t inSize, std::uint32_t outSize)
+LineResult<std::size_t> TtySerialLine::readWaiting(std::span<std::uint8_t> into)
 {
-    if (!findPort(handle))
-        return adapter_status::kInvalidHandle;
-    if (inSize == 0 || outSize == 0)
-        return adapter_status::kInvalidParameter;
-    // The kernel's USB serial drivers choose their own transfer sizes; there is nothing to
-    // set, and the station does not depend on them.
-    return adapter_status::kOk;
-}
-
-AdapterStatus TtyAdapterDriver::setFlowControl(AdapterHandle handle, std::uint16_t mode, std::uint8_t xon,
-                                               std::uint8_t xoff)
-{
-    const OpenPort* port = findPort(handle);
-    if (!port)
-        return adapter_status::kInvalidHandle;
-    tty_line::FlowControl flow = tty_line::FlowControl::None;
-    switch (mode) {
-    case kFlowNone:
-        flow = tty_line::FlowControl::None;
-        break;
-    case kFlowRtsCts:
-        flow = tty_line::FlowControl::RtsCts;
-        break;
-    case kFlowXonXoff:
-        flow = tty_line::FlowControl::XonXoff;
-        break;
-    default:
-        // DTR/DSR handshake has no termios counterpart.
-        return adapter_status::kInvalidParameter;
-    }
-    const int error = tty_line::setFlowControl(port->fd, flow, xon, xoff);
-    return error == 0 ? adapter_status::kOk : ioStatus(error);
-}
-
-AdapterStatus TtyAdapterDriver::getStatus(AdapterHandle handle, AdapterQueues& queues)
-{
-    const OpenPort* port = findPort(handle);
-    if (!port)
-        return adapter_status::kInvalidHandle;
-    int receive = 0;
-    int transmit = 0;
-    if (::ioctl(port->fd, FIONREAD, &receive) != 0 || ::ioctl(port->fd, TIOCOUTQ, &transmit) != 0)
-        return ioStatus(errno);
-    queues.receive = static_cast<std::uint32_t>(std::max(receive, 0));
-    queues.transmit = static_cast<std::uint32_t>(std::max(transmit, 0));
-    queues.event = 0;
-    return adapter_status::kOk;
-}
-
-AdapterStatus TtyAdapterDriver::read(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got)
-{
-    got = 0;
-    const OpenPort* port = findPort(handle);
-    if (!port)
-        return adapter_status::kInvalidHandle;
-    if (n == 0)
-        return adapter_status::kOk;
-    if (!buffer)
-        return adapter_status::kInvalidParameter;
-    const ssize_t count = ::read(port->fd, buffer, n);
+    if (into.empty())
+        return std::size_t{0};
+    // A non-blocking read takes what is there, or nothing, in one call.
+    const ssize_t count = ::read(m_fd, into.data(), into.size());
     // End of file on a terminal: the device hung up, as a pulled adapter does.
     if (count == 0)
-        return adapter_status::kIoError;
-    return transferStatus(count, got);
+        return LineError::IoError;
+    return transferred(count);
 }
 
-AdapterStatus TtyAdapterDriver::readWaiting(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n,
-                                            std::uint32_t& got)
+LineResult<std::size_t> TtySerialLine::write(std::span<const std::uint8_t> bytes)
 {
-    // A non-blocking read takes what is there, or nothing, in one call: no status query first.
-    return read(handle, buffer, n, got);
+    if (bytes.empty())
+        return std::size_t{0};
+    return transferred(::write(m_fd, bytes.data(), bytes.size()));
 }
 
-AdapterStatus TtyAdapterDriver::write(AdapterHandle handle, const std::uint8_t* data, std::uint32_t n,
-                                      std::uint32_t& written)
+LineResult<std::size_t> TtySerialLine::unsentBytes()
 {
-    written = 0;
-    const OpenPort* port = findPort(handle);
-    if (!port)
-        return adapter_status::kInvalidHandle;
-    if (n == 0)
-        return adapter_status::kOk;
-    if (!data)
-        return adapter_status::kInvalidParameter;
-    return transferStatus(::write(port->fd, data, n), written);
-}
-
-AdapterStatus TtyAdapterDriver::close(AdapterHandle handle)
-{
-    const auto found = m_ports.find(handle);
-    if (found == m_ports.end())
-        return adapter_status::kInvalidHandle;
-    const int result = ::close(found->second.fd);
-    const int error = errno;
-    m_ports.erase(found);
-    // The descriptor is released even when close reports an error (Linux never retries it).
-    return (result == 0 || error == EINTR) ? adapter_status::kOk : ioStatus(error);
-}
-
-std::optional<std::uint32_t> TtyAdapterDriver::currentRate(AdapterHandle handle) const
-{
-    const OpenPort* port = findPort(handle);
-    if (!port)
-        return std::nullopt;
-    return port->rate;
-}
-
-std::string TtyAdapterDriver::devicePath(AdapterHandle handle) const
-{
-    const OpenPort* port = findPort(handle);
-    return port ? port->devicePath : std::string{};
+    int transmit = 0;
+    if (::ioctl(m_fd, TIOCOUTQ, &transmit) != 0)
+        return ioError(errno);
+    return static_cast<std::size_t>(std::max(transmit, 0));
 }
 
 } // namespace darvent

@@ -1,13 +1,12 @@
-// The adapter driver on Linux serial devices: USB serial adapters found through udev (or
-// device paths given explicitly), opened raw and non-blocking, rate set from the divisor.
+// The adapters on Linux serial devices: USB serial adapters found through udev (or device
+// paths given explicitly), each opened as a raw, non-blocking tty line.
 #pragma once
 
-#include "core/link/adapter_driver.h"
+#include "core/link/adapter_lines.h"
 
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <optional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -40,14 +39,12 @@ bool kernelNameLess(std::string_view a, std::string_view b);
 // modem or a development board plugged in beside the adapters never becomes adapter 0.
 bool adapterOrderLess(std::string_view a, std::string_view b);
 
-// The adapters' baud clock; a divisor d gives 3 000 000 / d baud.
-inline constexpr std::uint32_t kAdapterBaudClock = 3'000'000;
+class TtySerialLine;
 
-class TtyAdapterDriver final : public AdapterDriver {
+class TtyAdapterDriver final : public AdapterLines {
 public:
     TtyAdapterDriver();
     explicit TtyAdapterDriver(TtyAdapterLister lister);
-    ~TtyAdapterDriver() override;
 
     TtyAdapterDriver(const TtyAdapterDriver&) = delete;
     TtyAdapterDriver& operator=(const TtyAdapterDriver&) = delete;
@@ -56,51 +53,53 @@ public:
     // instead of the system's USB list; an empty list returns to the system's list.
     void setExplicitPorts(std::vector<std::string> paths);
     // A device that exists but refuses the station's user is named once, with the remedy,
-    // until it opens; the adapter status stays "device not opened" as for any other refusal.
+    // until it opens; the opening fails with "device not opened" as for any other refusal.
     void setWarningSink(TtyWarningSink sink);
 
-    AdapterStatus countAdapters(std::uint32_t& count) override;
-    AdapterStatus describe(std::uint32_t index, std::string& description) override;
-    AdapterStatus openByDescription(const std::string& description, AdapterHandle& handle) override;
-    AdapterStatus setDivisor(AdapterHandle handle, std::uint16_t divisor) override;
-    AdapterStatus setUsbParameters(AdapterHandle handle, std::uint32_t inSize, std::uint32_t outSize) override;
-    AdapterStatus setFlowControl(AdapterHandle handle, std::uint16_t mode, std::uint8_t xon,
-                                 std::uint8_t xoff) override;
-    AdapterStatus getStatus(AdapterHandle handle, AdapterQueues& queues) override;
-    AdapterStatus read(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got) override;
-    AdapterStatus readWaiting(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n,
-                              std::uint32_t& got) override;
-    AdapterStatus write(AdapterHandle handle, const std::uint8_t* data, std::uint32_t n,
-                        std::uint32_t& written) override;
-    AdapterStatus close(AdapterHandle handle) override;
-
-    // The line rate of an open adapter as the device reports it; empty for a handle that is
-    // not open.
-    std::optional<std::uint32_t> currentRate(AdapterHandle handle) const;
-    // The device path behind an open adapter; empty for a handle that is not open.
-    std::string devicePath(AdapterHandle handle) const;
+    LineResult<AdapterList> listAdapters() override;
+    LineResult<std::unique_ptr<SerialLine>> open(const std::string& description) override;
+    // The same, as the tty line it is.
+    LineResult<std::unique_ptr<TtySerialLine>> openTty(const std::string& description);
 
 private:
     struct ListedAdapter {
         std::string devicePath;
         std::string description;
     };
-    struct OpenPort {
-        int fd = -1;
-        std::string devicePath;
-        std::uint32_t rate = 0;
-    };
 
-    std::vector<ListedAdapter> listAdapters() const;
-    const OpenPort* findPort(AdapterHandle handle) const;
-    bool isOpen(const std::string& devicePath) const;
-    AdapterHandle freeHandle() const;
+    std::vector<ListedAdapter> listed() const;
 
     TtyAdapterLister m_lister;
     std::vector<std::string> m_explicitPorts;
-    std::map<AdapterHandle, OpenPort> m_ports;
+    // Device paths of the lines open now; each line takes its path out when it closes, also
+    // after the driver is gone.
+    std::shared_ptr<std::set<std::string>> m_openPaths = std::make_shared<std::set<std::string>>();
     TtyWarningSink m_warn;
     std::set<std::string> m_refusedPaths;
+};
+
+// One open tty, raw and non-blocking.
+class TtySerialLine final : public SerialLine {
+public:
+    TtySerialLine(int fd, std::string devicePath, std::shared_ptr<std::set<std::string>> openPaths);
+    ~TtySerialLine() override;
+    TtySerialLine(const TtySerialLine&) = delete;
+    TtySerialLine& operator=(const TtySerialLine&) = delete;
+
+    LineResult<void> setRate(LineRate rate) override;
+    LineResult<std::size_t> readWaiting(std::span<std::uint8_t> into) override;
+    LineResult<std::size_t> write(std::span<const std::uint8_t> bytes) override;
+    LineResult<std::size_t> unsentBytes() override;
+
+    // The line rate as the device reports it.
+    std::uint32_t currentRate() const { return m_rate; }
+    const std::string& devicePath() const { return m_devicePath; }
+
+private:
+    int m_fd;
+    std::string m_devicePath;
+    std::uint32_t m_rate = 0;
+    std::shared_ptr<std::set<std::string>> m_openPaths;
 };
 
 } // namespace darvent

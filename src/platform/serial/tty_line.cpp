@@ -62,30 +62,6 @@ int readRate(int fd, std::uint32_t& baud)
     return 0;
 }
 
-int setFlowControl(int fd, FlowControl mode, std::uint8_t xon, std::uint8_t xoff)
-{
-    termios2 settings{};
-    if (const int error = getSettings(fd, settings))
-        return error;
-    settings.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
-    settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-    // The characters are stored even when software flow control stays off, as the adapter
-    // driver does.
-    settings.c_cc[VSTART] = xon;
-    settings.c_cc[VSTOP] = xoff;
-    switch (mode) {
-    case FlowControl::None:
-        break;
-    case FlowControl::RtsCts:
-        settings.c_cflag |= CRTSCTS;
-        break;
-    case FlowControl::XonXoff:
-        settings.c_iflag |= IXON | IXOFF;
-        break;
-    }
-    return putSettings(fd, settings);
-}
-
 int setModemLines(int fd, bool rts, bool dtr)
 {
     int setBits = (rts ? TIOCM_RTS : 0) | (dtr ? TIOCM_DTR : 0);

@@ -1,4 +1,4 @@
-// Line settings of a serial device (raw framing, any rate, flow control, modem lines) through
+// Line settings of a serial device (raw framing, any rate, modem lines) through
 // the kernel's termios2 interface, kept apart so that no other file meets <asm/termbits.h>.
 #pragma once
 
@@ -15,9 +15,6 @@ int makeRaw8N1(int fd);
 int setRate(int fd, std::uint32_t baud);
 // The output rate the device reports after its own rounding.
 int readRate(int fd, std::uint32_t& baud);
-
-enum class FlowControl { None, RtsCts, XonXoff };
-int setFlowControl(int fd, FlowControl mode, std::uint8_t xon, std::uint8_t xoff);
 
 // Sets or clears RTS and DTR; a device without modem lines (a pseudo-terminal) refuses.
 int setModemLines(int fd, bool rts, bool dtr);

@@ -2,19 +2,23 @@
 
 namespace darvent {
 
-using namespace adapter_status;
-
 SimAdapterDriver::SimAdapterDriver(ControllerModel& model, std::function<std::int64_t()> nowMs)
     : m_model(model), m_nowMs(std::move(nowMs))
 {}
+
+SimAdapterDriver::~SimAdapterDriver()
+{
+    for (SimSerialLine* line : m_lines)
+        line->m_driver = nullptr;
+}
 
 void SimAdapterDriver::unplug()
 {
     if (!m_plugged)
         return;
     m_plugged = false;
-    for (auto& [id, h] : m_handles)
-        h.alive = false;
+    for (SimSerialLine* line : m_lines)
+        line->m_alive = false;
     m_model.advance(m_nowMs());
     m_model.discardOutput();
     if (m_modbusPeer)
@@ -39,64 +43,44 @@ void SimAdapterDriver::plug()
         m_devicesChanged();
 }
 
-bool SimAdapterDriver::isOpen(std::uint32_t adapter) const
+const SimSerialLine* SimAdapterDriver::liveLine(std::uint32_t adapter) const
 {
-    for (const auto& [id, h] : m_handles)
-        if (h.adapter == adapter && h.alive)
-            return true;
-    return false;
+    for (const SimSerialLine* line : m_lines)
+        if (line->m_adapter == adapter && line->m_alive)
+            return line;
+    return nullptr;
 }
+
+bool SimAdapterDriver::isOpen(std::uint32_t adapter) const { return liveLine(adapter) != nullptr; }
 
 std::uint16_t SimAdapterDriver::divisor(std::uint32_t adapter) const
 {
-    for (const auto& [id, h] : m_handles)
-        if (h.adapter == adapter && h.alive)
-            return h.divisor;
-    return 0;
+    const SimSerialLine* line = liveLine(adapter);
+    return line ? line->m_divisor : 0;
 }
 
-AdapterStatus SimAdapterDriver::countAdapters(std::uint32_t& count)
-{
-    count = m_plugged ? kAdapterCount : 0;
-    return kOk;
-}
-
-AdapterStatus SimAdapterDriver::describe(std::uint32_t index, std::string& description)
-{
-    if (!m_plugged || index >= kAdapterCount)
-        return kDeviceNotFound;
-    description = index == kControllerAdapter ? kControllerDescription : kModbusDescription;
-    return kOk;
-}
-
-AdapterStatus SimAdapterDriver::openByDescription(const std::string& description, AdapterHandle& handle)
+LineResult<AdapterList> SimAdapterDriver::listAdapters()
 {
     if (!m_plugged)
-        return kDeviceNotFound;
+        return AdapterList{};
+    return AdapterList{std::string(kControllerDescription), std::string(kModbusDescription)};
+}
+
+LineResult<std::unique_ptr<SerialLine>> SimAdapterDriver::open(const std::string& description)
+{
+    if (!m_plugged)
+        return LineError::DeviceNotFound;
     std::uint32_t adapter = 0;
     if (description == kControllerDescription)
         adapter = kControllerAdapter;
     else if (description == kModbusDescription)
         adapter = kModbusAdapter;
     else
-        return kDeviceNotFound;
-    // Like the real driver, an adapter is opened by one owner at a time.
+        return LineError::DeviceNotFound;
+    // Like the real adapters, one is opened by one owner at a time.
     if (isOpen(adapter))
-        return kDeviceNotOpened;
-    handle = m_nextHandle++;
-    m_handles[handle] = Handle{adapter, true, 0};
-    return kOk;
-}
-
-AdapterStatus SimAdapterDriver::lookUp(AdapterHandle handle, Handle*& found)
-{
-    const auto it = m_handles.find(handle);
-    if (it == m_handles.end())
-        return kInvalidHandle;
-    if (!it->second.alive)
-        return kIoError;
-    found = &it->second;
-    return kOk;
+        return LineError::DeviceNotOpened;
+    return std::unique_ptr<SerialLine>(std::make_unique<SimSerialLine>(*this, adapter));
 }
 
 SimLinePeer* SimAdapterDriver::peerOf(std::uint32_t adapter)
@@ -104,80 +88,67 @@ SimLinePeer* SimAdapterDriver::peerOf(std::uint32_t adapter)
     return adapter == kControllerAdapter ? static_cast<SimLinePeer*>(&m_model) : m_modbusPeer;
 }
 
-AdapterStatus SimAdapterDriver::setDivisor(AdapterHandle handle, std::uint16_t divisor)
+void SimAdapterDriver::forget(SimSerialLine* line) { std::erase(m_lines, line); }
+
+SimSerialLine::SimSerialLine(SimAdapterDriver& driver, std::uint32_t adapter) : m_driver(&driver), m_adapter(adapter)
 {
-    Handle* h = nullptr;
-    if (const AdapterStatus s = lookUp(handle, h); s != kOk)
-        return s;
-    if (divisor == 0)
-        return kInvalidBaudRate;
-    h->divisor = divisor;
-    return kOk;
+    m_driver->m_lines.push_back(this);
 }
 
-AdapterStatus SimAdapterDriver::setUsbParameters(AdapterHandle handle, std::uint32_t, std::uint32_t)
+SimSerialLine::~SimSerialLine()
 {
-    Handle* h = nullptr;
-    return lookUp(handle, h);
+    if (m_driver)
+        m_driver->forget(this);
 }
 
-AdapterStatus SimAdapterDriver::setFlowControl(AdapterHandle handle, std::uint16_t, std::uint8_t, std::uint8_t)
+SimLinePeer* SimSerialLine::peer(std::optional<LineError>& error)
 {
-    Handle* h = nullptr;
-    return lookUp(handle, h);
-}
-
-AdapterStatus SimAdapterDriver::getStatus(AdapterHandle handle, AdapterQueues& queues)
-{
-    Handle* h = nullptr;
-    if (const AdapterStatus s = lookUp(handle, h); s != kOk)
-        return s;
-    queues = AdapterQueues{};
-    if (SimLinePeer* peer = peerOf(h->adapter)) {
-        peer->advance(m_nowMs());
-        queues.receive = static_cast<std::uint32_t>(peer->pendingOutput());
+    if (!m_driver || !m_alive) {
+        error = LineError::IoError;
+        return nullptr;
     }
-    // Writes reach the peer at once, so the transmit queue is always empty.
-    return kOk;
+    SimLinePeer* peer = m_driver->peerOf(m_adapter);
+    if (peer)
+        peer->advance(m_driver->m_nowMs());
+    return peer;
 }
 
-AdapterStatus SimAdapterDriver::read(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got)
+LineResult<void> SimSerialLine::setRate(LineRate rate)
 {
-    got = 0;
-    Handle* h = nullptr;
-    if (const AdapterStatus s = lookUp(handle, h); s != kOk)
-        return s;
-    if (buffer == nullptr && n > 0)
-        return kInvalidParameter;
-    if (SimLinePeer* peer = peerOf(h->adapter)) {
-        peer->advance(m_nowMs());
-        got = static_cast<std::uint32_t>(peer->readOutput(buffer, n));
-    }
-    return kOk;
+    if (!m_driver || !m_alive)
+        return LineError::IoError;
+    if (rate.divisor == 0)
+        return LineError::InvalidBaudRate;
+    m_divisor = rate.divisor;
+    return {};
 }
 
-AdapterStatus SimAdapterDriver::write(AdapterHandle handle, const std::uint8_t* data, std::uint32_t n,
-                                      std::uint32_t& written)
+LineResult<std::size_t> SimSerialLine::readWaiting(std::span<std::uint8_t> into)
 {
-    written = 0;
-    Handle* h = nullptr;
-    if (const AdapterStatus s = lookUp(handle, h); s != kOk)
-        return s;
-    if (data == nullptr && n > 0)
-        return kInvalidParameter;
-    if (SimLinePeer* peer = peerOf(h->adapter))
-        peer->receive(data, n, m_nowMs());
-    written = n; // with no device on the line the bytes simply go nowhere
-    return kOk;
+    std::optional<LineError> error;
+    SimLinePeer* line = peer(error);
+    if (error)
+        return *error;
+    return line ? line->readOutput(into.data(), into.size()) : std::size_t{0};
 }
 
-AdapterStatus SimAdapterDriver::close(AdapterHandle handle)
+LineResult<std::size_t> SimSerialLine::write(std::span<const std::uint8_t> bytes)
 {
-    const auto it = m_handles.find(handle);
-    if (it == m_handles.end())
-        return kInvalidHandle;
-    m_handles.erase(it);
-    return kOk;
+    std::optional<LineError> error;
+    SimLinePeer* line = peer(error);
+    if (error)
+        return *error;
+    // With no device on the line the bytes simply go nowhere.
+    if (line)
+        line->receive(bytes.data(), bytes.size(), m_driver->m_nowMs());
+    return bytes.size();
+}
+
+LineResult<std::size_t> SimSerialLine::unsentBytes()
+{
+    if (!m_driver || !m_alive)
+        return LineError::IoError;
+    return std::size_t{0};
 }
 
 } // namespace darvent

@@ -1,22 +1,25 @@
-// The adapter driver of the simulated installation, in-process: adapter 0 carries the line
-// to the simulated controller, adapter 1 the ModBus line. Used by the demo mode.
+// The adapters of the simulated installation, in-process: adapter 0 carries the line to the
+// simulated controller, adapter 1 the ModBus line. Used by the demo mode.
 #pragma once
 
-#include "core/link/adapter_driver.h"
+#include "core/link/adapter_lines.h"
 #include "platform/sim/controller_model.h"
 #include "platform/sim/sim_line_peer.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace darvent {
 
-class SimAdapterDriver final : public AdapterDriver {
+class SimSerialLine;
+
+class SimAdapterDriver final : public AdapterLines {
 public:
-    static constexpr std::uint32_t kAdapterCount = 2;
+    static constexpr std::size_t kAdapterCount = 2;
     static constexpr std::uint32_t kControllerAdapter = 0;
     static constexpr std::uint32_t kModbusAdapter = 1;
     static constexpr const char* kControllerDescription = "DARVENT KC-5120 (sim)";
@@ -24,6 +27,10 @@ public:
 
     // nowMs is the clock both lines run on: a steady clock in the program, virtual time in tests.
     SimAdapterDriver(ControllerModel& model, std::function<std::int64_t()> nowMs);
+    // Lines still open go dead.
+    ~SimAdapterDriver() override;
+    SimAdapterDriver(const SimAdapterDriver&) = delete;
+    SimAdapterDriver& operator=(const SimAdapterDriver&) = delete;
 
     ControllerModel& model() { return m_model; }
 
@@ -34,47 +41,58 @@ public:
     // Called after every unplug and plug, the way the system reports a change of devices.
     void setDevicesChangedCallback(std::function<void()> callback) { m_devicesChanged = std::move(callback); }
 
-    // Pulls both adapters out: none is counted, open handles fail with an IO error and stay
+    // Pulls both adapters out: none is listed, open lines fail with an IO error and stay
     // dead after the adapters come back, bytes on the lines are lost.
     void unplug();
     void plug();
     bool plugged() const { return m_plugged; }
 
     bool isOpen(std::uint32_t adapter) const;
-    // Divisor last set on the adapter's open handle, 0 when none was set.
+    // Divisor last set on the adapter's open line, 0 when none was set.
     std::uint16_t divisor(std::uint32_t adapter) const;
 
-    AdapterStatus countAdapters(std::uint32_t& count) override;
-    AdapterStatus describe(std::uint32_t index, std::string& description) override;
-    AdapterStatus openByDescription(const std::string& description, AdapterHandle& handle) override;
-    AdapterStatus setDivisor(AdapterHandle handle, std::uint16_t divisor) override;
-    AdapterStatus setUsbParameters(AdapterHandle handle, std::uint32_t inSize, std::uint32_t outSize) override;
-    AdapterStatus setFlowControl(AdapterHandle handle, std::uint16_t mode, std::uint8_t xon,
-                                 std::uint8_t xoff) override;
-    AdapterStatus getStatus(AdapterHandle handle, AdapterQueues& queues) override;
-    AdapterStatus read(AdapterHandle handle, std::uint8_t* buffer, std::uint32_t n, std::uint32_t& got) override;
-    AdapterStatus write(AdapterHandle handle, const std::uint8_t* data, std::uint32_t n,
-                        std::uint32_t& written) override;
-    AdapterStatus close(AdapterHandle handle) override;
+    LineResult<AdapterList> listAdapters() override;
+    LineResult<std::unique_ptr<SerialLine>> open(const std::string& description) override;
 
 private:
-    struct Handle {
-        std::uint32_t adapter = 0;
-        bool alive = true;
-        std::uint16_t divisor = 0;
-    };
+    friend class SimSerialLine;
 
-    // Finds a live handle; the status says why it cannot be used otherwise.
-    AdapterStatus lookUp(AdapterHandle handle, Handle*& found);
+    const SimSerialLine* liveLine(std::uint32_t adapter) const;
     SimLinePeer* peerOf(std::uint32_t adapter);
+    void forget(SimSerialLine* line);
 
     ControllerModel& m_model;
     std::function<std::int64_t()> m_nowMs;
     SimLinePeer* m_modbusPeer = nullptr;
     std::function<void()> m_devicesChanged;
     bool m_plugged = true;
-    std::map<AdapterHandle, Handle> m_handles;
-    AdapterHandle m_nextHandle = 0x5100;
+    std::vector<SimSerialLine*> m_lines; // open, alive or dead
+};
+
+// One open line of the simulated adapters.
+class SimSerialLine final : public SerialLine {
+public:
+    SimSerialLine(SimAdapterDriver& driver, std::uint32_t adapter);
+    ~SimSerialLine() override;
+    SimSerialLine(const SimSerialLine&) = delete;
+    SimSerialLine& operator=(const SimSerialLine&) = delete;
+
+    LineResult<void> setRate(LineRate rate) override;
+    LineResult<std::size_t> readWaiting(std::span<std::uint8_t> into) override;
+    LineResult<std::size_t> write(std::span<const std::uint8_t> bytes) override;
+    // Writes reach the peer at once, so nothing is ever left unsent.
+    LineResult<std::size_t> unsentBytes() override;
+
+private:
+    friend class SimAdapterDriver;
+
+    // The peer of a live line; null on a line without a device, and `error` set on a dead one.
+    SimLinePeer* peer(std::optional<LineError>& error);
+
+    SimAdapterDriver* m_driver;
+    std::uint32_t m_adapter;
+    bool m_alive = true;
+    std::uint16_t m_divisor = 0;
 };
 
 } // namespace darvent
