@@ -311,8 +311,8 @@ TEST(ExchangeWriteOutcome, OnlyAFrameTheLineTookWholeCountsAsSent)
         rig.link->image().write(50, 7);
         rig.link->exchangeTick();
         const Rgb lit = c.sent ? colors::kLime : colors::kGrey;
-        EXPECT_EQ(rig.link->view().indTxD(), lit);
-        EXPECT_EQ(rig.link->view().indKont4(), lit);
+        EXPECT_EQ(rig.link->view().transmitLamp(), lit);
+        EXPECT_EQ(rig.link->view().commandSentLamp(), lit);
         EXPECT_EQ(rig.link->awaitingAck(), c.sent);
         EXPECT_EQ(rig.link->image().sent(50), c.sent ? 7 : 0);
 
@@ -322,7 +322,7 @@ TEST(ExchangeWriteOutcome, OnlyAFrameTheLineTookWholeCountsAsSent)
         EXPECT_EQ(rig.controllerWrites().back(), frameBytes(50, 7));
         EXPECT_EQ(rig.link->image().sent(50), 7);
         EXPECT_TRUE(rig.link->awaitingAck());
-        EXPECT_EQ(rig.link->view().indTxD(), colors::kLime);
+        EXPECT_EQ(rig.link->view().transmitLamp(), colors::kLime);
     }
 }
 
@@ -340,14 +340,14 @@ TEST(ExchangeWriteOutcome, OnlyAFrameThatWentOutIsRepeated)
     rig.link->image().write(41, 1);
     rig.link->exchangeTick();
     EXPECT_EQ(rig.link->image().sent(41), 0);
-    EXPECT_EQ(rig.link->view().indTxD(), colors::kGrey);
+    EXPECT_EQ(rig.link->view().transmitLamp(), colors::kGrey);
 
     // A reception that is no acknowledgement repeats the frame that went out.
     rig.driver.queue(rig.controller(), {0x55});
     rig.scheduler.advance(10);
     ASSERT_EQ(rig.controllerWrites().size(), 2u);
     EXPECT_EQ(rig.controllerWrites().back(), frameBytes(40, 4));
-    EXPECT_EQ(rig.link->view().indTxD(), colors::kLime);
+    EXPECT_EQ(rig.link->view().transmitLamp(), colors::kLime);
 
     // A repetition the line refuses leaves TxD dark and the acknowledgement awaited.
     rig.link->sender().txdLampOff();
@@ -355,7 +355,7 @@ TEST(ExchangeWriteOutcome, OnlyAFrameThatWentOutIsRepeated)
     rig.driver.queue(rig.controller(), {0x55});
     rig.scheduler.advance(10);
     EXPECT_EQ(rig.controllerWrites().size(), 2u);
-    EXPECT_EQ(rig.link->view().indTxD(), colors::kGrey);
+    EXPECT_EQ(rig.link->view().transmitLamp(), colors::kGrey);
     EXPECT_TRUE(rig.link->awaitingAck());
 }
 

@@ -328,16 +328,16 @@ TEST(ModbusPoll, ARequestTheLineDoesNotTakeWholeEndsThereWithTxdDark)
         script.push_back(c.refusal);
         m.advance(300);
         EXPECT_EQ(joined(m.writes()), Bytes(kRequestTo2.begin(), kRequestTo2.begin() + static_cast<long>(c.taken)));
-        EXPECT_EQ(m.mb->view().indTxdMb.get(), colors::kGrey);
-        EXPECT_FALSE(m.timer(timers::Timer_clear_ind_txd_mb).enabled());
-        EXPECT_TRUE(m.timer(timers::Timer_rxd_MB).enabled());
+        EXPECT_EQ(m.mb->view().transmitLamp.get(), colors::kGrey);
+        EXPECT_FALSE(m.timer(StationTimer::ModbusTxdLampOff).enabled());
+        EXPECT_TRUE(m.timer(StationTimer::ModbusReceive).enabled());
         EXPECT_EQ(m.mb->poller().missedAnswers(), 1);
 
         // The next request goes out whole.
         m.advance(500);
         EXPECT_EQ(joined(m.writes()).size(), c.taken + kRequestTo2.size());
         EXPECT_EQ(m.writes().back(), Bytes{kRequestTo2.back()});
-        EXPECT_EQ(m.mb->view().indTxdMb.get(), colors::kLime);
+        EXPECT_EQ(m.mb->view().transmitLamp.get(), colors::kLime);
         EXPECT_EQ(m.mb->poller().missedAnswers(), 2);
     }
 }

@@ -2,6 +2,7 @@
 // wired onto the station's timers. The station owns one and forwards window events to it.
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include "core/link/adapter_manager.h"
@@ -10,6 +11,7 @@
 #include "core/link/exchange_cycle.h"
 #include "core/link/frame_receiver.h"
 #include "core/link/link_view.h"
+#include "core/timing/scheduler.h"
 
 namespace darvent {
 
@@ -20,10 +22,10 @@ class SerialPorts;
 
 class ControllerLink {
 public:
-    // The scheduler must already hold the station timers (createStationTimers). Attaches
-    // the handlers of Timer_priem, Timer_txd_exo, Timer_clear_in_buffer,
-    // Timer_clear_ind_txd, Timer_clear_ind_rxd, Timer1 ... Timer4, Timer_ResetSistemZB and
-    // Timer_clear_color_bt, and adds Timer_reconnect.
+    // The scheduler must already hold the station timers (createStationTimers). Claims the
+    // heartbeat, silence check, traffic lamp and control reset timers and the reconnection
+    // pause. The receive poll and the button release belong to whoever composes the link
+    // with the other pollers and buttons: it calls receivePoll() and restoreButtonColour().
     ControllerLink(Scheduler& scheduler, AdapterLines& lines, SerialPorts& ports, Dialogs& dialogs,
                    std::function<void(int)> pause, std::function<void()> requestQuit);
     ControllerLink(const ControllerLink&) = delete;
@@ -42,6 +44,8 @@ public:
     void openAtStartup() { m_adapters.openAtStartup(); }
     void onActivated() { m_exchange.onActivated(); }
     void onDevicesChanged() { m_adapters.onDevicesChanged(); }
+    // The line's part of the receive poll.
+    void receivePoll() { m_receiver.poll(); }
 
     // Called by the station from Timer_animation (before drawing) and Timer_tmp.
     void exchangeTick() { m_exchange.exchangeTick(); }
@@ -75,6 +79,12 @@ private:
     CommandSender m_sender;
     FrameReceiver m_receiver;
     ExchangeCycle m_exchange;
+    TimerHandle m_silence;
+    TimerHandle m_txdLamp;
+    TimerHandle m_rxdLamp;
+    TimerHandle m_heartbeat;
+    TimerHandle m_controlReset;
+    std::array<TimerHandle, 4> m_trafficLamps;
 };
 
 } // namespace darvent
