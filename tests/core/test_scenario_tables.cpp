@@ -1,4 +1,4 @@
-// The scenario tables: control names from the one description, the priority order and its
+// The scenario tables: the controls and tabs of the one description, the priority order and its
 // captions, the console selection with command-image entry 97, and the journal texts.
 #include <gtest/gtest.h>
 
@@ -12,14 +12,38 @@
 namespace darvent {
 namespace {
 
-TEST(ScenarioControls, EveryNameExistsOnceWithTheCountsOfTheTables)
+TEST(ScenarioControls, EveryControlExistsOnceWithTheCountsOfTheTables)
 {
     const auto controls = scenarioControls();
-    std::set<std::string> names;
+    std::set<ScenarioControl> seen;
     std::map<ControlStem, int> perStem;
+    std::map<Source, int> perSource;
     for (const auto& c : controls) {
-        EXPECT_TRUE(names.insert(c.name).second) << c.name;
+        EXPECT_TRUE(seen.insert(c).second) << static_cast<int>(c.stem) << " " << c.group << "_" << c.step << "_"
+                                          << c.alertGroup;
         ++perStem[c.stem];
+        ++perSource[c.source];
+        EXPECT_GE(c.group, 1);
+        EXPECT_LE(c.group, groupCount(c.source));
+        const bool stepControl = c.stem == ControlStem::Step || c.stem == ControlStem::StepLabel ||
+                                 c.stem == ControlStem::NMessage || c.stem == ControlStem::CountPovt ||
+                                 c.stem == ControlStem::OutGroup;
+        if (stepControl) {
+            EXPECT_GE(c.step, 1);
+            EXPECT_LE(c.step, kStepsPerGroup);
+        } else {
+            EXPECT_EQ(c.step, 0);
+        }
+        if (c.stem == ControlStem::OutGroup) {
+            EXPECT_GE(c.alertGroup, 1);
+            EXPECT_LE(c.alertGroup, kAlertGroupsPerStep);
+        } else {
+            EXPECT_EQ(c.alertGroup, 0);
+        }
+        // The relay number edits exist on the ModBus tab only.
+        if (c.stem == ControlStem::SetNRele) {
+            EXPECT_EQ(c.source, Source::MB);
+        }
     }
     EXPECT_EQ(perStem[ControlStem::OutGroup], 1024);
     EXPECT_EQ(perStem[ControlStem::NMessage], 128);
@@ -30,23 +54,37 @@ TEST(ScenarioControls, EveryNameExistsOnceWithTheCountsOfTheTables)
     EXPECT_EQ(perStem[ControlStem::InputLamp], 32);
     EXPECT_EQ(perStem[ControlStem::GroupLabel], 32);
     EXPECT_EQ(perStem[ControlStem::SetNRele], 8);
-    for (const char* example :
-         {"In_group12_KC", "Step3_2_MB", "CountPovt16_4_KC", "Out_group1_1_8", "Out_group5_3_2_KC", "N_Message8_4_MB",
-          "Set_N_Rele_step8", "IndText_group1", "Ind_InGroup16_KC", "IndStep4_4_MB"})
-        EXPECT_EQ(names.count(example), 1u) << example;
-    for (const char* absent : {"Out_group9_1_1", "Out_group17_1_1_KC", "Set_N_Rele_step1_MB", "Step1_5"})
-        EXPECT_EQ(names.count(absent), 0u) << absent;
+    // Per group: 3 group controls (4 on ModBus) and per step 4 step controls and 8 boxes.
+    EXPECT_EQ(perSource[Source::DK], 8 * (3 + 4 * 12));
+    EXPECT_EQ(perSource[Source::KC], 16 * (3 + 4 * 12));
+    EXPECT_EQ(perSource[Source::MB], 8 * (4 + 4 * 12));
 }
 
 TEST(ScenarioControls, TabsGroupPanelsAndServicePanels)
 {
     const auto& tabs = scenarioTabs();
-    EXPECT_STREQ(tabs[2].title, "Сценарии от KC (гр. 9-16)");
-    EXPECT_EQ(tabs[2].firstGroup, 9);
-    EXPECT_STREQ(tabs[2].panels.panel, "Panel_imit_opov_KC9_16");
-    EXPECT_EQ(tabs[3].panels.firstCheckBox, 986);
-    EXPECT_EQ(monitorLampName(Source::KC, 16), "Ind_KontrInGroup16_KC");
-    EXPECT_EQ(monitorLampName(Source::DK, 2), "Ind_KontrInGroup2");
+    struct Case {
+        const char* title;
+        Source source;
+        int firstGroup;
+        SimulatedPart simulated;
+        int firstCaption;
+    };
+    const Case cases[] = {
+        {"Сценарии от DK", Source::DK, 1, SimulatedPart::Dk, 1},
+        {"Сценарии от KC (гр. 1-8)", Source::KC, 1, SimulatedPart::KcLow, 1},
+        {"Сценарии от KC (гр. 9-16)", Source::KC, 9, SimulatedPart::KcHigh, 9},
+        {"Сценарии от ModBus", Source::MB, 1, SimulatedPart::Mb, 1},
+    };
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.title);
+        EXPECT_STREQ(tabs[i].title, c.title);
+        EXPECT_EQ(tabs[i].source, c.source);
+        EXPECT_EQ(tabs[i].firstGroup, c.firstGroup);
+        EXPECT_EQ(tabs[i].simulated, c.simulated);
+        EXPECT_EQ(tabs[i].firstSimulationCaption, c.firstCaption);
+    }
     // Down the left column first.
     EXPECT_EQ(scenario_layout::panelLeft(3), 5);
     EXPECT_EQ(scenario_layout::panelTop(3), 503);

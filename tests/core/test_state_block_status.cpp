@@ -73,8 +73,6 @@ TEST(BlockStatus, RsBatteryAndLineCheckerLamps)
             EXPECT_EQ(rig.view().lines[i - 1](), ((c.record.lineChecker >> (i - 1)) & 1) ? colors::kRed : colors::kLime)
                 << i;
     }
-    EXPECT_STREQ(kLineLampNames[0], "Shape19");
-    EXPECT_STREQ(kLineLampNames[7], "Shape12");
 }
 
 TEST(BlockStatus, SilentLinkLook)

@@ -6,30 +6,31 @@
 namespace darvent {
 namespace {
 
-TEST(DevicePanels, NamesObjectNamesAndPositions)
+TEST(DevicePanels, NamesNumbersAndPositions)
 {
     struct Case {
         int device;
-        const char* panel;
-        const char* check;
+        bool block;
+        int number;
         const char* name;
         PanelRect rect;
     };
     const Case cases[] = {
-        {consoleDevice(1), "Panel144", "CheckBox65", "VL/DK1", {80, 21}},
-        {consoleDevice(9), "Panel152", "CheckBox73", "VL/DK9", {80, 21 + 70 * 8}},
-        {blockDevice(1), "Panel1", "CheckBox1", "ZB1", {334, 20}},
-        {blockDevice(8), "Panel8", "CheckBox8", "ZB8", {334 + 115 * 7, 20}},
-        {blockDevice(9), "Panel9", "CheckBox9", "ZB9", {334, 100}},
-        {blockDevice(64), "Panel64", "CheckBox64", "ZB64", {334 + 115 * 7, 20 + 80 * 7}},
+        {consoleDevice(1), false, 1, "VL/DK1", {80, 21}},
+        {consoleDevice(9), false, 9, "VL/DK9", {80, 21 + 70 * 8}},
+        {blockDevice(1), true, 1, "ZB1", {334, 20}},
+        {blockDevice(8), true, 8, "ZB8", {334 + 115 * 7, 20}},
+        {blockDevice(9), true, 9, "ZB9", {334, 100}},
+        {blockDevice(64), true, 64, "ZB64", {334 + 115 * 7, 20 + 80 * 7}},
     };
     DevicePanels panels;
     for (const Case& c : cases) {
         const DeviceLayout layout = deviceLayout(c.device);
-        EXPECT_EQ(layout.panelName, c.panel);
-        EXPECT_EQ(layout.checkBoxName, c.check);
+        EXPECT_EQ(layout.device, c.device) << c.name;
+        EXPECT_EQ(layout.block, c.block) << c.name;
+        EXPECT_EQ(layout.number, c.number) << c.name;
         EXPECT_EQ(layout.defaultName, c.name);
-        EXPECT_EQ(layout.rect, c.rect) << c.panel;
+        EXPECT_EQ(layout.rect, c.rect) << c.name;
         EXPECT_EQ(panels.device(c.device).name(), c.name);
         EXPECT_FALSE(panels.device(c.device).monitored());
     }

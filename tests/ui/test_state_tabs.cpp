@@ -84,8 +84,10 @@ private slots:
     {
         Rig rig;
         for (int n = 1; n <= 64; ++n) {
-            QVERIFY(rig.find<DevicePanelWidget>(QString("Panel%1").arg(n)));
-            QVERIFY(rig.find<QCheckBox>(QString("CheckBox%1").arg(n)));
+            auto* panel = rig.find<DevicePanelWidget>(QString("Panel%1").arg(n));
+            QVERIFY(panel);
+            QCOMPARE(panel->device(), blockDevice(n));
+            QCOMPARE(rig.find<QCheckBox>(QString("CheckBox%1").arg(n)), panel->checkBox());
             QVERIFY(rig.find<QWidget>(QString("BlockStrip%1").arg(n)));
             for (int k = 1; k <= 8; ++k) {
                 QVERIFY(rig.find<PanelButton>(BlockStrip::buttonName(n, k)));
@@ -95,9 +97,10 @@ private slots:
         for (int m = 1; m <= 9; ++m) {
             auto* panel = rig.find<DevicePanelWidget>(QString("Panel%1").arg(143 + m));
             QVERIFY(panel);
+            QCOMPARE(panel->device(), consoleDevice(m));
             QCOMPARE(panel->text(), QString("VL/DK%1").arg(m));
             QCOMPARE(panel->geometry(), QRect(80, 21 + 70 * (m - 1), 110, 40));
-            QVERIFY(rig.find<QCheckBox>(QString("CheckBox%1").arg(64 + m)));
+            QCOMPARE(rig.find<QCheckBox>(QString("CheckBox%1").arg(64 + m)), panel->checkBox());
         }
         QCOMPARE(rig.find<DevicePanelWidget>("Panel10")->geometry(), QRect(334 + 115, 100, 110, 40));
         QVERIFY(rig.find<QLineEdit>("NameDevice"));
@@ -171,7 +174,9 @@ private slots:
     void doubleClickOpensTheWindowOnceForThatBlock()
     {
         Rig rig;
-        rig.deliver(blockWith(7, 0x13, 0x27, 0x05));
+        StatusBlock block = blockWith(7, 0x13, 0x27, 0x05);
+        block[5 * 6 + 4] = 0x03; // line checker: lines 1 and 2 broken
+        rig.deliver(block);
         BlockStatusWindow* form2 = rig.window->blockStatusWindow();
         bool checked = false;
         QTimer::singleShot(0, [&] {
@@ -186,6 +191,12 @@ private slots:
             QCOMPARE(form2->findChild<Lamp*>("Shape10")->color(), QColor(255, 0, 0));
             QCOMPARE(form2->findChild<Lamp*>("Shape3")->color(), QColor(255, 0, 0));
             QCOMPARE(form2->findChild<Lamp*>("Shape2")->color(), QColor(128, 128, 128));
+            // The line checker lamps Shape19 ... Shape12 show lines 1 ... 8.
+            for (int line = 1; line <= 8; ++line) {
+                auto* lamp = form2->findChild<Lamp*>(QString("Shape%1").arg(20 - line));
+                QVERIFY(lamp);
+                QCOMPARE(lamp->color(), line <= 2 ? QColor(255, 0, 0) : QColor(0, 255, 0));
+            }
             checked = true;
             form2->close();
         });

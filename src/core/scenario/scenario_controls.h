@@ -1,5 +1,6 @@
-// Names and placement of every control of the scenario tables and of the hidden service
-// panels, as one description the tab pages are built from (no hand-placed control lists).
+// What every control of the scenario tables does and where the scenario tabs place it, as one
+// description the tab pages are built from (no hand-placed control lists). The window's
+// control names are given to these roles by the ui (scenario_object_names).
 #pragma once
 
 #include <array>
@@ -10,7 +11,7 @@
 
 namespace darvent {
 
-// Stems of the table controls; a name is stem + g [+ "_" + s [+ "_" + o]] + source suffix.
+// Roles of the table controls, each with the stem of its window control name.
 enum class ControlStem {
     InGroup,    // In_group: group enabled (check box)
     InputLamp,  // Ind_InGroup: input lamp
@@ -29,43 +30,29 @@ struct ScenarioControl {
     int group;      // 1 ... 8 (KC 16)
     int step;       // 1 ... 4, 0 for group controls
     int alertGroup; // 1 ... 8, 0 unless an alert-group box
-    std::string name;
+    friend bool operator==(const ScenarioControl&, const ScenarioControl&) = default;
+    friend auto operator<=>(const ScenarioControl&, const ScenarioControl&) = default;
 };
-
-std::string controlName(ControlStem stem, Source source, int group, int step = 0, int alertGroup = 0);
 
 // Every table control once: per source, per group its group controls, then per step its
 // step controls followed by the eight alert-group boxes.
 std::vector<ScenarioControl> scenarioControls();
 
-// The service panels of one scenario tab (hidden at start).
-struct SimulationPanelNames {
-    const char* panel;        // simulation panel
-    int firstCheckBox;        // CheckBoxN ... CheckBoxN+7
-    int firstCaption;         // captions of the boxes: firstCaption ... firstCaption+7
-    const char* applyButton;  // "Применить"
-    const char* resetButton;  // "Сброс"
-    const char* statusLabel;  // "Step Auto = ..."
-    const char* monitorPanel; // input monitor panel
-};
-
 // Which part of the simulated inputs a simulation panel sets.
 enum class SimulatedPart { Dk, KcLow, KcHigh, Mb };
 
+// One scenario tab: the source whose groups it shows, the part of the simulated inputs its
+// hidden simulation panel sets, and the captions of that panel's eight boxes.
 struct ScenarioTabLayout {
-    const char* objectName; // TabSheet3 ...
     const char* title;
     Source source;
-    int firstGroup;            // the eight groups shown: firstGroup ... firstGroup+7
-    const char* priorityLabel; // IndPriority_...
+    int firstGroup; // the eight groups shown: firstGroup ... firstGroup+7
     SimulatedPart simulated;
-    SimulationPanelNames panels;
+    int firstSimulationCaption; // captions of the simulation boxes: first ... first+7
 };
 
+// The tabs in the order the window shows them.
 const std::array<ScenarioTabLayout, 4>& scenarioTabs();
-
-// Name of the input monitor lamp of group g of the source.
-std::string monitorLampName(Source source, int group);
 // Caption of the group label: "3 контакт" for DK and KC, "Активация" for ModBus.
 std::string groupLabelText(Source source, int group);
 

@@ -20,20 +20,6 @@ inline constexpr int kAlertGroupsPerStep = 8;
 constexpr int groupCount(Source source) { return source == Source::KC ? 16 : 8; }
 constexpr int sourceIndex(Source source) { return static_cast<int>(source) - 1; }
 
-// Suffix of every table control of the source: none for DK, "_KC", "_MB".
-constexpr std::string_view controlSuffix(Source source)
-{
-    switch (source) {
-    case Source::DK:
-        return "";
-    case Source::KC:
-        return "_KC";
-    case Source::MB:
-        return "_MB";
-    }
-    return "";
-}
-
 // Contact bytes of the status block.
 inline constexpr std::size_t kStatusKcLow = 323;  // KC groups 1 ... 8, bit g-1
 inline constexpr std::size_t kStatusKcHigh = 322; // KC groups 9 ... 16, bit g-9

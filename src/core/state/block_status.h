@@ -49,10 +49,6 @@ struct BlockStatusView {
     BlockStatusView();
 };
 
-// Names of the line checker lamps, line 1 first.
-inline constexpr const char* kLineLampNames[kZoneCount] = {"Shape19", "Shape18", "Shape17", "Shape16",
-                                                           "Shape15", "Shape14", "Shape13", "Shape12"};
-
 class BlockStatus {
 public:
     // Attaches the refresh to Timer_animation_sost_bloka, whose enabled state is also the

@@ -17,16 +17,12 @@ DeviceLayout deviceLayout(int device)
         const int r = (n - 1) / 8;
         const int c = (n - 1) % 8;
         layout.number = n;
-        layout.panelName = "Panel" + std::to_string(n);
-        layout.checkBoxName = "CheckBox" + std::to_string(n);
         layout.defaultName = "ZB" + std::to_string(n);
         layout.rect = PanelRect{334 + 115 * c, 20 + 80 * r};
         layout.editorOrigin = Point{334 + 115 * c, 80 * r};
     } else {
         const int m = device;
         layout.number = m;
-        layout.panelName = "Panel" + std::to_string(143 + m);
-        layout.checkBoxName = "CheckBox" + std::to_string(64 + m);
         layout.defaultName = "VL/DK" + std::to_string(m);
         layout.rect = PanelRect{80, 21 + 70 * (m - 1)};
         layout.editorOrigin = Point{80, 70 * (m - 1)};

@@ -1,6 +1,6 @@
 // The 73 device panels of the overview (ZB1 ... ZB64 and VL/DK1 ... VL/DK9): colour,
 // present mark, monitor check box and name of each, and where each sits on the wiring
-// picture. Devices are numbered as the name editor counts them: 1 ... 9 are VL/DK1 ...
+// picture (the window names the panels' controls by device, ui/control/device_panel). Devices are numbered as the name editor counts them: 1 ... 9 are VL/DK1 ...
 // VL/DK9, 10 ... 73 are ZB1 ... ZB64.
 #pragma once
 
@@ -46,8 +46,6 @@ struct DeviceLayout {
     int device = 0;
     bool block = false;
     int number = 0;           // n of ZBn or m of VL/DKm
-    std::string panelName;    // Panel1 ... Panel64, Panel144 ... Panel152
-    std::string checkBoxName; // CheckBox1 ... CheckBox64, CheckBox65 ... CheckBox73
     std::string defaultName;  // ZB1 ... ZB64, VL/DK1 ... VL/DK9
     PanelRect rect;           // on the wiring picture
     Point editorOrigin;       // added to the pointer position to place the name editor

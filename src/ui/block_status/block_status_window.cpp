@@ -23,6 +23,10 @@ namespace {
 
 constexpr int kLampSize = 18;
 
+// The line checker lamps, line 1 first.
+constexpr const char* kLineLampNames[kZoneCount] = {"Shape19", "Shape18", "Shape17", "Shape16",
+                                                    "Shape15", "Shape14", "Shape13", "Shape12"};
+
 // The display's rule names the window as well as the label: the window's rule for all its
 // labels is the more specific otherwise, and would draw the code small and white.
 const char* kStyle = R"(

@@ -24,9 +24,19 @@ MouseButton toMouseButton(Qt::MouseButton button)
 }
 } // namespace
 
+QString DevicePanelWidget::panelName(const DeviceLayout& layout)
+{
+    return QString("Panel%1").arg(layout.block ? layout.number : 143 + layout.number);
+}
+
+QString DevicePanelWidget::checkBoxName(const DeviceLayout& layout)
+{
+    return QString("CheckBox%1").arg(layout.block ? layout.number : 64 + layout.number);
+}
+
 DevicePanelWidget::DevicePanelWidget(const DeviceLayout& layout, const DevicePanel& panel, StateControls& controls,
                                      QWidget* parent)
-    : ElidedLabel(QString::fromStdString(layout.panelName), parent), m_controls(controls), m_device(layout.device),
+    : ElidedLabel(panelName(layout), parent), m_controls(controls), m_device(layout.device),
       m_block(layout.block ? layout.number : 0)
 {
     setGeometry(layout.rect.left, layout.rect.top, layout.rect.width, layout.rect.height);
@@ -40,7 +50,7 @@ DevicePanelWidget::DevicePanelWidget(const DeviceLayout& layout, const DevicePan
     setTextColor(this, Qt::white);
 
     m_check = new QCheckBox(this);
-    m_check->setObjectName(QString::fromStdString(layout.checkBoxName));
+    m_check->setObjectName(checkBoxName(layout));
     m_check->move(3, 3);
     m_check->adjustSize();
     m_check->setCursor(Qt::ArrowCursor);

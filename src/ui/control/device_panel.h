@@ -19,6 +19,12 @@ class DevicePanelWidget final : public ElidedLabel {
 public:
     DevicePanelWidget(const DeviceLayout& layout, const DevicePanel& panel, StateControls& controls, QWidget* parent);
 
+    // The window's names of a device's panel and of its monitor check box: Panel1 ... Panel64
+    // and CheckBox1 ... CheckBox64 for the blocks, Panel144 ... Panel152 and CheckBox65 ...
+    // CheckBox73 for the consoles.
+    static QString panelName(const DeviceLayout& layout);
+    static QString checkBoxName(const DeviceLayout& layout);
+
     int device() const { return m_device; }
     QColor color() const { return m_color; }
     QCheckBox* checkBox() const { return m_check; }

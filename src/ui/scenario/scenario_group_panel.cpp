@@ -11,6 +11,7 @@
 #include "core/scenario/scenario_operations.h"
 #include "core/scenario/scenario_tables.h"
 #include "ui/lazy_popup_combo_box.h"
+#include "ui/scenario/scenario_object_names.h"
 #include "ui/subscriptions.h"
 #include "ui/widgets.h"
 
@@ -22,7 +23,7 @@ constexpr int kHeaderPixels = 11;
 
 QString nameOf(ControlStem stem, Source source, int g, int s = 0, int o = 0)
 {
-    return QString::fromStdString(controlName(stem, source, g, s, o));
+    return scenarioControlName(stem, source, g, s, o);
 }
 
 // A check box that follows a flag of the tables and writes the operator's clicks into it.
@@ -71,10 +72,7 @@ ScenarioGroupPanel::ScenarioGroupPanel(Source source, int g, ScenarioTables& tab
     : QFrame(parent)
 {
     namespace L = scenario_layout;
-    setObjectName(
-        QString("PanelGroup%1%2")
-            .arg(g)
-            .arg(QString::fromUtf8(controlSuffix(source).data(), static_cast<int>(controlSuffix(source).size()))));
+    setObjectName(scenarioGroupPanelName(source, g));
     resize(L::kPanelWidth, L::kPanelHeight);
     setAutoFillBackground(true);
     follow(this, tables.panelColor, [this](const Rgb& c) {

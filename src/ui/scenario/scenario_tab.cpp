@@ -19,6 +19,7 @@
 #include "core/state/overview.h"
 #include "ui/page_scaler.h"
 #include "ui/scenario/scenario_group_panel.h"
+#include "ui/scenario/scenario_object_names.h"
 #include "ui/subscriptions.h"
 #include "ui/widgets.h"
 
@@ -100,14 +101,15 @@ void followText(QLabel* label, const Property<std::string>& text)
 
 ScenarioTab::ScenarioTab(const ScenarioTabLayout& tab, ScenarioTabParts parts, QWidget* parent) : QScrollArea(parent)
 {
-    setObjectName(tab.objectName);
+    const ScenarioTabNames& names = scenarioTabNames(tab.simulated);
+    setObjectName(names.page);
     // The canvas fills the page exactly at the page factor: no frame to make room for.
     setFrameShape(QFrame::NoFrame);
-    auto* canvas = new BackgroundCanvas(QString(tab.objectName) + "_canvas");
+    auto* canvas = new BackgroundCanvas(QString(names.page) + "_canvas");
     new PageScaler(canvas);
 
     auto* priority = new QLabel(canvas);
-    priority->setObjectName(tab.priorityLabel);
+    priority->setObjectName(names.priorityLabel);
     setTextColor(priority, Qt::white);
     setTextLook(priority, true);
     priority->setGeometry(L::kPriorityLeft, L::kPriorityTop, 200, 18);
@@ -129,13 +131,13 @@ ScenarioTab::ScenarioTab(const ScenarioTabLayout& tab, ScenarioTabParts parts, Q
 
 void ScenarioTab::buildSimulationPanel(const ScenarioTabLayout& tab, ScenarioTabParts& parts, QWidget* canvas)
 {
-    const auto& names = tab.panels;
-    auto* panel = servicePanel(names.panel, L::kSimulationPanelLeft, false, canvas);
+    const ScenarioTabNames& names = scenarioTabNames(tab.simulated);
+    auto* panel = servicePanel(names.simulationPanel, L::kSimulationPanelLeft, false, canvas);
     follow(panel, parts.simulation.simulationPanelsVisible, [panel](bool on) { panel->setVisible(on); });
     auto& boxes = parts.simulation.boxes[static_cast<std::size_t>(tab.simulated)];
     for (int k = 0; k < 8; ++k) {
-        auto* box = new QCheckBox(QString::number(names.firstCaption + k), panel);
-        box->setObjectName(QString("CheckBox%1").arg(names.firstCheckBox + k));
+        auto* box = new QCheckBox(QString::number(tab.firstSimulationCaption + k), panel);
+        box->setObjectName(QString("CheckBox%1").arg(names.firstSimulationBox + k));
         setTextColor(box, Qt::white);
         setTextLook(box, false, 9);
         box->setGeometry(4 + k * L::kSimulationBoxPitch, 1, 36, 16);
@@ -171,13 +173,13 @@ void ScenarioTab::buildSimulationPanel(const ScenarioTabLayout& tab, ScenarioTab
 
 void ScenarioTab::buildMonitorPanel(const ScenarioTabLayout& tab, ScenarioTabParts& parts, QWidget* canvas)
 {
-    auto* panel = servicePanel(tab.panels.monitorPanel, L::kMonitorPanelLeft, true, canvas);
+    auto* panel = servicePanel(scenarioTabNames(tab.simulated).monitorPanel, L::kMonitorPanelLeft, true, canvas);
     follow(panel, parts.simulation.monitorPanelsVisible, [panel](bool on) { panel->setVisible(on); });
     smallLabel(QString(), "Контроль входного сигнала оповещения", 4, 1, 300, panel);
     for (int k = 0; k < 8; ++k) {
         const int group = tab.firstGroup + k;
         smallLabel(QString(), QString("In%1").arg(group), 8 + k * 38, 15, 30, panel);
-        auto* lamp = new Lamp(QString::fromStdString(monitorLampName(tab.source, group)), panel, Lamp::Shape::Bar);
+        auto* lamp = new Lamp(monitorLampName(tab.source, group), panel, Lamp::Shape::Bar);
         lamp->setGeometry(8 + k * 38, 30, 20, 5);
         if (!parts.contactLamps)
             continue;
