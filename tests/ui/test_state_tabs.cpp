@@ -175,7 +175,6 @@ private slots:
     {
         Rig rig;
         StatusBlock block = blockWith(7, 0x13, 0x27, 0x05);
-        block[5 * 6 + 4] = 0x03; // line checker: lines 1 and 2 broken
         rig.deliver(block);
         BlockStatusWindow* form2 = rig.window->blockStatusWindow();
         bool checked = false;
@@ -191,11 +190,17 @@ private slots:
             QCOMPARE(form2->findChild<Lamp*>("Shape10")->color(), QColor(255, 0, 0));
             QCOMPARE(form2->findChild<Lamp*>("Shape3")->color(), QColor(255, 0, 0));
             QCOMPARE(form2->findChild<Lamp*>("Shape2")->color(), QColor(128, 128, 128));
-            // The line checker lamps Shape19 ... Shape12 show lines 1 ... 8.
-            for (int line = 1; line <= 8; ++line) {
-                auto* lamp = form2->findChild<Lamp*>(QString("Shape%1").arg(20 - line));
-                QVERIFY(lamp);
-                QCOMPARE(lamp->color(), line <= 2 ? QColor(255, 0, 0) : QColor(0, 255, 0));
+            // The line checker lamps Shape19 ... Shape12 show lines 1 ... 8: one broken line
+            // at a time lights its own lamp only.
+            for (int broken = 1; broken <= 8; ++broken) {
+                block[5 * 6 + 4] = static_cast<std::uint8_t>(1u << (broken - 1));
+                rig.deliver(block);
+                rig.scheduler.advance(100);
+                for (int line = 1; line <= 8; ++line) {
+                    auto* lamp = form2->findChild<Lamp*>(QString("Shape%1").arg(20 - line));
+                    QVERIFY(lamp);
+                    QCOMPARE(lamp->color(), line == broken ? QColor(255, 0, 0) : QColor(0, 255, 0));
+                }
             }
             checked = true;
             form2->close();
