@@ -53,6 +53,7 @@ struct ScenarioTabLayout {
 
 // The tabs in the order the window shows them.
 const std::array<ScenarioTabLayout, 4>& scenarioTabs();
+
 // Caption of the group label: "3 контакт" for DK and KC, "Активация" for ModBus.
 std::string groupLabelText(Source source, int group);
 
