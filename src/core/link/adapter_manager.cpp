@@ -6,13 +6,13 @@
 #include "core/link/serial_ports.h"
 #include "core/shell/dialogs.h"
 #include "core/timing/scheduler.h"
+#include "core/timing/timer_table.h"
 
 namespace darvent {
 
 namespace {
 
 constexpr int kProbePauseMs = 100;
-constexpr int kReconnectDelayMs = 300;
 constexpr int kDescribeRetryMs = 100;
 
 Caption white(const char* text) { return Caption{text, colors::kWhite}; }
@@ -42,8 +42,7 @@ std::optional<std::uint16_t> modbusDivisorForItem(int itemIndex)
 AdapterManager::AdapterManager(Scheduler& scheduler, AdapterLines& lines, SerialPorts& ports, Dialogs& dialogs,
                                LinkView& view, Pause pause, std::function<void()> requestQuit)
     : m_scheduler(scheduler), m_lines(lines), m_ports(ports), m_dialogs(dialogs), m_view(view),
-      m_pause(std::move(pause)), m_requestQuit(std::move(requestQuit)), m_reconnectClaim(scheduler.claim(StationTimer::Reconnect, [this] { reconnectStep(); })),
-      m_reconnectTimer(*m_reconnectClaim)
+      m_pause(std::move(pause)), m_requestQuit(std::move(requestQuit)), m_reconnectTimer(scheduler.claim(StationTimer::Reconnect, [this] { reconnectStep(); }))
 {}
 
 void AdapterManager::report(LineOperation operation, LineError error)
@@ -198,8 +197,9 @@ void AdapterManager::onDevicesChanged()
         return; // the waiting reopening picks up the new count
     m_step = Step::Probe;
     m_probePort = 0;
-    m_reconnectTimer.setInterval(kReconnectDelayMs);
-    m_reconnectTimer.start();
+    // The first step waits the timer's own period after the change.
+    m_reconnectTimer->setInterval(timerEntry(StationTimer::Reconnect).intervalMs);
+    m_reconnectTimer->start();
 }
 
 void AdapterManager::closeAll()
@@ -212,7 +212,7 @@ void AdapterManager::closeAll()
 void AdapterManager::stopReconnect()
 {
     m_step = Step::Idle;
-    m_reconnectTimer.stop();
+    m_reconnectTimer->stop();
 }
 
 void AdapterManager::reconnectStep()
@@ -227,7 +227,7 @@ void AdapterManager::reconnectStep()
                 portsRefused();
                 return;
             }
-            m_reconnectTimer.setInterval(kProbePauseMs);
+            m_reconnectTimer->setInterval(kProbePauseMs);
             return;
         }
         m_step = Step::WaitAdapter0;
@@ -238,7 +238,7 @@ void AdapterManager::reconnectStep()
     const auto described = [&](std::size_t i) { return listed && i < listed->size() && (*listed)[i].has_value(); };
     if (m_step == Step::WaitAdapter0) {
         if (!described(0)) {
-            m_reconnectTimer.setInterval(kDescribeRetryMs);
+            m_reconnectTimer->setInterval(kDescribeRetryMs);
             return;
         }
         m_step = Step::WaitAdapter1;
@@ -246,7 +246,7 @@ void AdapterManager::reconnectStep()
     if (m_step == Step::WaitAdapter1) {
         // A single adapter has no second one to wait for.
         if (m_reconnectCount >= 2 && !described(1)) {
-            m_reconnectTimer.setInterval(kDescribeRetryMs);
+            m_reconnectTimer->setInterval(kDescribeRetryMs);
             return;
         }
     }

@@ -84,8 +84,7 @@ private:
     Pause m_pause;
     std::function<void()> m_requestQuit;
     std::function<void()> m_controllerOpened;
-    TimerHandle m_reconnectClaim;
-    Timer& m_reconnectTimer;
+    TimerHandle m_reconnectTimer;
 
     std::unique_ptr<SerialLine> m_controller;
     std::unique_ptr<SerialLine> m_modbus;
