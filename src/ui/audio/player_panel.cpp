@@ -36,14 +36,18 @@ struct PlayerLabel {
     const char* text;
     int x;
     int y;
+    int width;
     const Property<std::string> PlayerView::*time = nullptr;
 };
 
 const PlayerLabel kLabels[] = {
-    {"Label583", player_text::kElapsedCaption, 974, 479},
-    {"Label584", player_text::kTotalCaption, 1168, 479},
-    {"Label581", player_text::kZeroTime, 979, 500, &PlayerView::elapsedTime},
-    {"Label582", player_text::kZeroTime, 1169, 500, &PlayerView::totalTime},
+    // "Текущее время" fills 100 px at the design scale and scaled fonts round up: a tenth
+    // more room. "Общее время" is shorter and ends at the page's right edge.
+    {"Label583", player_text::kElapsedCaption, 974, 479, 110},
+    {"Label584", player_text::kTotalCaption, 1168, 479, 100},
+    // Room for "hh:mm:ss", within the page's right edge.
+    {"Label581", player_text::kZeroTime, 979, 500, 100, &PlayerView::elapsedTime},
+    {"Label582", player_text::kZeroTime, 1169, 500, 100, &PlayerView::totalTime},
 };
 
 QLabel* label(const char* name, const QString& text, QWidget* page)
@@ -125,15 +129,14 @@ PlayerPanel::PlayerPanel(const PlayerView& view, PlayerControls& controls, QWidg
             font.setPixelSize(19);
             l->setFont(font);
             l->setStyleSheet("color: white; background-color: rgb(79,79,79);");
-            // Room for "hh:mm:ss", within the page's right edge.
-            l->resize(100, 24);
+            l->resize(entry.width, 24);
             const Property<std::string>& time = m_view.*entry.time;
             m_subscriptions.push_back(
                 time.subscribe([l](const std::string& t) { l->setText(QString::fromStdString(t)); }));
             l->setText(QString::fromStdString(time()));
         } else {
             l->setStyleSheet("color: white; font-family: Arial; background-color: rgb(79,79,79);");
-            l->resize(100, 18);
+            l->resize(entry.width, 18);
         }
     }
     auto* meter = new LevelMeterWidget(m_view.levelMeter, page);
