@@ -17,9 +17,9 @@ struct Bench {
     FixedAlertSource source{1};
     NoContactSimulation simulation;
     HeldModbusInput modbus;
-    Property<Caption> messageErrorZB{Caption{kFaultCaption, colors::kRed, false}};
+    Property<Caption> blockFaultText{Caption{kFaultCaption, colors::kRed, false}};
     Property<int> overviewTabImage{image_list::kNone};
-    Overview overview{status, panels, source, simulation, modbus, FaultSummaryView{messageErrorZB, overviewTabImage}};
+    Overview overview{status, panels, source, simulation, modbus, FaultSummaryView{blockFaultText, overviewTabImage}};
     ChangeCounter counter;
     StatusBlock healthy{};
     StatusBlock silent{};
@@ -44,7 +44,7 @@ struct Bench {
             counter.watch(lamp);
         for (auto& lamp : overview.lamps().mb)
             counter.watch(lamp);
-        counter.watch(messageErrorZB);
+        counter.watch(blockFaultText);
         counter.watch(overviewTabImage);
         status.fresh = true;
         overview.draw();

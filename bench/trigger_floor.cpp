@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/protocol/status_layout.h"
+#include "core/station/station_probe.h"
 #include "support/sim_station.h"
 
 using namespace darvent;
@@ -26,15 +27,15 @@ int main(int argc, char** argv)
     station.activate(1280);
 
     // The demo's paging-console scenario: console 1, contact 1, one armed step.
-    Scenarios& scenarios = station.scenarios();
-    scenarios.tables().setMessageCount(3);
-    auto& group = scenarios.tables().table(Source::DK).group(1);
+    const ScenarioViews scenarios = station.views().scenarios;
+    scenarios.tables.setMessageCount(3);
+    auto& group = scenarios.tables.table(Source::DK).group(1);
     group.enabled.set(true);
     group.step(1).armed.set(true);
     group.step(1).message.set(1);
     group.step(1).alertGroups[0].set(true);
-    scenarios.selectSource(1);
-    scenarios.startStopPressed();
+    scenarios.operations.selectSource(1);
+    scenarios.operations.startStopPressed();
 
     bool contactClosed = false;
     std::int64_t frameAt = -1;
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
         latencies.push_back(wireAt - frameAt);
         contactClosed = false;
         model.setDkContact(1, 1, false);
-        for (int ms = 0; ms < 30000 && (broadcast != 0 || scenarios.engine().dkPassInProgress()); ms += 10)
+        for (int ms = 0; ms < 30000 && (broadcast != 0 || StationProbe{station}.scenarioEngine().dkPassInProgress()); ms += 10)
             scheduler.advance(10);
     }
     std::sort(latencies.begin(), latencies.end());

@@ -235,7 +235,7 @@ int main(int argc, char** argv)
     Station& station = assembly.station();
     adapters.devicesChanged = [&station] { station.devicesChanged(); };
     if (adapters.model)
-        prepareDemoInstallation(*adapters.model, station.state());
+        prepareDemoInstallation(*adapters.model, station.views().state.controls);
     QTimer unattended;
     if (parser.isSet(o.runScenarios))
         startScenariosWhenSettled(unattended, assembly);

@@ -44,7 +44,7 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
         {.objectName = "Label586", .caption = &link.controllerLinkText},
         {.objectName = "Label938", .caption = &link.modbusLinkText},
         {.objectName = "Label590", .caption = &link.silenceText, .minimumWidth = 240},
-        {.objectName = "MessageErrorZB", .caption = &shell.messageErrorZB},
+        {.objectName = "MessageErrorZB", .caption = &shell.blockFaultText},
         {.objectName = "InputSimulationWarning", .caption = &shell.inputSimulationCaption, .whole = true},
         {.objectName = "Label591", .progressText = progress ? &progress->caption : nullptr, .loading = true},
         {.objectName = "Gauge1",

@@ -482,8 +482,8 @@ TEST_F(PlayerTest, EndWhileTheRunIsPausedPlaysTheListOnAndDoesNoAccounting)
 TEST_F(PlayerTest, ScenarioMessagePlaysAfterTheDelayAndRepeatsAfterThePause)
 {
     add({file("a.mp3"), file("b.mp3"), file("c.mp3"), file("d.mp3", 1500)});
-    player->setDelayPlayPosition(2);
-    player->setPauseMessagePosition(1);
+    player->setPlayDelay(2);
+    player->setMessagePause(1);
     run = {true, false};
 
     player->startScenarioMessage(3, 2);
@@ -665,8 +665,8 @@ TEST_F(PlayerTest, StepLockRaisesTheVolumeAndKeepsTheOperatorsLevel)
 
 TEST_F(PlayerTest, PauseAndDelayTrackBarsSetTheirTimersAndCaptions)
 {
-    player->setPauseMessagePosition(4);
-    player->setDelayPlayPosition(12);
+    player->setMessagePause(4);
+    player->setPlayDelay(12);
     EXPECT_EQ(scheduler.timer(StationTimer::MessagePause).interval(), 4000);
     EXPECT_EQ(scheduler.timer(StationTimer::MessageDelay).interval(), 10000);
     EXPECT_EQ(player->view().pauseCaption(), "Пауза между повторами сообщ. = 4 с.");

@@ -34,13 +34,13 @@ TEST_F(JournalFrame, RetentionCaptionFollowsTheTrackBarAndDeletesNothing)
 
     frame.setRetentionDays(1);
     EXPECT_EQ(frame.view().retentionCaption.get(), "Время хранения записей журнала, в днях = 1");
-    EXPECT_EQ(frame.view().setTimeDeleteLogs.get(), 1);
+    EXPECT_EQ(frame.view().retentionDaysPosition.get(), 1);
     EXPECT_EQ(files.files.size(), 1u); // nothing until the next clean-up
     journal.cleanUp();                 // the next activation
     EXPECT_TRUE(files.files.empty());
 
     frame.setRetentionDays(250); // a stored value beyond the bar
-    EXPECT_EQ(frame.view().setTimeDeleteLogs.get(), 90);
+    EXPECT_EQ(frame.view().retentionDaysPosition.get(), 90);
     EXPECT_EQ(journal.retentionDays(), 90);
 }
 

@@ -127,9 +127,9 @@ TEST_F(ExchangeTick, BusyOrSilentAdapterSendsNothingAndKeepsTheChange)
 
 TEST_F(ExchangeTick, ControllerAddressThreeSendsEntry100Value3)
 {
-    EXPECT_EQ(rig.link->view().setAddressKC5120(), 8);
+    EXPECT_EQ(rig.link->view().controllerAddressItem(), 8);
     rig.link->selectControllerAddress(2);
-    EXPECT_EQ(rig.link->view().setAddressKC5120(), 2);
+    EXPECT_EQ(rig.link->view().controllerAddressItem(), 2);
     EXPECT_EQ(tickAndAck(), frameBytes(100, 3));
 }
 

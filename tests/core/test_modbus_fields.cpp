@@ -118,7 +118,7 @@ TEST(ModbusFields, BaudRateDivisorGoesToTheOpenAdapterAtOnce)
     for (int item = 0; item < 8; ++item) {
         m.mb->settings().selectBaudRate(item);
         ASSERT_EQ(divisors.back(), expected[item]) << item;
-        EXPECT_EQ(m.mb->settings().setBaudeRate.get(), item);
+        EXPECT_EQ(m.mb->settings().baudRateItem.get(), item);
         // 3 MHz / divisor is within 2 % of the rate the item names (57600 is the farthest).
         const double rate = 3'000'000.0 / expected[item];
         EXPECT_NEAR(rate, std::stod(modbus_texts::kBaudItems[static_cast<std::size_t>(item)]), 0.02 * rate);
@@ -136,7 +136,7 @@ TEST(ModbusFields, LoadedBaudRateAppliesToTheOpenLineAndToTheNextOpening)
     m.mb->settings().loadBaudRate(3); // "19200"
     // After the opening's 9600 (312) the loaded 19200 (156) is the line's rate at once.
     EXPECT_EQ(m.rig.driver.divisors[m.handle()], (std::vector<std::uint16_t>{312, 156}));
-    EXPECT_EQ(m.mb->settings().setBaudeRate.get(), 3);
+    EXPECT_EQ(m.mb->settings().baudRateItem.get(), 3);
 
     m.rig.driver.adapters.clear();
     m.rig.link->onDevicesChanged();

@@ -241,7 +241,7 @@ TEST_F(ScenarioRun, StopDuringAPlayingStepSilencesAndClearsTheAlert)
     EXPECT_EQ(view().startStopScen.get(), (ButtonFace{"Запустить сценарий", {0, 85, 85}, true, true}));
     EXPECT_FALSE(view().pauseScen.get().visible);
     EXPECT_EQ(view().tabImage.get(), kTabImageStopped);
-    EXPECT_TRUE(view().sourceOpovEnabled.get());
+    EXPECT_TRUE(view().alertSourceEnabled.get());
     EXPECT_TRUE(view().priorityEnabled.get());
     EXPECT_TRUE(view().controllerAddressEnabled.get());
     EXPECT_TRUE(tables().panelsEnabled.get());
@@ -261,7 +261,7 @@ TEST_F(ScenarioRun, PauseAndResumeDuringAMessageDoNotReplayItAndTheCursorMovesOn
     EXPECT_FALSE(player.busy());
     EXPECT_FALSE(scheduler.timer(StationTimer::ScenarioStep).enabled());
     EXPECT_EQ(view().pauseScen.get(), (ButtonFace{"Продолжить сценарий", {0, 85, 85}, true, true}));
-    EXPECT_TRUE(view().sourceOpovEnabled.get());
+    EXPECT_TRUE(view().alertSourceEnabled.get());
     EXPECT_FALSE(view().priorityEnabled.get());
     EXPECT_TRUE(tables().panelsEnabled.get());
     EXPECT_TRUE(group(Source::MB, 5).relayEnabled.get());
@@ -273,7 +273,7 @@ TEST_F(ScenarioRun, PauseAndResumeDuringAMessageDoNotReplayItAndTheCursorMovesOn
     EXPECT_FALSE(engine().paused());
     EXPECT_EQ(journalTexts().back(), "Продолжение выполнения сценария");
     EXPECT_EQ(view().pauseScen.get(), (ButtonFace{"Приостановить сценарий", {100, 0, 0}, true, true}));
-    EXPECT_FALSE(view().sourceOpovEnabled.get());
+    EXPECT_FALSE(view().alertSourceEnabled.get());
     EXPECT_FALSE(tables().panelsEnabled.get());
     EXPECT_EQ(tables().panelColor.get(), (Rgb{79, 79, 79}));
     ticks(1);
@@ -290,7 +290,7 @@ TEST_F(ScenarioRun, StartLocksTheTablesAndTakesTheCopies)
     startRun(3);
     EXPECT_EQ(journalTexts(), (std::vector<std::string>{"Запуск выполнения сценария группы"}));
     EXPECT_EQ(view().tabImage.get(), kTabImageRunning);
-    EXPECT_FALSE(view().sourceOpovEnabled.get());
+    EXPECT_FALSE(view().alertSourceEnabled.get());
     EXPECT_FALSE(view().priorityEnabled.get());
     EXPECT_FALSE(view().controllerAddressEnabled.get());
     EXPECT_EQ(group(Source::KC, 5).inputLamp.get(), colors::kGrey);
@@ -315,7 +315,7 @@ TEST_F(ScenarioRun, PauseIsIgnoredWithoutARunAndStartIsRefusedWhileScenariosAreO
     EXPECT_FALSE(engine().paused());
     engine().selectSource(0);
     EXPECT_EQ(view().startStopScen.get(), (ButtonFace{"Запустить сценарий", {128, 128, 128}, false, true}));
-    EXPECT_EQ(view().sourceOpovTextColor.get(), colors::kRed);
+    EXPECT_EQ(view().alertSourceTextColor.get(), colors::kRed);
     engine().startStopPressed();
     EXPECT_FALSE(engine().running());
     EXPECT_TRUE(journalTexts().empty());
@@ -326,7 +326,7 @@ TEST_F(ScenarioRun, PauseIsIgnoredWithoutARunAndStartIsRefusedWhileScenariosAreO
 
     engine().selectSource(3);
     EXPECT_EQ(entry(97), 3);
-    EXPECT_EQ(view().sourceOpovTextColor.get(), colors::kLime);
+    EXPECT_EQ(view().alertSourceTextColor.get(), colors::kLime);
     EXPECT_EQ(view().startStopScen.get(), (ButtonFace{"Запустить сценарий", {0, 85, 85}, true, true}));
     EXPECT_TRUE(scenarios.startUnattended(reason));
     EXPECT_TRUE(engine().running());
@@ -367,7 +367,7 @@ TEST_F(ScenarioRun, WithoutAConsoleChoiceTheRunWorksAndTheLineNamesNoConsole)
 {
     arm(Source::DK, 3, 1);
     inputs.status[kStatusDk] = 0x04;
-    ASSERT_EQ(view().sourceOpovIndex.get(), -1);
+    ASSERT_EQ(view().alertSourceIndex.get(), -1);
     ASSERT_TRUE(view().startStopScen.get().enabled);
     engine().startStopPressed();
     ticks(9);

@@ -10,6 +10,7 @@
 
 #include "core/common/cp1251.h"
 #include "core/journal/event_journal.h"
+#include "core/station/station_probe.h"
 #include "fake_journal_file_system.h"
 #include "scenario_fixture.h"
 #include "support/fake_adapter_driver.h"
@@ -261,17 +262,17 @@ struct RunningStation {
         station = std::make_unique<Station>(fakes.environment(scheduler, driver, ports));
         station->create();
         station->activate(1280);
-        auto& group = station->scenarios().tables().table(Source::DK).group(1);
+        auto& group = station->views().scenarios.tables.table(Source::DK).group(1);
         group.enabled.set(true);
         group.step(1).armed.set(true);
-        station->scenarios().selectSource(1);
-        station->scenarios().startStopPressed();
+        station->views().scenarios.operations.selectSource(1);
+        station->views().scenarios.operations.startStopPressed();
     }
 
     // Journal lines of contacts while the paging console's contact 1 is held for `ms`.
     int contactLinesWhileHeld(int ms)
     {
-        station->link().substituteStatusByte(kStatusDk, 0x01);
+        StationProbe{*station}.substituteStatusByte(kStatusDk, 0x01);
         scheduler.advance(ms);
         return linesStartingWith(fakes.journal.lines, "Источник:");
     }
@@ -287,7 +288,7 @@ struct RunningStation {
 TEST(StationKeys, F1LetGoInAnotherProgramDoesNotHideARealContact)
 {
     RunningStation s;
-    ASSERT_TRUE(s.station->scenarios().engine().running());
+    ASSERT_TRUE(s.station->runFlags().active);
     s.fakes.keys.press(Key::F1); // in the station
     s.scheduler.advance(10);
     s.fakes.keys.forgetAll(); // another program takes the keyboard and sees F1 released
@@ -301,7 +302,7 @@ TEST(StationKeys, F1LetGoInAnotherProgramDoesNotHideARealContact)
     const int plain = untouched.contactLinesWhileHeld(9400);
     EXPECT_GT(plain, 0);
     EXPECT_EQ(stuck, plain);
-    EXPECT_FALSE(s.station->scenarios().simulation().simulationPanelsVisible.get());
+    EXPECT_FALSE(s.station->views().scenarios.simulation.simulationPanelsVisible.get());
     EXPECT_FALSE(s.warning().visible);
     EXPECT_EQ(linesStartingWith(s.fakes.journal.lines, "Имитация"), 0);
 }

@@ -101,8 +101,8 @@ TEST_F(ScenarioTablesTest, InitialValuesOfTheTables)
     EXPECT_EQ(group(Source::MB, 6).relayNumber.get(), "6");
     EXPECT_EQ(step(Source::DK, 1, 1).message.get(), -1);
     EXPECT_EQ(step(Source::DK, 1, 1).repeatIndex.get(), 0);
-    EXPECT_EQ(view().sourceOpovIndex.get(), -1);
-    EXPECT_EQ(view().sourceOpovTextColor.get(), colors::kRed);
+    EXPECT_EQ(view().alertSourceIndex.get(), -1);
+    EXPECT_EQ(view().alertSourceTextColor.get(), colors::kRed);
     EXPECT_EQ(view().priorityCaptionOf(Source::KC).get(), "Приоритет = ");
 }
 
@@ -164,10 +164,10 @@ TEST_F(ScenarioTablesTest, ConsoleSelectionWritesEntry97)
     for (int index : {3, 9, 1, 0, 5}) {
         engine().selectSource(index);
         EXPECT_EQ(entry(97), index);
-        EXPECT_EQ(view().sourceOpovIndex.get(), index);
+        EXPECT_EQ(view().alertSourceIndex.get(), index);
         EXPECT_EQ(view().startStopScen.get().enabled, index != 0);
         EXPECT_EQ(engine().consoleText(),
-                  index == 0 ? std::string() : kSourceOpovItems[static_cast<std::size_t>(index)]);
+                  index == 0 ? std::string() : kAlertSourceItems[static_cast<std::size_t>(index)]);
     }
     EXPECT_EQ(engine().consoleText(), "DK-5230 адр. 5");
     engine().selectSource(10);
@@ -269,8 +269,8 @@ TEST_F(ScenarioTablesTest, LoadedSelectionTakesEffectWithoutWritingEntry97)
     };
     for (const auto& c : cases) {
         engine().applyLoadedSelection(c.source, c.priority);
-        EXPECT_EQ(view().sourceOpovIndex.get(), c.source);
-        EXPECT_EQ(view().sourceOpovTextColor.get(), c.text);
+        EXPECT_EQ(view().alertSourceIndex.get(), c.source);
+        EXPECT_EQ(view().alertSourceTextColor.get(), c.text);
         EXPECT_EQ(view().startStopScen.get().enabled, c.startEnabled);
         EXPECT_EQ(view().priorityCaptionOf(Source::MB).get(), c.mbCaption);
         EXPECT_EQ(entry(97), 0);

@@ -51,8 +51,8 @@ private:
 };
 
 // Every subsystem model the settings file reaches, wired as the station wires them.
-struct StationModels {
-    StationModels()
+struct BoundModels {
+    BoundModels()
     {
         player.setMessageSelectors(&selectors);
         bindJournalSettings(registry, journalFrame);
@@ -181,13 +181,13 @@ struct StationModels {
 
 TEST(SettingsBindings, EveryKeyHasItsOwner)
 {
-    StationModels m;
+    BoundModels m;
     EXPECT_EQ(m.registry.unboundKeys(), std::vector<std::string>{});
 }
 
 TEST(SettingsBindings, RoundTripReproducesEveryValueOfEverySubsystem)
 {
-    StationModels m;
+    BoundModels m;
     m.existing = {"/msg/Пожар.mp3", "/msg/Эвакуация.mp3", "/msg/Отбой.mp3"};
     for (const auto& p : {"/msg/Пожар.mp3", "/msg/Эвакуация.mp3", "/msg/Отбой.mp3"})
         m.player.appendPlaylistEntry(p);
@@ -230,7 +230,7 @@ TEST(SettingsBindings, RoundTripReproducesEveryValueOfEverySubsystem)
 
 TEST(SettingsBindings, LoadCasesReachTheModels)
 {
-    StationModels m;
+    BoundModels m;
     m.existing = {"/msg/a.mp3", "/msg/b.mp3", "/msg/c.mp3"};
     for (const auto& p : m.existing)
         m.player.appendPlaylistEntry(p);
@@ -243,40 +243,40 @@ TEST(SettingsBindings, LoadCasesReachTheModels)
         const char* section;
         const char* key;
         const char* value;
-        std::function<void(StationModels&)> check;
+        std::function<void(BoundModels&)> check;
     };
     const Case cases[] = {
         {"retention beyond the bar", "TimeDelLogs", "SetTimeDelLogs", "120",
-         [](StationModels& s) {
-             EXPECT_EQ(s.journalFrame.view().setTimeDeleteLogs.get(), 90);
+         [](BoundModels& s) {
+             EXPECT_EQ(s.journalFrame.view().retentionDaysPosition.get(), 90);
              EXPECT_EQ(s.journalFrame.view().retentionCaption.get(), "Время хранения записей журнала, в днях = 90");
          }},
         {"block window opacity 200", "TransparentForm", "TransparentForm2", "200",
-         [](StationModels& s) {
-             EXPECT_EQ(s.state.blockStatus().view().transparentForm2.get(), 55);
+         [](BoundModels& s) {
+             EXPECT_EQ(s.state.blockStatus().view().blockStatusTransparency.get(), 55);
              EXPECT_EQ(s.state.blockStatus().view().opacity.get(), 200);
          }},
         {"block window opacity 100", "TransparentForm", "TransparentForm2", "100",
-         [](StationModels& s) {
-             EXPECT_EQ(s.state.blockStatus().view().transparentForm2.get(), 100);
+         [](BoundModels& s) {
+             EXPECT_EQ(s.state.blockStatus().view().blockStatusTransparency.get(), 100);
              EXPECT_EQ(s.state.blockStatus().view().opacity.get(), 155);
          }},
         {"controller address from the selector", "DriveZB", "DriveZB100", "0",
-         [](StationModels& s) { EXPECT_EQ(s.image.value(100), s.mb.rig.link->view().setAddressKC5120.get() + 1); }},
+         [](BoundModels& s) { EXPECT_EQ(s.image.value(100), s.mb.rig.link->view().controllerAddressItem.get() + 1); }},
         {"controller address to the selector", "DriveZB", "DriveZB100", "5",
-         [](StationModels& s) {
-             EXPECT_EQ(s.mb.rig.link->view().setAddressKC5120.get(), 4);
+         [](BoundModels& s) {
+             EXPECT_EQ(s.mb.rig.link->view().controllerAddressItem.get(), 4);
              EXPECT_EQ(s.image.value(100), 5);
          }},
         {"command entry keeps its low 8 bits", "DriveZB", "DriveZB7", "-1",
-         [](StationModels& s) { EXPECT_EQ(s.image.value(7), 255); }},
+         [](BoundModels& s) { EXPECT_EQ(s.image.value(7), 255); }},
         {"pause beyond the bar", "PauseMessage", "SetPauseMessage", "25",
-         [](StationModels& s) {
-             EXPECT_EQ(s.player.view().setPauseMessage.get(), 10);
+         [](BoundModels& s) {
+             EXPECT_EQ(s.player.view().messagePauseSeconds.get(), 10);
              EXPECT_EQ(s.scheduler.timer(StationTimer::MessagePause).interval(), 10000);
          }},
         {"message beyond the playlist", "ScriptN_Message", "ScriptN_Message1_1", "7",
-         [](StationModels& s) {
+         [](BoundModels& s) {
              EXPECT_EQ(s.scenarios.tables().table(Source::DK).group(1).step(1).message.get(), -1);
          }},
     };
@@ -284,7 +284,7 @@ TEST(SettingsBindings, LoadCasesReachTheModels)
         auto doc = IniDocument::parse(saved);
         doc.write(c.section, c.key, c.value);
         m.storage.files["/case.ini"] = doc.serialize();
-        m.mb.rig.link->view().setAddressKC5120.set(2);
+        m.mb.rig.link->view().controllerAddressItem.set(2);
         m.dialogs.shown.clear();
         ASSERT_TRUE(m.run(SettingsJob::Kind::Load, "/case.ini")) << c.name;
         c.check(m);
@@ -293,7 +293,7 @@ TEST(SettingsBindings, LoadCasesReachTheModels)
 
 TEST(SettingsBindings, PlaylistWithAMissingSecondFile)
 {
-    StationModels m;
+    BoundModels m;
     m.existing = {"/msg/a.mp3", "/msg/b.mp3", "/msg/c.mp3"};
     for (const auto& p : {"/msg/a.mp3", "/msg/b.mp3", "/msg/c.mp3"})
         m.player.appendPlaylistEntry(p);
@@ -308,7 +308,7 @@ TEST(SettingsBindings, PlaylistWithAMissingSecondFile)
 
 TEST(SettingsBindings, TheDemoStationSettingsLoad)
 {
-    StationModels m;
+    BoundModels m;
     const std::string demo = std::string(DARVENT_TEST_DATA) + "/../../data/demo/Config.ini";
     m.storage.files["/demo/Config.ini"] = readBytes(demo);
     ASSERT_FALSE(m.storage.files["/demo/Config.ini"].empty());
@@ -324,7 +324,7 @@ TEST(SettingsBindings, TheDemoStationSettingsLoad)
     EXPECT_TRUE(m.state.panels().console(2).monitored.get());
     EXPECT_EQ(m.player.playlistPaths().size(), 3u);
     // A paging console is selected, so a scenario run can start.
-    EXPECT_EQ(m.scenarios.view().sourceOpovIndex.get(), 1);
+    EXPECT_EQ(m.scenarios.view().alertSourceIndex.get(), 1);
     EXPECT_TRUE(m.scenarios.view().startStopScen.get().enabled);
     const auto& dk = m.scenarios.tables().table(Source::DK).group(1);
     EXPECT_TRUE(dk.enabled.get());
@@ -336,7 +336,7 @@ TEST(SettingsBindings, TheDemoStationSettingsLoad)
 
 // The settings file as the station holds it, over the same models.
 struct WiredStation {
-    StationModels m;
+    BoundModels m;
     StationSettings settings{
         StationSettingsEnvironment{m.scheduler, m.dialogs, m.clock, RegionalFormats::russian(), "/station", "/station",
                                    [this](const std::string& p) { return m.existing.count(p) != 0; },
@@ -349,7 +349,7 @@ TEST(StationSettings, StartWithoutConfigAppliesTheFormDefaults)
 {
     WiredStation w;
     w.settings.windowCreated();
-    EXPECT_EQ(w.settings.tab().nameFileScript.get(), "Имя файла настроек: ...");
+    EXPECT_EQ(w.settings.tab().settingsFileNameText.get(), "Имя файла настроек: ...");
     for (int activation = 0; activation < 2; ++activation) {
         w.settings.firstActivation();
         w.settings.activated();
@@ -376,23 +376,23 @@ TEST(StationSettings, IndicatorFollowsTheElevenValuesOnly)
     w.settings.activated();
     struct Change {
         const char* what;
-        std::function<void(StationModels&)> there;
-        std::function<void(StationModels&)> back;
+        std::function<void(BoundModels&)> there;
+        std::function<void(BoundModels&)> back;
         bool counts;
     };
     const Change changes[] = {
-        {"pause", [](StationModels& s) { s.player.setPauseMessagePosition(5); },
-         [](StationModels& s) { s.player.setPauseMessagePosition(1); }, true},
-        {"retention", [](StationModels& s) { s.journalFrame.setRetentionDays(10); },
-         [](StationModels& s) { s.journalFrame.setRetentionDays(30); }, true},
-        {"ModBus address", [](StationModels& s) { s.mb.mb->settings().changeAddress("07"); },
-         [](StationModels& s) { s.mb.mb->settings().changeAddress("02"); }, true},
-        {"controller address", [](StationModels& s) { s.mb.rig.link->view().setAddressKC5120.set(3); },
-         [](StationModels& s) { s.mb.rig.link->view().setAddressKC5120.set(8); }, true},
-        {"device name", [](StationModels& s) { s.state.panels().block(3).name.set("Склад"); },
-         [](StationModels& s) { s.state.panels().block(3).name.set("ZB3"); }, false},
-        {"volume", [](StationModels& s) { s.player.setVolumePosition(17); },
-         [](StationModels& s) { s.player.setVolumePosition(10); }, false},
+        {"pause", [](BoundModels& s) { s.player.setMessagePause(5); },
+         [](BoundModels& s) { s.player.setMessagePause(1); }, true},
+        {"retention", [](BoundModels& s) { s.journalFrame.setRetentionDays(10); },
+         [](BoundModels& s) { s.journalFrame.setRetentionDays(30); }, true},
+        {"ModBus address", [](BoundModels& s) { s.mb.mb->settings().changeAddress("07"); },
+         [](BoundModels& s) { s.mb.mb->settings().changeAddress("02"); }, true},
+        {"controller address", [](BoundModels& s) { s.mb.rig.link->view().controllerAddressItem.set(3); },
+         [](BoundModels& s) { s.mb.rig.link->view().controllerAddressItem.set(8); }, true},
+        {"device name", [](BoundModels& s) { s.state.panels().block(3).name.set("Склад"); },
+         [](BoundModels& s) { s.state.panels().block(3).name.set("ZB3"); }, false},
+        {"volume", [](BoundModels& s) { s.player.setVolumePosition(17); },
+         [](BoundModels& s) { s.player.setVolumePosition(10); }, false},
     };
     for (const auto& c : changes) {
         c.there(w.m);
@@ -411,7 +411,7 @@ TEST(StationSettings, StartWithTheDemoSettings)
         readBytes(std::string(DARVENT_TEST_DATA) + "/../../data/demo/Config.ini");
     w.m.existing = {"messages/Пожарная тревога.mp3", "messages/Отбой тревоги.mp3", "messages/Проверка системы.mp3"};
     w.settings.windowCreated();
-    EXPECT_EQ(w.settings.tab().nameFileScript.get(),
+    EXPECT_EQ(w.settings.tab().settingsFileNameText.get(),
               "Имя файла настройки: Config.ini   [ дата-время создания: 13.12.2026 - 12:00:00 ]");
     w.settings.firstActivation();
     w.settings.activated();
@@ -446,7 +446,7 @@ TEST(StationSettings, AsTheLifeCyclesSettingsFile)
         w.m.scheduler.advance(100);
     }
     EXPECT_EQ(ends, std::vector<bool>{true});
-    EXPECT_EQ(w.m.journalFrame.view().setTimeDeleteLogs.get(), 45);
+    EXPECT_EQ(w.m.journalFrame.view().retentionDaysPosition.get(), 45);
     w.settings.housekeepingTick();
     EXPECT_EQ(w.settings.tab().tabImage.get(), 4); // the snapshot follows the load
 }

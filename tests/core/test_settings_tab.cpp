@@ -80,7 +80,7 @@ protected:
 TEST_F(SettingsTabTest, StartWithoutConfigAppliesTheDefaultsOnce)
 {
     tab->onWindowCreated();
-    EXPECT_EQ(tab->nameFileScript.get(), "Имя файла настроек: ...");
+    EXPECT_EQ(tab->settingsFileNameText.get(), "Имя файла настроек: ...");
     EXPECT_EQ(tab->currentFile(), kConfig);
     for (int activation = 0; activation < 3; ++activation) {
         tab->onFirstActivation();
@@ -112,11 +112,11 @@ TEST_F(SettingsTabTest, LabelShowsTheMomentStoredInTheFile)
     for (const auto& c : cases) {
         storage.files[kConfig] = savedFile(2, c.time, c.date);
         tab->onWindowCreated();
-        EXPECT_EQ(tab->nameFileScript.get(), c.label);
+        EXPECT_EQ(tab->settingsFileNameText.get(), c.label);
     }
     storage.files[kConfig] = "[Volue]\r\n";
     tab->onWindowCreated();
-    EXPECT_EQ(tab->nameFileScript.get(),
+    EXPECT_EQ(tab->settingsFileNameText.get(),
               "Имя файла настройки: Config.ini   [ дата-время создания: 30.12.1899 - 0:00:00 ]");
 }
 
@@ -165,7 +165,7 @@ TEST_F(SettingsTabTest, CancelledDialogsChangeNothing)
     tab->onWindowCreated();
     tab->onFirstActivation();
     tab->onActivated();
-    const std::string label = tab->nameFileScript.get();
+    const std::string label = tab->settingsFileNameText.get();
     std::vector<Rgb> colours;
     const Subscription watching = tab->loadButtonFace.subscribe([&](const Rgb& c) { colours.push_back(c); });
     tab->loadPressed();
@@ -175,7 +175,7 @@ TEST_F(SettingsTabTest, CancelledDialogsChangeNothing)
     EXPECT_EQ(colours, (std::vector<Rgb>{{106, 106, 106}, {63, 63, 63}}));
     EXPECT_EQ(tab->saveButtonFace.get(), (Rgb{63, 63, 63}));
     EXPECT_EQ(tab->currentFile(), kConfig);
-    EXPECT_EQ(tab->nameFileScript.get(), label);
+    EXPECT_EQ(tab->settingsFileNameText.get(), label);
     EXPECT_FALSE(job->busy());
     EXPECT_TRUE(storage.files.empty());
     tab->fileButtonReleased();
@@ -198,7 +198,7 @@ TEST_F(SettingsTabTest, SaveIntoAChosenFileBecomesTheFileOfTheCloseQuestion)
     EXPECT_EQ(dialogs.lastFilter, "ini (*.ini)");
     EXPECT_EQ(dialogs.lastSuffix, "ini");
     EXPECT_EQ(tab->currentFile(), chosen);
-    EXPECT_EQ(tab->nameFileScript.get(),
+    EXPECT_EQ(tab->settingsFileNameText.get(),
               "Имя файла настройки: объект1.ini   [ дата-время создания: 13.12.2026 - 9:05:07 ]");
     dialogs.saveChoice = "/elsewhere.ini";
     tab->savePressed(); // a job runs: no second one, no dialog
@@ -228,7 +228,7 @@ TEST_F(SettingsTabTest, LoadFromAChosenFile)
     const int pauseBefore = model.numbers["SetPauseMessage"];
     tab->loadPressed();
     EXPECT_EQ(dialogs.lastFilter, "ini (*.ini)");
-    EXPECT_EQ(tab->nameFileScript.get(),
+    EXPECT_EQ(tab->settingsFileNameText.get(),
               "Имя файла настройки: Site.ini   [ дата-время создания: 01.03.2024 - 8:00:00 ]");
     runOut();
     EXPECT_EQ(tab->currentFile(), "/sites/Site.ini");

@@ -143,13 +143,13 @@ TEST(BlockStatus, LegendTogglesWithItsPicture)
 {
     WindowRig rig;
     EXPECT_FALSE(rig.view().legendVisible());
-    EXPECT_EQ(rig.view().btStatusPicture(), "image/str_down.bmp");
+    EXPECT_EQ(rig.view().legendButtonPicture(), "image/str_down.bmp");
     rig.window->toggleLegend();
     EXPECT_TRUE(rig.view().legendVisible());
-    EXPECT_EQ(rig.view().btStatusPicture(), "image/str_up.bmp");
+    EXPECT_EQ(rig.view().legendButtonPicture(), "image/str_up.bmp");
     rig.window->toggleLegend();
     EXPECT_FALSE(rig.view().legendVisible());
-    EXPECT_EQ(rig.view().btStatusPicture(), "image/str_down.bmp");
+    EXPECT_EQ(rig.view().legendButtonPicture(), "image/str_down.bmp");
     EXPECT_STREQ(block_status_text::kLegend[2], "F3 -  На блоке инициирован приоритет F3;");
 }
 
@@ -173,7 +173,7 @@ TEST(BlockStatus, TransparencyOpacityAndPercentage)
         WindowRig rig;
         EXPECT_EQ(rig.view().transparencyCaption(), "Прозрачность окна состояния блока ZB");
         rig.window->setTransparency(c.position);
-        EXPECT_EQ(rig.view().transparentForm2(), c.stored) << c.position;
+        EXPECT_EQ(rig.view().blockStatusTransparency(), c.stored) << c.position;
         EXPECT_EQ(rig.view().opacity(), c.opacity) << c.position;
         EXPECT_EQ(rig.view().transparencyCaption(), c.label) << c.position;
     }

@@ -15,9 +15,9 @@ struct OverviewRig {
     FixedAlertSource source{1};
     FakeSimulation simulation;
     HeldModbusInput modbus;
-    Property<Caption> messageErrorZB{Caption{kFaultCaption, colors::kRed, false}};
+    Property<Caption> blockFaultText{Caption{kFaultCaption, colors::kRed, false}};
     Property<int> overviewTabImage{image_list::kNone};
-    Overview overview{status, panels, source, simulation, modbus, FaultSummaryView{messageErrorZB, overviewTabImage}};
+    Overview overview{status, panels, source, simulation, modbus, FaultSummaryView{blockFaultText, overviewTabImage}};
 
     void monitorAll()
     {
@@ -34,7 +34,7 @@ struct OverviewRig {
             s.block[325 + static_cast<std::size_t>(k)] = 1;
         return s.block;
     }
-    bool faultShown() const { return messageErrorZB().visible; }
+    bool faultShown() const { return blockFaultText().visible; }
 };
 
 TEST(Overview, BlockPanelColourAndPresentMark)
@@ -125,7 +125,7 @@ TEST(Overview, SilenceTurnsEveryMonitoredPanelRedAndShowsTheFaultCaption)
         EXPECT_EQ(rig.panels.device(d).color(), unmonitored ? panel_colors::kGrey : panel_colors::kRed) << d;
         EXPECT_FALSE(rig.panels.device(d).present()) << d;
     }
-    EXPECT_EQ(rig.messageErrorZB(), (Caption{"Неисправность в системе ZB!", colors::kRed, true}));
+    EXPECT_EQ(rig.blockFaultText(), (Caption{"Неисправность в системе ZB!", colors::kRed, true}));
     EXPECT_EQ(rig.overviewTabImage(), image_list::kFault);
 
     // The first frame afterwards restores the picture.
@@ -169,7 +169,7 @@ TEST(Overview, UnchangedStatusCostsNoChangeNotification)
         counter.watch(lamp);
     for (auto& lamp : rig.overview.lamps().mb)
         counter.watch(lamp);
-    counter.watch(rig.messageErrorZB);
+    counter.watch(rig.blockFaultText);
     counter.watch(rig.overviewTabImage);
 
     // The same block again.

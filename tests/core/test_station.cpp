@@ -8,6 +8,7 @@
 #include "core/protocol/crc8.h"
 #include "core/shell/shell_text.h"
 #include "core/station/station.h"
+#include "core/station/station_probe.h"
 #include "core/timing/timer_table.h"
 #include "support/fake_adapter_driver.h"
 #include "support/link_rig.h"
@@ -196,8 +197,8 @@ TEST_F(StationTest, HousekeepingTickComputesEntry92ThenRunsTheJournalsPart)
     fakes.journal.calls.clear();
     // Entries 92 and 91 are the housekeeping's: with no contact group closed and no ModBus
     // input, whatever they held is recomputed at the next tick.
-    s.link().image().write(92, 0x55);
-    s.link().image().write(91, 0x55);
+    StationProbe{s}.commandImage().write(92, 0x55);
+    StationProbe{s}.commandImage().write(91, 0x55);
     scheduler.advance(100);
     EXPECT_NE(int(s.link().image().value(92)), 0x55);
     EXPECT_NE(int(s.link().image().value(91)), 0x55);
@@ -274,18 +275,18 @@ TEST_F(StationTest, ClosedConsoleContactRunsItsScenarioThroughPlayerAndJournal)
     Station& s = make();
     ASSERT_TRUE(s.create());
     s.activate(1280);
-    Scenarios& sc = s.scenarios();
-    sc.tables().setMessageCount(3);
-    auto& group = sc.tables().table(Source::DK).group(1);
+    const ScenarioViews sc = s.views().scenarios;
+    sc.tables.setMessageCount(3);
+    auto& group = sc.tables.table(Source::DK).group(1);
     group.enabled.set(true);
     group.step(1).armed.set(true);
     group.step(1).message.set(2);
     group.step(1).alertGroups[0].set(true);
-    sc.selectSource(1);
-    sc.startStopPressed();
-    ASSERT_TRUE(sc.engine().running());
+    sc.operations.selectSource(1);
+    sc.operations.startStopPressed();
+    ASSERT_TRUE(s.runFlags().active);
 
-    s.link().substituteStatusByte(325, 0x01); // contact 1 of the paging console closes
+    StationProbe{s}.substituteStatusByte(325, 0x01); // contact 1 of the paging console closes
     for (int i = 0; i < 40; ++i)
         scheduler.advance(50);
 
@@ -300,8 +301,8 @@ TEST_F(StationTest, ClosedConsoleContactRunsItsScenarioThroughPlayerAndJournal)
     EXPECT_TRUE(logged("контакт 1")) << ::testing::PrintToString(fakes.journal.lines);
     EXPECT_EQ(int(s.link().image().value(98)), 0x01); // alert group 1 addressed
 
-    sc.startStopPressed();
-    EXPECT_FALSE(sc.engine().running());
+    sc.operations.startStopPressed();
+    EXPECT_FALSE(s.runFlags().active);
     EXPECT_EQ(fakes.player.scenarioCalls.back(), "stop"); // the sound of the run ends with it
 }
 
@@ -333,14 +334,14 @@ TEST_F(StationTest, UnattendedStartNeedsAPagingConsoleChoice)
     ASSERT_TRUE(s.create());
     s.activate(1280);
     std::string reason;
-    s.scenarios().selectSource(0); // "откл"
+    s.views().scenarios.operations.selectSource(0); // "откл"
     EXPECT_FALSE(s.startScenariosUnattended(reason));
     EXPECT_NE(reason.find("switched off"), std::string::npos);
-    EXPECT_FALSE(s.scenarios().engine().running());
+    EXPECT_FALSE(s.runFlags().active);
 
-    s.scenarios().selectSource(2);
+    s.views().scenarios.operations.selectSource(2);
     EXPECT_TRUE(s.startScenariosUnattended(reason));
-    EXPECT_TRUE(s.scenarios().engine().running());
+    EXPECT_TRUE(s.runFlags().active);
     EXPECT_EQ(std::count_if(fakes.journal.lines.begin(), fakes.journal.lines.end(),
                             [](const std::string& l) { return l.find("Запуск") != std::string::npos; }),
               1);
@@ -351,8 +352,8 @@ TEST_F(StationTest, UnattendedStartNeedsAPagingConsoleChoice)
 TEST_F(StationTest, ModbusTabRelayEditsAreTheLinesRelayNumbers)
 {
     Station& s = make();
-    auto& mb = s.scenarios().tables().table(Source::MB);
-    RelayNumberFields& relays = s.modbus().relays();
+    auto& mb = s.views().scenarios.tables.table(Source::MB);
+    RelayNumberFields& relays = StationProbe{s}.modbusRelays();
     EXPECT_EQ(mb.group(4).relayNumber.get(), "4");
 
     struct Case {
@@ -371,10 +372,10 @@ TEST_F(StationTest, ModbusTabRelayEditsAreTheLinesRelayNumbers)
     EXPECT_EQ(mb.group(2).relayNumber.get(), "17");
 
     mb.group(3).enabled.set(true);
-    s.scenarios().modbusGroupClicked(3); // "Активация" ticked
+    s.views().scenarios.operations.modbusGroupClicked(3); // "Активация" ticked
     EXPECT_FALSE(relays.enabled[2].get());
     mb.group(3).enabled.set(false);
-    s.scenarios().modbusGroupClicked(3);
+    s.views().scenarios.operations.modbusGroupClicked(3);
     EXPECT_TRUE(relays.enabled[2].get());
 }
 
@@ -395,9 +396,9 @@ TEST_F(StationTest, EndingInOrderStopsTheRunReleasesAudioClosesJournalAndAdapter
         ASSERT_TRUE(s.create());
         s.activate(1280);
         ASSERT_TRUE(s.link().controllerOpen() && s.link().modbusOpen());
-        s.scenarios().selectSource(1);
-        s.scenarios().startStopPressed();
-        ASSERT_TRUE(s.scenarios().engine().running());
+        s.views().scenarios.operations.selectSource(1);
+        s.views().scenarios.operations.startStopPressed();
+        ASSERT_TRUE(s.runFlags().active);
         const auto questionsBefore = texts("ask").size();
 
         if (byWindow)
@@ -405,7 +406,7 @@ TEST_F(StationTest, EndingInOrderStopsTheRunReleasesAudioClosesJournalAndAdapter
         else
             s.endInOrder();
 
-        EXPECT_FALSE(s.scenarios().engine().running()) << byWindow;
+        EXPECT_FALSE(s.runFlags().active) << byWindow;
         EXPECT_EQ(fakes.journal.lines.back(), "Остановка выполнения сценария") << byWindow;
         EXPECT_EQ(fakes.player.releases, 1) << byWindow;
         // The journal closes after the run's last line.

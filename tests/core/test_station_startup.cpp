@@ -218,7 +218,7 @@ TEST(StationStartup, FailedLoadCompletesStartUpOnceAndItsFileIsKeptBeforeASaveRe
     std::string reason;
     EXPECT_FALSE(rig.station.startScenariosUnattended(reason));
     EXPECT_NE(reason.find("/station/Config.ini failed to load"), std::string::npos) << reason;
-    EXPECT_FALSE(rig.station.scenarios().engine().running());
+    EXPECT_FALSE(rig.station.runFlags().active);
 
     // "Yes" to the close question: the old bytes go to Config.ini.bak first, and the box says so.
     rig.dialogs.answer = Answer::Yes;
@@ -263,7 +263,7 @@ TEST(StationStartup, UnattendedStartArmsOrSaysWhy)
         rig.runLoad([] {});
         std::string reason;
         EXPECT_EQ(rig.station.startScenariosUnattended(reason), c.arms) << reason;
-        EXPECT_EQ(rig.station.scenarios().engine().running(), c.arms);
+        EXPECT_EQ(rig.station.runFlags().active, c.arms);
         if (c.arms)
             EXPECT_TRUE(reason.empty()) << reason;
         else

@@ -31,7 +31,7 @@ public:
     ~LineTap() override { m_model.setFrameArrivalObserver({}); }
 
     // The link whose flags and buffer the tap reads; set once the station exists.
-    void attach(ControllerLink& link) { m_link = &link; }
+    void attach(const ControllerLink& link) { m_link = &link; }
 
     const FrameLedger& ledger() const { return m_ledger; }
     std::size_t maxPendingBytes() const { return m_maxPending; }
@@ -58,7 +58,7 @@ private:
         LineResult<std::size_t> unsentBytes() override { return m_inner->unsentBytes(); }
         LineResult<std::size_t> readWaiting(std::span<std::uint8_t> into) override
         {
-            ControllerLink* link = m_tap.m_link;
+            const ControllerLink* link = m_tap.m_link;
             if (!link)
                 return m_inner->readWaiting(into);
             ++m_tap.m_polls;
@@ -83,7 +83,7 @@ private:
 
     SimAdapterDriver& m_inner;
     ControllerModel& m_model;
-    ControllerLink* m_link = nullptr;
+    const ControllerLink* m_link = nullptr;
     FrameLedger m_ledger;
     std::size_t m_maxPending = 0;
     std::uint64_t m_polls = 0;

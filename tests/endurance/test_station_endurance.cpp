@@ -27,6 +27,7 @@
 #include "core/common/calendar.h"
 #include "core/config/ini_document.h"
 #include "core/station/station_assembly.h"
+#include "core/station/station_probe.h"
 #include "core/station/station_settings.h"
 #include "core/journal/event_journal.h"
 #include "core/station/station.h"
@@ -351,7 +352,7 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
     EnduranceRig rig;
     ManualScheduler& scheduler = rig.scheduler;
     Station& station = rig.station;
-    ScenarioEngine& engine = station.scenarios().engine();
+    const ScenarioEngine& engine = StationProbe{station}.scenarioEngine();
 
     // Silence reports of the controller line: each is the one reason fresh status may wait
     // to be drawn when a frame arrives.
@@ -371,7 +372,7 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
     for (std::size_t i = 0; i < EnduranceRig::kMessages.size(); ++i)
         rig.player.appendPlaylistEntry(rig.messagePath(i));
     rig.player.selectFirstEntry();
-    auto& tables = station.scenarios().tables();
+    auto& tables = station.views().scenarios.tables;
     for (Source source : kSources) {
         auto& table = tables.table(source);
         for (int g = 1; g <= table.groups(); ++g) {
@@ -392,12 +393,12 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
     char hourText[4], minuteText[4];
     std::snprintf(hourText, sizeof hourText, "%02d", recreation.hour);
     std::snprintf(minuteText, sizeof minuteText, "%02d", recreation.minute);
-    JournalSettings& journalFrame = station.journalSettings();
+    JournalFrameControls& journalFrame = station.views().journalControls;
     journalFrame.setHourText(hourText);
     journalFrame.setMinuteText(minuteText);
     journalFrame.enterPressed();
     journalFrame.enterReleased();
-    station.scenarios().selectSource(1);
+    station.views().scenarios.operations.selectSource(1);
 
     std::vector<ExpectedLine> expected;
     // The timetable of the day.
@@ -449,7 +450,7 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
     };
 
     actions.emplace(5 * kSecond, [&] {
-        station.scenarios().startStopPressed();
+        station.views().scenarios.operations.startStopPressed();
         runLine(kRunStarted);
     });
     for (int k = 0; k < cycles; ++k) {
@@ -498,11 +499,11 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
         }
         if (k % 36 == 20) {
             actions.emplace(t + 540 * kSecond, [&] {
-                station.scenarios().pausePressed();
+                station.views().scenarios.operations.pausePressed();
                 runLine(kRunPaused);
             });
             actions.emplace(t + 550 * kSecond, [&] {
-                station.scenarios().pausePressed();
+                station.views().scenarios.operations.pausePressed();
                 runLine(kRunResumed);
             });
         }
@@ -640,7 +641,7 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
     EXPECT_EQ(savesDone, hours);
 
     // The run ends; the station ends in order.
-    station.scenarios().startStopPressed();
+    station.views().scenarios.operations.startStopPressed();
     runLine(kRunStopped);
     station.endInOrder();
 

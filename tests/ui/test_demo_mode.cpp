@@ -28,7 +28,7 @@ private slots:
         ControllerModel& model = rig.model;
         SimAdapterDriver& driver = rig.driver;
         Station& station = rig.station;
-        driver.setDevicesChangedCallback([&station] { station.link().onDevicesChanged(); });
+        driver.setDevicesChangedCallback([&station] { station.devicesChanged(); });
         QVERIFY(station.create());
         station.activate(1280);
         const LinkView& view = station.link().view();

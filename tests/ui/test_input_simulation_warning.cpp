@@ -40,7 +40,7 @@ private slots:
             scheduler.advance(10);
         };
         toggle();
-        QVERIFY(station.scenarios().simulation().simulationPanelsVisible.get());
+        QVERIFY(station.views().scenarios.simulation.simulationPanelsVisible.get());
         QVERIFY(warning->isVisible());
         QCOMPARE(warning->text(), QString("Имитация входов: реальные входы не учитываются"));
         QCOMPARE(warning->palette().color(QPalette::WindowText), QColor(255, 0, 0));
@@ -52,7 +52,7 @@ private slots:
                  qPrintable(QString::number(warning->width())));
 
         toggle();
-        QVERIFY(!station.scenarios().simulation().simulationPanelsVisible.get());
+        QVERIFY(!station.views().scenarios.simulation.simulationPanelsVisible.get());
         QVERIFY(!warning->isVisible());
     }
 };

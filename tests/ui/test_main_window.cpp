@@ -16,6 +16,7 @@
 #include "support/fake_adapter_driver.h"
 #include "support/station_fakes.h"
 #include "core/config/settings_job.h"
+#include "core/station/station_probe.h"
 #include "core/timing/timer_table.h"
 #include "ui/animation_thread.h"
 #include "ui/main_window.h"
@@ -116,14 +117,14 @@ private slots:
         auto* box = rig.window->findChild<QCheckBox*>("In_group1");
         QVERIFY(box);
         box->click();
-        QVERIFY(rig.station->scenarios().tables().table(Source::DK).group(1).enabled.get());
+        QVERIFY(rig.station->views().scenarios.tables.table(Source::DK).group(1).enabled.get());
         auto* source = rig.window->findChild<QComboBox*>("SourceOpov");
         source->setCurrentIndex(1);
         emit source->activated(1);
-        QCOMPARE(rig.station->scenarios().view().sourceOpovIndex.get(), 1);
+        QCOMPARE(rig.station->views().scenarios.view.alertSourceIndex.get(), 1);
         auto* start = rig.window->findChild<PanelButton*>("StartStopScen");
         QTest::mousePress(start, Qt::LeftButton);
-        QVERIFY(rig.station->scenarios().engine().running());
+        QVERIFY(rig.station->runFlags().active);
         QCOMPARE(start->text(), QString("Остановить сценарий"));
         QVERIFY(!rig.window->findChild<PanelButton*>("PauseScen")->isHidden());
         // The run locks the controller address, the source and the priority until it stops.
@@ -131,12 +132,12 @@ private slots:
         for (const char* name : {"SetAddressKC5120", "SourceOpov", "SetPriorityScenaryi"})
             QVERIFY2(!rig.window->findChild<QComboBox*>(name)->isEnabled(), name);
         QTest::mousePress(start, Qt::LeftButton);
-        QVERIFY(!rig.station->scenarios().engine().running());
+        QVERIFY(!rig.station->runFlags().active);
         QVERIFY(address->isEnabled());
         // A broadcast locks it too.
-        rig.station->state().console().pressBroadcast();
+        rig.station->views().state.controls.pressBroadcast();
         QVERIFY(!address->isEnabled());
-        rig.station->state().console().pressBroadcast();
+        rig.station->views().state.controls.pressBroadcast();
         QVERIFY(address->isEnabled());
     }
 
@@ -158,9 +159,9 @@ private slots:
         QVERIFY(txd && rxd);
         QCOMPARE(rxd->color(), QColor(128, 128, 128));
         // Core state reaches the window.
-        rig.station->link().view().receiveLamp.set(colors::kRed);
+        StationProbe{*rig.station}.linkView().receiveLamp.set(colors::kRed);
         QCOMPARE(rxd->color(), QColor(255, 0, 0));
-        rig.station->link().view().silenceText.set(Caption{"Отсутствует обмен с системой ZB!", colors::kWhite, true});
+        StationProbe{*rig.station}.linkView().silenceText.set(Caption{"Отсутствует обмен с системой ZB!", colors::kWhite, true});
         QCOMPARE(rig.window->findChild<QLabel*>("Label590")->text(), QString("Отсутствует обмен с системой ZB!"));
     }
 
@@ -173,7 +174,7 @@ private slots:
             if (tabs->tabText(i) == "Сценарии от ModBus")
                 mbTab = tabs->widget(i);
         QVERIFY(mbTab);
-        ModbusView& view = rig.station->modbus().view();
+        ModbusView& view = StationProbe{*rig.station}.modbusView();
         for (auto [name, caption, color] : {std::tuple{"ind_txd_mb", "TxD ModBus", &view.transmitLamp},
                                             std::tuple{"ind_rxd_mb", "RxD ModBus", &view.receiveLamp}}) {
             auto* lamp = mbTab->findChild<Lamp*>(name);
@@ -285,7 +286,7 @@ private slots:
         Rig rig;
         rig.window->show();
         rig.window.reset();
-        LinkView& link = rig.station->link().view();
+        LinkView& link = StationProbe{*rig.station}.linkView();
         ShellView& shell = rig.station->shell();
         for (int i = 0; i < 3; ++i) {
             const bool odd = i % 2 != 0;
@@ -294,7 +295,7 @@ private slots:
             link.receiveLamp.set(odd ? colors::kRed : colors::kGrey);
             link.frameAcceptedLamp.set(odd ? colors::kLime : colors::kGrey);
             link.resetButtonFace.set(odd ? colors::kRed : colors::kButton);
-            link.setAddressKC5120.set(i);
+            link.controllerAddressItem.set(i);
             shell.caption.set(odd ? "x" : "y");
             shell.timerPrecisionText.set(odd ? "p" : "q");
             shell.overviewTabImage.set(i);
@@ -303,7 +304,7 @@ private slots:
         }
         // Nothing of the window is still listening.
         QCOMPARE(link.controllerLinkText.listenerCount(), std::size_t{0});
-        QCOMPARE(link.setAddressKC5120.listenerCount(), std::size_t{0});
+        QCOMPARE(link.controllerAddressItem.listenerCount(), std::size_t{0});
         QCOMPARE(shell.maximized.listenerCount(), std::size_t{0});
         QCOMPARE(shell.settingsTabImage.listenerCount(), std::size_t{0});
         // The station itself runs on: activation and the exchange tick with no window.

@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(rig.scheduler.timer(StationTimer::MessageDelay).interval(), 7000);
         QCOMPARE(frame.findChild<QLabel*>("Label652")->text(), QString("Пауза между повторами сообщ. = 4 с."));
         // A settings load moves the track bars from the player's side.
-        rig.player->setDelayPlayPosition(9);
+        rig.player->setPlayDelay(9);
         QCOMPARE(delay->value(), 9);
         QCOMPARE(frame.findChild<QLabel*>("Label653")->text(), QString("Задержка воспроизведения сообщ. = 9 с."));
     }

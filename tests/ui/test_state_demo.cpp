@@ -51,7 +51,7 @@ private slots:
         ControllerModel& model = rig.model;
         Station& station = rig.station;
         QVERIFY(station.create());
-        prepareDemoInstallation(model, station.state());
+        prepareDemoInstallation(model, station.views().state.controls);
         MainWindow window(station.views());
         window.resize(1400, 860);
         window.show();

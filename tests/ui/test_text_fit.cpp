@@ -75,7 +75,7 @@ private slots:
         main.resize(window);
         settle();
         QCOMPARE(main.size(), window);
-        nameDevices(rig.sim.station.state());
+        nameDevices(rig.sim.station.views().state.controls);
         rig.sim.station.views().scenarios.simulation.simulationPanelsVisible.set(true);
         rig.sim.station.views().scenarios.simulation.monitorPanelsVisible.set(true);
         longestSettingsCaptions(&main);

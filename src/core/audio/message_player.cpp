@@ -36,8 +36,8 @@ MessagePlayer::MessagePlayer(PlayerEnvironment env) : m_env(std::move(env))
         playOperation(Origin::Scenario);
     });
     m_meterTimer = scheduler.claim(StationTimer::LevelMeter, [this] { displayTick(); });
-    m_pauseTimer->setInterval(m_view.setPauseMessage() * 1000);
-    m_delayTimer->setInterval(m_view.setDelayPlay() * 1000);
+    m_pauseTimer->setInterval(m_view.messagePauseSeconds() * 1000);
+    m_delayTimer->setInterval(m_view.playDelaySeconds() * 1000);
     m_env.audio.setEndHandler([this](StreamHandle stream) { handleStreamEnd(stream); });
 }
 
@@ -299,18 +299,18 @@ void MessagePlayer::setVolumePosition(int position)
         m_savedVolume = position;
 }
 
-void MessagePlayer::setPauseMessagePosition(int seconds)
+void MessagePlayer::setMessagePause(int seconds)
 {
     seconds = std::clamp(seconds, kPauseDelayMin, kPauseDelayMax);
-    m_view.setPauseMessage.set(seconds);
+    m_view.messagePauseSeconds.set(seconds);
     m_view.pauseCaption.set(pauseMessageCaption(seconds));
     m_pauseTimer->setInterval(seconds * 1000);
 }
 
-void MessagePlayer::setDelayPlayPosition(int seconds)
+void MessagePlayer::setPlayDelay(int seconds)
 {
     seconds = std::clamp(seconds, kPauseDelayMin, kPauseDelayMax);
-    m_view.setDelayPlay.set(seconds);
+    m_view.playDelaySeconds.set(seconds);
     m_view.delayCaption.set(delayPlayCaption(seconds));
     m_delayTimer->setInterval(seconds * 1000);
 }

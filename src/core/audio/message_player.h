@@ -65,8 +65,8 @@ public:
     // Track bars: `volume` (0 ... 20), `SetPauseMessage` and `SetDelayPlay` (1 ... 10).
     // Positions outside the range are clamped as a track bar does.
     void setVolumePosition(int position) override;
-    void setPauseMessagePosition(int seconds) override;
-    void setDelayPlayPosition(int seconds) override;
+    void setMessagePause(int seconds) override;
+    void setPlayDelay(int seconds) override;
     // Saved volume := the track bar position (window activation, settings load).
     void rememberVolume() { m_savedVolume = m_view.volume(); }
 

@@ -15,8 +15,8 @@ public:
     virtual void selectEntry(int index) = 0;      // a click or keyboard selection in ListBox1
     virtual void menu(PlaylistMenuItem item) = 0; // PopupMenu1
     virtual void setVolumePosition(int position) = 0;
-    virtual void setPauseMessagePosition(int seconds) = 0;
-    virtual void setDelayPlayPosition(int seconds) = 0;
+    virtual void setMessagePause(int seconds) = 0;
+    virtual void setPlayDelay(int seconds) = 0;
 };
 
 } // namespace darvent

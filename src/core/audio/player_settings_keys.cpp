@@ -14,11 +14,11 @@ void bindPlayer(SettingsRegistry& r, MessagePlayer& player)
         "trackbar1.position", [&view] { return view.volume.get(); }, [&player](int v) { player.setVolumePosition(v); });
     r.bindHook(LoadHook::SavedVolume, [&player] { player.rememberVolume(); });
     r.bindNumber(
-        "SetPauseMessage", [&view] { return view.setPauseMessage.get(); },
-        [&player](int v) { player.setPauseMessagePosition(v); });
+        "SetPauseMessage", [&view] { return view.messagePauseSeconds.get(); },
+        [&player](int v) { player.setMessagePause(v); });
     r.bindNumber(
-        "SetDelayPlay", [&view] { return view.setDelayPlay.get(); },
-        [&player](int v) { player.setDelayPlayPosition(v); });
+        "SetDelayPlay", [&view] { return view.playDelaySeconds.get(); },
+        [&player](int v) { player.setPlayDelay(v); });
     r.bindPlaylist(PlaylistBinding{
         [&player] { return player.playlistPaths(); },
         [&player] { player.clearPlaylist(); },

@@ -52,8 +52,8 @@ struct PlayerView {
     Property<std::string> elapsedTime{std::string(player_text::kZeroTime)};
     Property<std::string> totalTime{std::string(player_text::kZeroTime)};
     Property<MeterFrame> levelMeter;
-    Property<int> setPauseMessage{kPauseInitial};
-    Property<int> setDelayPlay{kDelayInitial};
+    Property<int> messagePauseSeconds{kPauseInitial};
+    Property<int> playDelaySeconds{kDelayInitial};
     Property<std::string> pauseCaption{pauseMessageCaption(kPauseInitial)};
     Property<std::string> delayCaption{delayPlayCaption(kDelayInitial)};
 };

@@ -40,9 +40,9 @@ void SettingsTabModel::onWindowCreated()
 {
     m_current = configPath(m_env.programDir);
     if (m_env.storage.exists(configPath(m_env.workDir)))
-        nameFileScript.set(kLabelHead + displayName(m_current) + writtenAt(m_current));
+        settingsFileNameText.set(kLabelHead + displayName(m_current) + writtenAt(m_current));
     else
-        nameFileScript.set(kNoSettingsFileLabel);
+        settingsFileNameText.set(kNoSettingsFileLabel);
 }
 
 void SettingsTabModel::onFirstActivation()
@@ -90,9 +90,9 @@ void SettingsTabModel::loadPressed()
     loadButtonFace.set(kButtonUp);
     if (!chosen || m_env.job.busy())
         return;
-    nameFileScript.set(kLabelHead + displayName(*chosen));
+    settingsFileNameText.set(kLabelHead + displayName(*chosen));
     m_current = *chosen;
-    nameFileScript.set(nameFileScript.get() + writtenAt(m_current));
+    settingsFileNameText.set(settingsFileNameText.get() + writtenAt(m_current));
     m_env.job.start(SettingsJob::Kind::Load, m_current);
 }
 
@@ -108,7 +108,7 @@ void SettingsTabModel::savePressed()
         return;
     m_current = *chosen;
     const LocalDateTime now = m_env.clock.now();
-    nameFileScript.set(kLabelHead + displayName(m_current) + writtenAt(now, now));
+    settingsFileNameText.set(kLabelHead + displayName(m_current) + writtenAt(now, now));
     m_env.job.start(SettingsJob::Kind::Save, m_current, [this](bool ok) {
         if (ok)
             takeSnapshot();

@@ -97,7 +97,7 @@ public:
     const SettingsSnapshot& snapshot() const { return m_snapshot; }
     bool firstActivationDone() const { return m_firstActivationDone; }
 
-    Property<std::string> nameFileScript;
+    Property<std::string> settingsFileNameText;
     Property<Rgb> loadButtonFace{kButtonUp};
     Property<Rgb> saveButtonFace{kButtonUp};
     Property<int> tabImage{tab_images::kNone};

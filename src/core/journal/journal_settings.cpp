@@ -19,13 +19,13 @@ bool allDigits(const std::string& text)
 JournalSettings::JournalSettings(Journal& journal, Timer& releaseTimer)
     : m_journal(journal), m_releaseTimer(releaseTimer)
 {
-    m_journal.setRetentionDays(m_view.setTimeDeleteLogs.get());
+    m_journal.setRetentionDays(m_view.retentionDaysPosition.get());
 }
 
 void JournalSettings::setRetentionDays(int position)
 {
     position = std::clamp(position, EventJournal::kMinRetentionDays, EventJournal::kMaxRetentionDays);
-    m_view.setTimeDeleteLogs.set(position);
+    m_view.retentionDaysPosition.set(position);
     m_view.retentionCaption.set(journal_texts::kRetentionCaption + std::to_string(position));
     m_journal.setRetentionDays(position);
 }

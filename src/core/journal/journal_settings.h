@@ -26,7 +26,7 @@ inline constexpr Rgb kEnterButtonPressed{69, 98, 133};
 } // namespace colors
 
 struct JournalSettingsView {
-    Property<int> setTimeDeleteLogs{30};
+    Property<int> retentionDaysPosition{30};
     Property<std::string> retentionCaption{std::string(journal_texts::kRetentionCaption) + "30"};
     Property<std::string> hourText{std::string("00")};
     Property<std::string> minuteText{std::string("00")};

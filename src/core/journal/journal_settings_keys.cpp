@@ -11,7 +11,7 @@ void bindJournalSettings(SettingsRegistry& r, JournalSettings& journal)
 {
     auto& view = journal.view();
     r.bindNumber(
-        "SetTimeDelLogs", [&view] { return view.setTimeDeleteLogs.get(); },
+        "SetTimeDelLogs", [&view] { return view.retentionDaysPosition.get(); },
         [&journal](int v) { journal.setRetentionDays(v); });
     r.bindText(
         "SetTimeReCreateLogs_ch", [&view] { return view.hourText.get(); },

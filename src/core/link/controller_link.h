@@ -36,8 +36,10 @@ public:
     CommandImage& image() { return m_image; }
     const CommandImage& image() const { return m_image; }
     AdapterManager& adapters() { return m_adapters; }
+    const AdapterManager& adapters() const { return m_adapters; }
     CommandSender& sender() { return m_sender; }
     FrameReceiver& receiver() { return m_receiver; }
+    const FrameReceiver& receiver() const { return m_receiver; }
     ExchangeCycle& exchange() { return m_exchange; }
 
     // Window life cycle and device changes.

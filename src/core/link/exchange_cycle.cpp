@@ -26,7 +26,7 @@ constexpr std::uint8_t kModbusUnused = 85;
 ExchangeCycle::ExchangeCycle(Scheduler& scheduler, AdapterManager& adapters, CommandSender& sender,
                              FrameReceiver& receiver, CommandImage& image, LinkView& view)
     : m_adapters(adapters), m_sender(sender), m_receiver(receiver), m_image(image), m_view(view),
-      m_kont4Timer(scheduler.timer(StationTimer::CommandSentLampOff)), m_kont6Timer(scheduler.timer(StationTimer::RepeatLampOff)),
+      m_commandSentLampOff(scheduler.timer(StationTimer::CommandSentLampOff)), m_repeatLampOff(scheduler.timer(StationTimer::RepeatLampOff)),
       m_resetTimer(scheduler.timer(StationTimer::ControlReset)),
       m_buttonTimer(scheduler.timer(StationTimer::ButtonRelease))
 {}
@@ -41,7 +41,7 @@ void ExchangeCycle::exchangeTick()
         return;
     if (m_sender.awaitingAck()) {
         m_view.repeatLamp.set(colors::kLime);
-        m_kont6Timer.start();
+        m_repeatLampOff.start();
     }
     // An unacknowledged frame holds back the next one only while fresh status data waits
     // to be drawn.
@@ -56,7 +56,7 @@ void ExchangeCycle::exchangeTick()
         return;
     m_image.takeForSending(*index);
     m_view.commandSentLamp.set(colors::kLime);
-    m_kont4Timer.start();
+    m_commandSentLampOff.start();
 }
 
 void ExchangeCycle::heartbeat()
@@ -72,7 +72,7 @@ void ExchangeCycle::selectControllerAddress(int itemIndex)
 {
     if (itemIndex < 0 || itemIndex > 8)
         return;
-    m_view.setAddressKC5120.set(itemIndex);
+    m_view.controllerAddressItem.set(itemIndex);
     m_image.write(image_index::kControllerAddress, static_cast<std::uint8_t>(itemIndex + 1));
 }
 

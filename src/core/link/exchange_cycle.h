@@ -61,8 +61,8 @@ private:
     FrameReceiver& m_receiver;
     CommandImage& m_image;
     LinkView& m_view;
-    Timer& m_kont4Timer;  // Timer1
-    Timer& m_kont6Timer;  // Timer4
+    Timer& m_commandSentLampOff;  // Timer1
+    Timer& m_repeatLampOff;  // Timer4
     Timer& m_resetTimer;  // Timer_ResetSistemZB
     Timer& m_buttonTimer; // Timer_clear_color_bt
     int m_resetStep = 0;

@@ -15,8 +15,8 @@ FrameReceiver::FrameReceiver(Scheduler& scheduler, AdapterManager& adapters, Com
                              CommandImage& image, LinkView& view)
     : m_adapters(adapters), m_sender(sender), m_image(image), m_view(view),
       m_silenceTimer(scheduler.timer(StationTimer::SilenceCheck)),
-      m_rxdTimer(scheduler.timer(StationTimer::RxdLampOff)), m_kont3Timer(scheduler.timer(StationTimer::StatusAcceptedLampOff)),
-      m_kont5Timer(scheduler.timer(StationTimer::AcknowledgedLampOff)), m_kont6Timer(scheduler.timer(StationTimer::RepeatLampOff)),
+      m_rxdTimer(scheduler.timer(StationTimer::RxdLampOff)), m_statusAcceptedLampOff(scheduler.timer(StationTimer::StatusAcceptedLampOff)),
+      m_acknowledgedLampOff(scheduler.timer(StationTimer::AcknowledgedLampOff)), m_repeatLampOff(scheduler.timer(StationTimer::RepeatLampOff)),
       m_readArea(kReadArea)
 {
     m_buffer.reserve(kReadArea + kStatusFrameSize);
@@ -41,11 +41,11 @@ void FrameReceiver::poll()
         if (ack) {
             m_sender.acknowledged();
             m_view.acknowledgedLamp.set(colors::kLime);
-            m_kont5Timer.start();
+            m_acknowledgedLampOff.start();
         } else {
             m_sender.repeat();
             m_view.repeatLamp.set(colors::kLime);
-            m_kont6Timer.start();
+            m_repeatLampOff.start();
         }
         // The reception is dropped whole. An acknowledgement read whole on its own (the
         // three bytes of a command frame, its checksum holding) ends where the next piece
@@ -163,7 +163,7 @@ void FrameReceiver::accept(const std::uint8_t* frame)
     m_rxdTimer.start();
     // Frames are only ever cut at a 0x91 byte, so every accepted frame is a status frame.
     m_view.frameAcceptedLamp.set(colors::kLime);
-    m_kont3Timer.start();
+    m_statusAcceptedLampOff.start();
     std::copy(frame + 1, frame + 1 + kStatusBlockSize, m_status.begin());
 }
 

@@ -77,9 +77,9 @@ private:
     LinkView& m_view;
     Timer& m_silenceTimer;
     Timer& m_rxdTimer;
-    Timer& m_kont3Timer; // Timer2
-    Timer& m_kont5Timer; // Timer3
-    Timer& m_kont6Timer; // Timer4
+    Timer& m_statusAcceptedLampOff; // Timer2
+    Timer& m_acknowledgedLampOff; // Timer3
+    Timer& m_repeatLampOff; // Timer4
 
     std::vector<std::uint8_t> m_readArea;
     // Stream bytes not yet decided on: m_buffer[m_start ...]; when any are kept, the first

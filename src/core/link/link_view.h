@@ -42,9 +42,9 @@ struct LinkView {
     Property<Rgb> resetButtonFace{colors::kButton};
 
     // Item index of SetAddressKC5120: 0 = "Адрес KC-5120 = 1" ... 8 = "Адрес KC-5120 = 9".
-    Property<int> setAddressKC5120{8};
+    Property<int> controllerAddressItem{8};
     // A broadcast and a running scenario lock the address choice.
-    Property<bool> setAddressKC5120Enabled{true};
+    Property<bool> controllerAddressChoiceEnabled{true};
 
     // Debug caption on the hidden panel: the exchange tick's change flag.
     Property<std::string> changeFlagText{std::string(link_texts::kDebugChangeFlag)};

@@ -9,7 +9,7 @@ ModbusSettings::ModbusSettings(ModbusLine& line) : m_line(line) {}
 
 void ModbusSettings::selectBaudRate(int itemIndex)
 {
-    setBaudeRate.set(itemIndex);
+    baudRateItem.set(itemIndex);
     m_line.applyBaudIndex(itemIndex);
 }
 
@@ -17,7 +17,7 @@ void ModbusSettings::loadBaudRate(int itemIndex)
 {
     // The tab shows the loaded speed, so the open line runs at it too: a device set to
     // 19200 baud is reached right after a restart, not only after the next replug.
-    setBaudeRate.set(itemIndex);
+    baudRateItem.set(itemIndex);
     m_line.applyBaudIndex(itemIndex);
 }
 

@@ -32,7 +32,7 @@ public:
     ModbusSettings& operator=(const ModbusSettings&) = delete;
 
     // Selected item of SetBaudeRate and the text of Edit_adr_ModBus.
-    Property<int> setBaudeRate{modbus_texts::kDefaultBaudItem};
+    Property<int> baudRateItem{modbus_texts::kDefaultBaudItem};
     Property<std::string> addressText{std::string(modbus_texts::kDefaultAddress)};
 
     // The operator picks a speed: the open adapter changes its rate at once.

@@ -22,7 +22,7 @@ void bindModbus(SettingsRegistry& r, ModbusLink& modbus)
         "ScriptEdit_adr_ModBus", [&settings] { return settings.addressText.get(); },
         [&settings](const std::string& v) { settings.changeAddress(v); });
     r.bindNumber(
-        "ScriptSetBaudeRate", [&settings] { return settings.setBaudeRate.get(); },
+        "ScriptSetBaudeRate", [&settings] { return settings.baudRateItem.get(); },
         [&settings](int v) {
             settings.loadBaudRate(loadedSelection(v, static_cast<int>(modbus_texts::kBaudItems.size())));
         });

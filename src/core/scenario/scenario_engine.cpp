@@ -37,13 +37,13 @@ std::string ScenarioEngine::consoleText() const
 {
     // Before any settings load nothing is selected: the run works as with a console
     // selected, and the journal line names none.
-    const int index = m_view.sourceOpovIndex.get();
-    if (index < 1 || index >= static_cast<int>(kSourceOpovItems.size()))
+    const int index = m_view.alertSourceIndex.get();
+    if (index < 1 || index >= static_cast<int>(kAlertSourceItems.size()))
         return {};
-    return kSourceOpovItems[static_cast<std::size_t>(index)];
+    return kAlertSourceItems[static_cast<std::size_t>(index)];
 }
 
-bool ScenarioEngine::sourceSwitchedOff() const { return m_view.sourceOpovIndex.get() == 0; }
+bool ScenarioEngine::sourceSwitchedOff() const { return m_view.alertSourceIndex.get() == 0; }
 
 // ---- operator events ----
 
@@ -69,11 +69,11 @@ void ScenarioEngine::pausePressed()
 
 void ScenarioEngine::selectSource(int index)
 {
-    if (index < 0 || index >= static_cast<int>(kSourceOpovItems.size()) || !m_view.sourceOpovEnabled.get())
+    if (index < 0 || index >= static_cast<int>(kAlertSourceItems.size()) || !m_view.alertSourceEnabled.get())
         return;
-    m_view.sourceOpovIndex.set(index);
+    m_view.alertSourceIndex.set(index);
     if (index != 0) {
-        m_view.sourceOpovTextColor.set(colors::kLime);
+        m_view.alertSourceTextColor.set(colors::kLime);
         ButtonFace face = m_view.startStopScen.get();
         face.enabled = true;
         // A paused run keeps its running colour under "Остановить сценарий".
@@ -86,7 +86,7 @@ void ScenarioEngine::selectSource(int index)
         if (m_running)
             stop();
         m_view.startStopScen.set(ButtonFace{scenario_texts::kStart, colors::kGrey, false, true});
-        m_view.sourceOpovTextColor.set(colors::kRed);
+        m_view.alertSourceTextColor.set(colors::kRed);
         auto& dk = m_tables.table(Source::DK);
         for (int g = 1; g <= dk.groups(); ++g)
             dk.group(g).inputLamp.set(colors::kGrey);
@@ -114,13 +114,13 @@ void ScenarioEngine::applyLoadedSelection(int sourceIndex, int priorityIndex)
 {
     if (m_running)
         return;
-    m_view.sourceOpovIndex.set(std::clamp(sourceIndex, -1, static_cast<int>(kSourceOpovItems.size()) - 1));
-    const int index = m_view.sourceOpovIndex.get();
+    m_view.alertSourceIndex.set(std::clamp(sourceIndex, -1, static_cast<int>(kAlertSourceItems.size()) - 1));
+    const int index = m_view.alertSourceIndex.get();
     // Only "откл" switches scenarios off. No entry chosen (-1, what a fresh station saves) is
     // the state of a start without a settings file, and behaves the same way: the start
     // button stays usable and the text red, as it is before any load.
     const bool switchedOff = index == 0;
-    m_view.sourceOpovTextColor.set(index > 0 ? colors::kLime : colors::kRed);
+    m_view.alertSourceTextColor.set(index > 0 ? colors::kLime : colors::kRed);
     m_view.startStopScen.set(ButtonFace{scenario_texts::kStart, switchedOff ? colors::kGrey : scenario_colors::kTeal,
                                         !switchedOff, true});
     if (priorityIndex >= 0 && priorityIndex < static_cast<int>(kPriorityChoices.size()))
@@ -171,7 +171,7 @@ void ScenarioEngine::start()
     m_running = true;
     m_journal.runStarted();
     m_view.tabImage.set(kTabImageRunning);
-    m_view.sourceOpovEnabled.set(false);
+    m_view.alertSourceEnabled.set(false);
     m_view.controllerAddressEnabled.set(false);
     m_view.priorityEnabled.set(false);
     for (Source source : kSources) {
@@ -203,7 +203,7 @@ void ScenarioEngine::stop()
         kc.group(g).labelColor.set(colors::kWhite);
     m_view.tabImage.set(kTabImageStopped);
 
-    m_view.sourceOpovEnabled.set(true);
+    m_view.alertSourceEnabled.set(true);
     m_view.controllerAddressEnabled.set(true);
     m_view.priorityEnabled.set(true);
     m_player.unlockControls();
@@ -227,7 +227,7 @@ void ScenarioEngine::pause()
     m_paused = true;
     m_timer->stop();
     setPauseFace(scenario_texts::kResume, true);
-    m_view.sourceOpovEnabled.set(true);
+    m_view.alertSourceEnabled.set(true);
     m_view.controllerAddressEnabled.set(true);
     m_player.unlockControls();
     m_player.restoreSavedVolume();
@@ -243,7 +243,7 @@ void ScenarioEngine::resume()
     m_paused = false;
     m_timer->start();
     setPauseFace(scenario_texts::kPause, false);
-    m_view.sourceOpovEnabled.set(false);
+    m_view.alertSourceEnabled.set(false);
     m_view.controllerAddressEnabled.set(false);
     lockTables(true);
     m_journal.runResumed();

@@ -32,8 +32,8 @@ void bindScenarios(SettingsRegistry& r, Scenarios& scenarios, std::function<void
     ScenarioTables& tables = scenarios.tables();
     ScenarioView& view = scenarios.view();
     r.bindNumber(
-        "ScriptSourceOpov", [&view] { return view.sourceOpovIndex.get(); },
-        [&view](int v) { view.sourceOpovIndex.set(loadedSelection(v, static_cast<int>(kSourceOpovItems.size()))); });
+        "ScriptSourceOpov", [&view] { return view.alertSourceIndex.get(); },
+        [&view](int v) { view.alertSourceIndex.set(loadedSelection(v, static_cast<int>(kAlertSourceItems.size()))); });
     r.bindNumber(
         "ScriptSetPriorityScenaryi", [&view] { return view.priorityIndex.get(); },
         [&view](int v) { view.priorityIndex.set(loadedSelection(v, kPriorityItems)); });
@@ -43,7 +43,7 @@ void bindScenarios(SettingsRegistry& r, Scenarios& scenarios, std::function<void
             engine.applyPriority();
     });
     r.bindHook(LoadHook::PagingConsole,
-               [&engine, &view] { engine.applyLoadedSelection(view.sourceOpovIndex.get(), view.priorityIndex.get()); });
+               [&engine, &view] { engine.applyLoadedSelection(view.alertSourceIndex.get(), view.priorityIndex.get()); });
 
     for (AlertSource src : kAlertSources) {
         ScenarioTable& table = tables.table(scenarioSource(src));

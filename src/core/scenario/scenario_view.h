@@ -28,7 +28,7 @@ inline constexpr Rgb kPanelRunning{79, 79, 79};
 } // namespace scenario_colors
 
 // SourceOpov items: "откл", then the paging consoles DK-5230 at bus addresses 1 ... 9.
-inline constexpr std::array<const char*, 10> kSourceOpovItems{
+inline constexpr std::array<const char*, 10> kAlertSourceItems{
     "откл",           "DK-5230 адр. 1", "DK-5230 адр. 2", "DK-5230 адр. 3", "DK-5230 адр. 4",
     "DK-5230 адр. 5", "DK-5230 адр. 6", "DK-5230 адр. 7", "DK-5230 адр. 8", "DK-5230 адр. 9"};
 
@@ -47,9 +47,9 @@ inline constexpr int kTabImageStopped = 4;
 
 struct ScenarioView {
     // SourceOpov: -1 = nothing selected yet (text red), 0 = "откл", 1 ... 9 = console address.
-    Property<int> sourceOpovIndex{-1};
-    Property<Rgb> sourceOpovTextColor{colors::kRed};
-    Property<bool> sourceOpovEnabled{true};
+    Property<int> alertSourceIndex{-1};
+    Property<Rgb> alertSourceTextColor{colors::kRed};
+    Property<bool> alertSourceEnabled{true};
 
     // SetPriorityScenaryi: item index 0 ... 5.
     Property<int> priorityIndex{0};

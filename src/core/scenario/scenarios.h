@@ -53,7 +53,7 @@ public:
     // "Запустить сценарий". False (with the reason) when scenarios are switched off.
     bool startUnattended(std::string& reason)
     {
-        if (m_view.sourceOpovIndex.get() == 0) {
+        if (m_view.alertSourceIndex.get() == 0) {
             reason = "scenarios are switched off (SourceOpov is \"откл\"); no scenario run started";
             return false;
         }

@@ -14,7 +14,7 @@ struct ShellView {
     Property<std::string> caption;
     Property<std::string> timerPrecisionText{std::string("Точность системного таймера =")};
     // Fault caption of the overview: hidden until a device reports a fault.
-    Property<Caption> messageErrorZB{Caption{"Неисправность в системе ZB!", colors::kRed, false}};
+    Property<Caption> blockFaultText{Caption{"Неисправность в системе ZB!", colors::kRed, false}};
     // Shown while the input simulation's contacts replace the real ones.
     Property<Caption> inputSimulationCaption{
         Caption{"Имитация входов: реальные входы не учитываются", colors::kRed, false}};

@@ -57,14 +57,14 @@ void BlockStatus::toggleLegend()
 {
     // The legend follows the flag whether or not the picture can be loaded.
     const bool show = !m_view.legendVisible();
-    m_view.btStatusPicture.set(show ? block_status_text::kPictureUp : block_status_text::kPictureDown);
+    m_view.legendButtonPicture.set(show ? block_status_text::kPictureUp : block_status_text::kPictureDown);
     m_view.legendVisible.set(show);
 }
 
 void BlockStatus::setTransparency(int position)
 {
     position = std::clamp(position, 0, 100);
-    m_view.transparentForm2.set(position);
+    m_view.blockStatusTransparency.set(position);
     m_view.opacity.set(255 - position);
     m_view.transparencyCaption.set(std::string(block_status_text::kTransparencyLabel) + " = " +
                                    std::to_string(position * 100 / 255) + " %");

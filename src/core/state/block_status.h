@@ -40,10 +40,10 @@ struct BlockStatusView {
     std::array<Property<Rgb>, kZoneCount> lines{};
     // The legend and the picture of its button Bt_status.
     Property<bool> legendVisible{false};
-    Property<std::string> btStatusPicture{std::string(block_status_text::kPictureDown)};
+    Property<std::string> legendButtonPicture{std::string(block_status_text::kPictureDown)};
     // Opacity 0 ... 255 of the window, and the settings tab's track bar and its caption.
     Property<int> opacity{255};
-    Property<int> transparentForm2{0};
+    Property<int> blockStatusTransparency{0};
     Property<std::string> transparencyCaption{std::string(block_status_text::kTransparencyLabel)};
 
     BlockStatusView();

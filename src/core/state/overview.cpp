@@ -56,7 +56,7 @@ void Overview::draw()
 
 void Overview::drawPagingConsole()
 {
-    if (m_source.sourceOpovItem() > 0) {
+    if (m_source.alertSourceItem() > 0) {
         if (const auto simulated = m_simulation.pagingConsole())
             m_status.substitute(status_offset::kPagingConsole, *simulated);
         lightRow(m_lamps.dk, 0, m_status.statusBlock()[status_offset::kPagingConsole]);
@@ -119,7 +119,7 @@ void Overview::drawFaultSummary()
     bool fault = false;
     for (int d = 1; d <= kDeviceCount && !fault; ++d)
         fault = m_panels.device(d).color() == panel_colors::kRed;
-    m_fault.messageErrorZB.set(Caption{kFaultCaption, colors::kRed, fault});
+    m_fault.blockFaultText.set(Caption{kFaultCaption, colors::kRed, fault});
     m_fault.tabImage.set(fault ? image_list::kFault : image_list::kNone);
 }
 

@@ -32,7 +32,7 @@ struct ContactLamps {
 
 // Where the fault summary shows: the status strip's caption and the tab's image index.
 struct FaultSummaryView {
-    Property<Caption>& messageErrorZB;
+    Property<Caption>& blockFaultText;
     Property<int>& tabImage;
 };
 

@@ -36,7 +36,7 @@ public:
 class AlertSourceChoice {
 public:
     virtual ~AlertSourceChoice() = default;
-    virtual int sourceOpovItem() const = 0;
+    virtual int alertSourceItem() const = 0;
 };
 
 class NoContactSimulation final : public ContactSimulation {
@@ -60,7 +60,7 @@ private:
 class FixedAlertSource final : public AlertSourceChoice {
 public:
     explicit FixedAlertSource(int item = -1) : m_item(item) {}
-    int sourceOpovItem() const override { return m_item; }
+    int alertSourceItem() const override { return m_item; }
     void set(int item) { m_item = item; }
 
 private:

@@ -33,7 +33,7 @@ void bindSystemState(SettingsRegistry& r, SystemState& state)
     // Stored as the window's opacity: 255 - position.
     BlockStatus& block = state.blockStatus();
     r.bindNumber(
-        "TransparentForm2", [&block] { return 255 - block.view().transparentForm2.get(); },
+        "TransparentForm2", [&block] { return 255 - block.view().blockStatusTransparency.get(); },
         [&state](int opacity) {
             const long long position = 255LL - opacity;
             state.setTransparency(static_cast<int>(std::clamp<long long>(position, 0, 100)));

@@ -66,7 +66,7 @@ private:
 class ScenarioStateFeeds final : public AlertSourceChoice, public ContactSimulation, public DkPassFlag {
 public:
     explicit ScenarioStateFeeds(const Scenarios& scenarios) : m_s(scenarios) {}
-    int sourceOpovItem() const override { return m_s.view().sourceOpovIndex.get(); }
+    int alertSourceItem() const override { return m_s.view().alertSourceIndex.get(); }
     std::optional<std::uint8_t> pagingConsole() const override
     {
         return shown() ? std::optional<std::uint8_t>(m_s.simulation().simulatedDk()) : std::nullopt;

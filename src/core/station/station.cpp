@@ -57,8 +57,8 @@ Station::Station(StationEnvironment env)
       m_messageSelectors(m_scenarios->tables()), m_feeds(*m_scenarios),
       m_state(std::make_unique<SystemState>(
           m_env.scheduler, m_link->image(), m_statusSource, StateInputs{m_feeds, m_feeds, m_modbusInput, m_feeds},
-          StateOutputs{FaultSummaryView{m_shell.messageErrorZB, m_shell.overviewTabImage},
-                       m_link->view().setAddressKC5120Enabled})),
+          StateOutputs{FaultSummaryView{m_shell.blockFaultText, m_shell.overviewTabImage},
+                       m_link->view().controllerAddressChoiceEnabled})),
       m_journalSettings(m_env.journal, m_env.scheduler.timer(StationTimer::ButtonRelease)),
       m_buttonRelease(m_env.scheduler.claim(StationTimer::ButtonRelease, [this] { releaseButtons(); })),
       m_settings(m_env.makeSettingsFile(StationModels{m_journalSettings, *m_state, *m_modbus, *m_scenarios, *m_link,

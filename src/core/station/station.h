@@ -111,15 +111,9 @@ public:
     const ShellView& shell() const { return m_shell; }
     ShellView& shell() { return m_shell; }
 
-    // For the entry point (device changes, link tracing) and for tests; windows get views().
-    ControllerLink& link() { return *m_link; }
-    SystemState& state() { return *m_state; }
-    // The scenario engine's journal port: the journal's vocabulary.
-    ScenarioJournal& scenarioJournal() { return m_scenarioJournal; }
-    JournalSettings& journalSettings() { return m_journalSettings; }
-    const DiagnosticCaptions& diagnosticCaptions() const { return m_housekeeping.captions(); }
-    ModbusLink& modbus() { return *m_modbus; }
-    Scenarios& scenarios() { return *m_scenarios; }
+    // What the link has read and sent (status, acknowledgements, adapters), read only;
+    // windows get views().
+    const ControllerLink& link() const { return *m_link; }
     // The playlist's length reaches the 128 message selectors through this.
     MessageSelectors& messageSelectors() { return m_messageSelectors; }
     // Whether a scenario run goes on, and paused: the player guards its buttons by it.
@@ -132,6 +126,7 @@ public:
     bool startScenariosUnattended(std::string& reason);
 
 private:
+    friend class StationProbe;
     class LinkControlsOfLink;
     class HousekeepingInputs;
 

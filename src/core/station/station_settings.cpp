@@ -37,14 +37,14 @@ StationSettings::StationSettings(StationSettingsEnvironment env, SettingsModels 
           [m] {
               SettingsSnapshot s;
               s.modbusAddress = m.modbus.settings().addressText.get();
-              s.baudRate = m.modbus.settings().setBaudeRate.get();
-              s.pagingConsole = m.scenarios.view().sourceOpovIndex.get();
+              s.baudRate = m.modbus.settings().baudRateItem.get();
+              s.pagingConsole = m.scenarios.view().alertSourceIndex.get();
               s.priority = m.scenarios.view().priorityIndex.get();
-              s.controllerAddress = m.link.view().setAddressKC5120.get();
-              s.transparency = m.state.blockStatus().view().transparentForm2.get();
-              s.pause = m.player.view().setPauseMessage.get();
-              s.delay = m.player.view().setDelayPlay.get();
-              s.retention = m.journal.view().setTimeDeleteLogs.get();
+              s.controllerAddress = m.link.view().controllerAddressItem.get();
+              s.transparency = m.state.blockStatus().view().blockStatusTransparency.get();
+              s.pause = m.player.view().messagePauseSeconds.get();
+              s.delay = m.player.view().playDelaySeconds.get();
+              s.retention = m.journal.view().retentionDaysPosition.get();
               s.hour = m.journal.view().hourText.get();
               s.minute = m.journal.view().minuteText.get();
               return s;
@@ -52,9 +52,9 @@ StationSettings::StationSettings(StationSettingsEnvironment env, SettingsModels 
           // Without a settings file: captions and timers from the controls' own positions,
           // the saved volume, the priority order of the chosen entry.
           [m] {
-              m.player.setPauseMessagePosition(m.player.view().setPauseMessage.get());
-              m.player.setDelayPlayPosition(m.player.view().setDelayPlay.get());
-              m.state.setTransparency(m.state.blockStatus().view().transparentForm2.get());
+              m.player.setMessagePause(m.player.view().messagePauseSeconds.get());
+              m.player.setPlayDelay(m.player.view().playDelaySeconds.get());
+              m.state.setTransparency(m.state.blockStatus().view().blockStatusTransparency.get());
               m.player.rememberVolume();
               m.scenarios.engine().applyPriority();
           },

@@ -106,7 +106,7 @@ BlockStatusWindow::BlockStatusWindow(const BlockStatusView& view, StateControls&
     m_btStatus->setIconSize(QSize(32, 20));
     m_btStatus->setFocusPolicy(Qt::NoFocus);
     connect(m_btStatus, &QPushButton::clicked, this, [this] { m_controls.toggleLegend(); });
-    follow(m_btStatus, view.btStatusPicture, [this](const std::string& path) { showPicture(path); });
+    follow(m_btStatus, view.legendButtonPicture, [this](const std::string& path) { showPicture(path); });
     top->addWidget(m_btStatus, 0, Qt::AlignTop);
     root->addLayout(top);
 

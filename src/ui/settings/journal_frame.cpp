@@ -14,11 +14,11 @@ JournalFrame::JournalFrame(const JournalSettingsView& view, JournalFrameControls
     : SettingsFrame("GroupJournal", QString(), parent), m_controls(controls)
 {
     QSlider* track = addTrackRow(this, {"Label1", QString::fromStdString(view.retentionCaption.get()),
-                                        "SetTimeDeleteLogs", 1, 90, view.setTimeDeleteLogs.get()});
+                                        "SetTimeDeleteLogs", 1, 90, view.retentionDaysPosition.get()});
     auto* caption = findChild<QLabel*>("Label1");
     follow(caption, view.retentionCaption,
            [caption](const std::string& t) { caption->setText(QString::fromStdString(t)); });
-    follow(track, view.setTimeDeleteLogs, [track](int v) { track->setValue(v); });
+    follow(track, view.retentionDaysPosition, [track](int v) { track->setValue(v); });
     connect(track, &QSlider::valueChanged, this, [&controls, track](int v) {
         // The bar gives the keyboard focus away at every move.
         track->clearFocus();

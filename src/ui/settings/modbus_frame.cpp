@@ -21,7 +21,7 @@ ModbusFrame::ModbusFrame(ModbusSettings& settings, QWidget* parent)
         baud->addItem(item);
     // The rows start below the frame's title at every page scale.
     baud->setGeometry(8, 20, 90, 22);
-    follow(baud, settings.setBaudeRate, [baud](int item) {
+    follow(baud, settings.baudRateItem, [baud](int item) {
         const QSignalBlocker quiet(baud);
         baud->setCurrentIndex(item);
     });

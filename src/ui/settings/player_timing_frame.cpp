@@ -31,8 +31,8 @@ PlayerTimingFrame::PlayerTimingFrame(const PlayerView* view, PlayerControls* con
         void (PlayerControls::*change)(int);
     };
     const Row rows[] = {
-        {pause, pauseLabel, view->setPauseMessage, view->pauseCaption, &PlayerControls::setPauseMessagePosition},
-        {delay, delayLabel, view->setDelayPlay, view->delayCaption, &PlayerControls::setDelayPlayPosition},
+        {pause, pauseLabel, view->messagePauseSeconds, view->pauseCaption, &PlayerControls::setMessagePause},
+        {delay, delayLabel, view->playDelaySeconds, view->delayCaption, &PlayerControls::setPlayDelay},
     };
     for (const Row& row : rows) {
         QSlider* track = row.track;

@@ -69,7 +69,7 @@ SettingsTab::SettingsTab(const StationViews& views, QWidget* parent) : QScrollAr
     fileName->setGeometry(4, 620, 1260, 22);
     setTextColor(fileName, QColor(0, 255, 0));
     if (SettingsTabModel* file = views.settingsFile) {
-        follow(fileName, file->nameFileScript,
+        follow(fileName, file->settingsFileNameText,
                [fileName](const std::string& text) { fileName->setText(QString::fromStdString(text)); });
         follow(load, file->loadButtonFace, [load](const Rgb& c) { load->setFace(toQColor(c)); });
         follow(save, file->saveButtonFace, [save](const Rgb& c) { save->setFace(toQColor(c)); });

@@ -51,13 +51,13 @@ SourceFrame::SourceFrame(const LinkView& link, LinkControls& controls, QWidget* 
     makeLabel("LabelPriority", "-- Приоритет управл. сценар.", this)->setGeometry(kCaptionLeft, 58, kCaptionWidth, 22);
 
     if (scenarios && operations) {
-        follow(source, scenarios->sourceOpovIndex, [source](int index) {
+        follow(source, scenarios->alertSourceIndex, [source](int index) {
             if (source->currentIndex() != index)
                 source->setCurrentIndex(index);
         });
-        follow(source, scenarios->sourceOpovTextColor,
+        follow(source, scenarios->alertSourceTextColor,
                [source](const Rgb& c) { setTextColor(source, toQColor(c)); });
-        follow(source, scenarios->sourceOpovEnabled, [source](bool on) { source->setEnabled(on); });
+        follow(source, scenarios->alertSourceEnabled, [source](bool on) { source->setEnabled(on); });
         connect(source, &QComboBox::activated, this, [operations, source](int index) {
             source->clearFocus();
             operations->selectSource(index);
@@ -73,13 +73,13 @@ SourceFrame::SourceFrame(const LinkView& link, LinkControls& controls, QWidget* 
         });
     }
 
-    follow(address, link.setAddressKC5120, [address](int index) {
+    follow(address, link.controllerAddressItem, [address](int index) {
         if (address->currentIndex() != index)
             address->setCurrentIndex(index);
     });
     // A broadcast and a running scenario both lock the address; each one's latest change
     // decides, as the two switch it in turn.
-    follow(address, link.setAddressKC5120Enabled, [address](bool enabled) { address->setEnabled(enabled); });
+    follow(address, link.controllerAddressChoiceEnabled, [address](bool enabled) { address->setEnabled(enabled); });
     if (scenarios)
         follow(address, scenarios->controllerAddressEnabled, [address](bool on) { address->setEnabled(on); });
     connect(address, &QComboBox::activated, this, [&controls, address](int index) {

@@ -15,7 +15,7 @@ TransparencyFrame::TransparencyFrame(const BlockStatusView& view, StateControls&
     auto* label = findChild<QLabel*>("Label641");
     follow(label, view.transparencyCaption,
            [label](const std::string& t) { label->setText(QString::fromStdString(t)); });
-    follow(track, view.transparentForm2, [track](int position) {
+    follow(track, view.blockStatusTransparency, [track](int position) {
         if (track->value() != position)
             track->setValue(position);
     });
