@@ -13,6 +13,7 @@
 #include "core/timing/scheduler.h"
 #include "core/timing/timer_table.h"
 #include "support/fake_adapter_driver.h"
+#include "support/link_rig.h"
 #include "support/station_fakes.h"
 
 namespace darvent {
@@ -33,7 +34,7 @@ struct ModbusStationRig {
             scheduler, driver, ports, dialogs, [](int) {}, [] {});
         line = std::make_unique<AdapterModbusLine>(link->adapters());
         mb = std::make_unique<ModbusLink>(scheduler, *line);
-        receivePoll = scheduler.claim(StationTimer::ReceivePoll, [this] { link->receivePoll(); });
+        receivePoll = claimReceivePoll(scheduler, *link);
     }
 
     // Creation and first activation of the main window.

@@ -16,6 +16,12 @@
 
 namespace darvent {
 
+// The receive poll as the station runs it, for rigs that hold the link without a station.
+inline TimerHandle claimReceivePoll(Scheduler& scheduler, ControllerLink& link)
+{
+    return scheduler.claim(StationTimer::ReceivePoll, [&link] { link.receivePoll(); });
+}
+
 struct LinkRig {
     ManualScheduler scheduler;
     FakeAdapterDriver driver;
@@ -39,7 +45,7 @@ struct LinkRig {
                 ++quitRequests;
                 boxesBeforeQuit = dialogs.shown.size();
             });
-        receivePoll = scheduler.claim(StationTimer::ReceivePoll, [this] { link->receivePoll(); });
+        receivePoll = claimReceivePoll(scheduler, *link);
         buttonRelease = scheduler.claim(StationTimer::ButtonRelease, [this] {
             buttonRelease->stop();
             link->restoreButtonColour();
