@@ -71,7 +71,8 @@ int main(int argc, char** argv)
         latencies.push_back(wireAt - frameAt);
         contactClosed = false;
         model.setDkContact(1, 1, false);
-        for (int ms = 0; ms < 30000 && (broadcast != 0 || StationProbe{station}.scenarioEngine().dkPassInProgress()); ms += 10)
+        for (int ms = 0; ms < 30000 && (broadcast != 0 || StationProbe{station}.scenarioEngine().dkPassInProgress());
+             ms += 10)
             scheduler.advance(10);
     }
     std::sort(latencies.begin(), latencies.end());

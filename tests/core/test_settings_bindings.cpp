@@ -276,9 +276,7 @@ TEST(SettingsBindings, LoadCasesReachTheModels)
              EXPECT_EQ(s.scheduler.timer(StationTimer::MessagePause).interval(), 10000);
          }},
         {"message beyond the playlist", "ScriptN_Message", "ScriptN_Message1_1", "7",
-         [](BoundModels& s) {
-             EXPECT_EQ(s.scenarios.tables().table(Source::DK).group(1).step(1).message.get(), -1);
-         }},
+         [](BoundModels& s) { EXPECT_EQ(s.scenarios.tables().table(Source::DK).group(1).step(1).message.get(), -1); }},
     };
     for (const auto& c : cases) {
         auto doc = IniDocument::parse(saved);

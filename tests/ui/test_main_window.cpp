@@ -161,7 +161,8 @@ private slots:
         // Core state reaches the window.
         StationProbe{*rig.station}.linkView().receiveLamp.set(colors::kRed);
         QCOMPARE(rxd->color(), QColor(255, 0, 0));
-        StationProbe{*rig.station}.linkView().silenceText.set(Caption{"Отсутствует обмен с системой ZB!", colors::kWhite, true});
+        StationProbe{*rig.station}.linkView().silenceText.set(
+            Caption{"Отсутствует обмен с системой ZB!", colors::kWhite, true});
         QCOMPARE(rig.window->findChild<QLabel*>("Label590")->text(), QString("Отсутствует обмен с системой ZB!"));
     }
 

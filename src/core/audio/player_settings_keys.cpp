@@ -17,8 +17,7 @@ void bindPlayer(SettingsRegistry& r, MessagePlayer& player)
         "SetPauseMessage", [&view] { return view.messagePauseSeconds.get(); },
         [&player](int v) { player.setMessagePause(v); });
     r.bindNumber(
-        "SetDelayPlay", [&view] { return view.playDelaySeconds.get(); },
-        [&player](int v) { player.setPlayDelay(v); });
+        "SetDelayPlay", [&view] { return view.playDelaySeconds.get(); }, [&player](int v) { player.setPlayDelay(v); });
     r.bindPlaylist(PlaylistBinding{
         [&player] { return player.playlistPaths(); },
         [&player] { player.clearPlaylist(); },

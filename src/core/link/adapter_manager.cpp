@@ -42,7 +42,8 @@ std::optional<std::uint16_t> modbusDivisorForItem(int itemIndex)
 AdapterManager::AdapterManager(Scheduler& scheduler, AdapterLines& lines, SerialPorts& ports, Dialogs& dialogs,
                                LinkView& view, Pause pause, std::function<void()> requestQuit)
     : m_scheduler(scheduler), m_lines(lines), m_ports(ports), m_dialogs(dialogs), m_view(view),
-      m_pause(std::move(pause)), m_requestQuit(std::move(requestQuit)), m_reconnectTimer(scheduler.claim(StationTimer::Reconnect, [this] { reconnectStep(); }))
+      m_pause(std::move(pause)), m_requestQuit(std::move(requestQuit)),
+      m_reconnectTimer(scheduler.claim(StationTimer::Reconnect, [this] { reconnectStep(); }))
 {}
 
 void AdapterManager::report(LineOperation operation, LineError error)

@@ -26,7 +26,8 @@ constexpr std::uint8_t kModbusUnused = 85;
 ExchangeCycle::ExchangeCycle(Scheduler& scheduler, AdapterManager& adapters, CommandSender& sender,
                              FrameReceiver& receiver, CommandImage& image, LinkView& view)
     : m_adapters(adapters), m_sender(sender), m_receiver(receiver), m_image(image), m_view(view),
-      m_commandSentLampOff(scheduler.timer(StationTimer::CommandSentLampOff)), m_repeatLampOff(scheduler.timer(StationTimer::RepeatLampOff)),
+      m_commandSentLampOff(scheduler.timer(StationTimer::CommandSentLampOff)),
+      m_repeatLampOff(scheduler.timer(StationTimer::RepeatLampOff)),
       m_resetTimer(scheduler.timer(StationTimer::ControlReset)),
       m_buttonTimer(scheduler.timer(StationTimer::ButtonRelease))
 {}

@@ -61,10 +61,10 @@ private:
     FrameReceiver& m_receiver;
     CommandImage& m_image;
     LinkView& m_view;
-    Timer& m_commandSentLampOff;  // Timer1
-    Timer& m_repeatLampOff;  // Timer4
-    Timer& m_resetTimer;  // Timer_ResetSistemZB
-    Timer& m_buttonTimer; // Timer_clear_color_bt
+    Timer& m_commandSentLampOff; // Timer1
+    Timer& m_repeatLampOff;      // Timer4
+    Timer& m_resetTimer;         // Timer_ResetSistemZB
+    Timer& m_buttonTimer;        // Timer_clear_color_bt
     int m_resetStep = 0;
     bool m_guard91 = false;
 };

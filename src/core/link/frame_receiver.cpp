@@ -11,13 +11,14 @@
 
 namespace darvent {
 
-FrameReceiver::FrameReceiver(Scheduler& scheduler, AdapterManager& adapters, CommandSender& sender,
-                             CommandImage& image, LinkView& view)
+FrameReceiver::FrameReceiver(Scheduler& scheduler, AdapterManager& adapters, CommandSender& sender, CommandImage& image,
+                             LinkView& view)
     : m_adapters(adapters), m_sender(sender), m_image(image), m_view(view),
       m_silenceTimer(scheduler.timer(StationTimer::SilenceCheck)),
-      m_rxdTimer(scheduler.timer(StationTimer::RxdLampOff)), m_statusAcceptedLampOff(scheduler.timer(StationTimer::StatusAcceptedLampOff)),
-      m_acknowledgedLampOff(scheduler.timer(StationTimer::AcknowledgedLampOff)), m_repeatLampOff(scheduler.timer(StationTimer::RepeatLampOff)),
-      m_readArea(kReadArea)
+      m_rxdTimer(scheduler.timer(StationTimer::RxdLampOff)),
+      m_statusAcceptedLampOff(scheduler.timer(StationTimer::StatusAcceptedLampOff)),
+      m_acknowledgedLampOff(scheduler.timer(StationTimer::AcknowledgedLampOff)),
+      m_repeatLampOff(scheduler.timer(StationTimer::RepeatLampOff)), m_readArea(kReadArea)
 {
     m_buffer.reserve(kReadArea + kStatusFrameSize);
 }

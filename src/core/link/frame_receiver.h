@@ -78,8 +78,8 @@ private:
     Timer& m_silenceTimer;
     Timer& m_rxdTimer;
     Timer& m_statusAcceptedLampOff; // Timer2
-    Timer& m_acknowledgedLampOff; // Timer3
-    Timer& m_repeatLampOff; // Timer4
+    Timer& m_acknowledgedLampOff;   // Timer3
+    Timer& m_repeatLampOff;         // Timer4
 
     std::vector<std::uint8_t> m_readArea;
     // Stream bytes not yet decided on: m_buffer[m_start ...]; when any are kept, the first

@@ -25,7 +25,8 @@ void bindCommandImage(SettingsRegistry& r, CommandImage& image, LinkView& link)
     r.bindHook(LoadHook::ControllerAddress, [&image, &link] {
         const int entry = image.value(image_index::kControllerAddress);
         if (entry == 0)
-            image.write(image_index::kControllerAddress, static_cast<std::uint8_t>(link.controllerAddressItem.get() + 1));
+            image.write(image_index::kControllerAddress,
+                        static_cast<std::uint8_t>(link.controllerAddressItem.get() + 1));
         else
             link.controllerAddressItem.set(loadedSelection(entry - 1, kAddressItems));
     });

@@ -42,8 +42,9 @@ void bindScenarios(SettingsRegistry& r, Scenarios& scenarios, std::function<void
         if (view.priorityIndex.get() >= 0)
             engine.applyPriority();
     });
-    r.bindHook(LoadHook::PagingConsole,
-               [&engine, &view] { engine.applyLoadedSelection(view.alertSourceIndex.get(), view.priorityIndex.get()); });
+    r.bindHook(LoadHook::PagingConsole, [&engine, &view] {
+        engine.applyLoadedSelection(view.alertSourceIndex.get(), view.priorityIndex.get());
+    });
 
     for (AlertSource src : kAlertSources) {
         ScenarioTable& table = tables.table(scenarioSource(src));

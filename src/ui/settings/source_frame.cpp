@@ -55,8 +55,7 @@ SourceFrame::SourceFrame(const LinkView& link, LinkControls& controls, QWidget* 
             if (source->currentIndex() != index)
                 source->setCurrentIndex(index);
         });
-        follow(source, scenarios->alertSourceTextColor,
-               [source](const Rgb& c) { setTextColor(source, toQColor(c)); });
+        follow(source, scenarios->alertSourceTextColor, [source](const Rgb& c) { setTextColor(source, toQColor(c)); });
         follow(source, scenarios->alertSourceEnabled, [source](bool on) { source->setEnabled(on); });
         connect(source, &QComboBox::activated, this, [operations, source](int index) {
             source->clearFocus();
