@@ -36,6 +36,7 @@ int main(int argc, char** argv)
     group.step(1).alertGroups[0].set(true);
     scenarios.operations.selectSource(1);
     scenarios.operations.startStopPressed();
+    const ScenarioEngine& engine = StationProbe{station}.scenarioEngine();
 
     bool contactClosed = false;
     std::int64_t frameAt = -1;
@@ -71,8 +72,7 @@ int main(int argc, char** argv)
         latencies.push_back(wireAt - frameAt);
         contactClosed = false;
         model.setDkContact(1, 1, false);
-        for (int ms = 0; ms < 30000 && (broadcast != 0 || StationProbe{station}.scenarioEngine().dkPassInProgress());
-             ms += 10)
+        for (int ms = 0; ms < 30000 && (broadcast != 0 || engine.dkPassInProgress()); ms += 10)
             scheduler.advance(10);
     }
     std::sort(latencies.begin(), latencies.end());

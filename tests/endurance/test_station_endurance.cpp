@@ -353,6 +353,8 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
     ManualScheduler& scheduler = rig.scheduler;
     Station& station = rig.station;
     const ScenarioEngine& engine = StationProbe{station}.scenarioEngine();
+    // The operator's buttons of the run: "Запустить сценарий", pause, the paging console.
+    ScenarioOperations& run = station.views().scenarios.operations;
 
     // Silence reports of the controller line: each is the one reason fresh status may wait
     // to be drawn when a frame arrives.
@@ -398,7 +400,7 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
     journalFrame.setMinuteText(minuteText);
     journalFrame.enterPressed();
     journalFrame.enterReleased();
-    station.views().scenarios.operations.selectSource(1);
+    run.selectSource(1);
 
     std::vector<ExpectedLine> expected;
     // The timetable of the day.
@@ -450,7 +452,7 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
     };
 
     actions.emplace(5 * kSecond, [&] {
-        station.views().scenarios.operations.startStopPressed();
+        run.startStopPressed();
         runLine(kRunStarted);
     });
     for (int k = 0; k < cycles; ++k) {
@@ -499,11 +501,11 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
         }
         if (k % 36 == 20) {
             actions.emplace(t + 540 * kSecond, [&] {
-                station.views().scenarios.operations.pausePressed();
+                run.pausePressed();
                 runLine(kRunPaused);
             });
             actions.emplace(t + 550 * kSecond, [&] {
-                station.views().scenarios.operations.pausePressed();
+                run.pausePressed();
                 runLine(kRunResumed);
             });
         }
@@ -641,7 +643,7 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
     EXPECT_EQ(savesDone, hours);
 
     // The run ends; the station ends in order.
-    station.views().scenarios.operations.startStopPressed();
+    run.startStopPressed();
     runLine(kRunStopped);
     station.endInOrder();
 
