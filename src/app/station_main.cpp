@@ -17,6 +17,7 @@
 #include "app/station_run.h"
 #include "core/common/build_info.h"
 #include "core/shell/help_locator.h"
+#include "core/journal/journal_reader.h"
 #include "core/station/station_assembly.h"
 #include "platform/clock/system_clock.h"
 #include "platform/locale/locale_formats.h"
@@ -219,6 +220,7 @@ int main(int argc, char** argv)
     SdlAudioBackend audio(postThroughQt(&scheduler));
     QtMessageFileDialog messageFiles;
     auto journalFiles = makePosixJournalFileSystem();
+    const auto journalReader = makePosixJournalReader(); // the archive window's, read-only
     bool quitRequested = false;
     StationAssembly assembly(StationBackends{
         scheduler, clock, dialogs, keys, *adapters.driver, *adapters.ports, help, audio, messageFiles, *journalFiles,
@@ -231,7 +233,7 @@ int main(int argc, char** argv)
             quitRequested = true;
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         },
-        dir.toStdString(), build_info::kVersion, localeDecimalSeparator()});
+        dir.toStdString(), build_info::kVersion, localeDecimalSeparator(), nullptr, journalReader.get()});
     Station& station = assembly.station();
     adapters.devicesChanged = [&station] { station.devicesChanged(); };
     if (adapters.model)

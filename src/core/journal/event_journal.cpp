@@ -19,12 +19,15 @@ std::int64_t wallSecond(const LocalDateTime& t)
 std::string journalFileName(const RegionalFormats& formats, const LocalDateTime& t)
 {
     std::string name = "журнал от " + formats.date(t) + " создан в " + formats.time(t);
-    for (char& c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == ':' || c == '.' || c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F)
-            c = '-';
-    }
+    for (char& c : name)
+        c = journalNameCharacter(c);
     return name + ".log";
+}
+
+char journalNameCharacter(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return c == ':' || c == '.' || c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F ? '-' : c;
 }
 
 std::string journalLine(const RegionalFormats& formats, const LocalDateTime& t, std::string_view message)

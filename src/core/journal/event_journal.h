@@ -27,6 +27,9 @@ inline constexpr const char* kWriteFailed = "Ошибка ввода/вывод�
 // "журнал от <date> создан в <time>.log"; every character that could end, break or leave
 // the name (":" "." "/" "\" and control characters) becomes "-".
 std::string journalFileName(const RegionalFormats& formats, const LocalDateTime& t);
+// A character of a date or time as it stands in a file name: the separators a file name
+// cannot hold, and control characters, become '-'.
+char journalNameCharacter(char c);
 // "[<date>/<time>] [<message>]"; line breaks inside the message become blanks.
 std::string journalLine(const RegionalFormats& formats, const LocalDateTime& t, std::string_view message);
 

@@ -1,4 +1,5 @@
-// The journal's file system on POSIX: open/write/unlink and lstat on a folder listing.
+// The journal's file system on POSIX: open/write/unlink and lstat on a folder listing; the
+// archive's read-only view of the same folder.
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/journal/journal_file_system.h"
+#include "core/journal/journal_reader.h"
 
 namespace darvent {
 
@@ -133,7 +135,61 @@ public:
     }
 };
 
+class PosixJournalReader final : public JournalReader {
+public:
+    std::vector<JournalReaderEntry> list(const std::string& folder, std::string_view suffix) const override
+    {
+        std::vector<JournalReaderEntry> entries;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (!endsWithNoCase(name, suffix))
+                continue;
+            struct stat info {};
+            const std::string path = it->path().string();
+            if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+                continue;
+            entries.push_back({name, localTime(info.st_mtim.tv_sec, info.st_mtim.tv_nsec),
+                               static_cast<std::uint64_t>(info.st_size)});
+        }
+        return entries;
+    }
+
+    bool read(const std::string& path, std::string& bytes, std::string& error) const override
+    {
+        // Read-only and non-blocking on open, so a FIFO planted in the folder cannot hang
+        // the window.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        bytes.clear();
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+            bytes.reserve(static_cast<std::size_t>(info.st_size));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                error = std::strerror(errno);
+                ::close(fd);
+                return false;
+            }
+            if (got == 0)
+                break;
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(fd);
+        return true;
+    }
+};
+
 } // namespace
+
+std::unique_ptr<JournalReader> makePosixJournalReader() { return std::make_unique<PosixJournalReader>(); }
 
 std::unique_ptr<JournalFileSystem> makePosixJournalFileSystem() { return std::make_unique<PosixJournalFileSystem>(); }
 

@@ -47,6 +47,8 @@ StationAssembly::StationAssembly(StationBackends backends)
     m_journal.setRegionalFormats(m_backends.formats);
     m_player.setRunFlagsSource([this] { return m_station.runFlags(); });
     m_player.setMessageSelectors(&m_station.messageSelectors());
+    if (m_backends.journalReader)
+        m_archiveSource.emplace(JournalArchiveSource{*m_backends.journalReader, m_journal.folder(), m_backends.formats});
 }
 
 SettingsFile& StationAssembly::makeSettingsFile(const StationModels& models)
@@ -65,6 +67,8 @@ StationViews StationAssembly::views()
     StationViews views = m_station.views();
     views.settingsFile = &m_settings->tab();
     views.settingsProgress = &m_settings->progress();
+    if (m_archiveSource)
+        views.journalArchive = &*m_archiveSource;
     return views;
 }
 

@@ -6,12 +6,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/audio/message_player.h"
 #include "core/common/regional_formats.h"
 #include "core/station/station_settings.h"
 #include "core/journal/event_journal.h"
+#include "core/journal/journal_archive.h"
 #include "core/station/station.h"
 
 namespace darvent {
@@ -44,6 +46,8 @@ struct StationBackends {
     std::string decimalSeparator;
     // Config.ini on disk unless a test gives its own storage.
     IniStorage* settingsStorage = nullptr;
+    // The journal folder read for the archive window; without it the window is not offered.
+    const JournalReader* journalReader = nullptr;
 };
 
 class StationAssembly {
@@ -71,6 +75,7 @@ private:
     EventJournal m_journal;
     std::unique_ptr<StationSettings> m_settings; // made by the station from its models
     Station m_station;
+    std::optional<JournalArchiveSource> m_archiveSource;
 
     SettingsFile& makeSettingsFile(const StationModels& models);
 };

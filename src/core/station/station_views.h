@@ -7,6 +7,7 @@
 #include "core/config/settings_job.h"
 #include "core/config/settings_tab_model.h"
 #include "core/station/housekeeping_tick.h"
+#include "core/journal/journal_archive.h"
 #include "core/journal/journal_settings.h"
 #include "core/journal/journal_view.h"
 #include "core/link/link_view.h"
@@ -78,6 +79,8 @@ struct StationViews {
     // changed indicator) and the load progress of the status strip; made after the station.
     SettingsTabModel* settingsFile = nullptr;
     const SettingsProgress* settingsProgress = nullptr;
+    // The journal folder for the archive window "Архив журналов" (when the program reads one).
+    const JournalArchiveSource* journalArchive = nullptr;
 };
 
 } // namespace darvent

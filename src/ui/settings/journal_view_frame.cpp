@@ -7,15 +7,21 @@
 #include <QTextEdit>
 
 #include "core/journal/journal_view.h"
+#include "ui/settings/journal_archive_window.h"
 #include "ui/subscriptions.h"
 #include "ui/widgets.h"
 
 namespace darvent {
 
-JournalViewFrame::JournalViewFrame(const JournalView& view, QWidget* parent)
-    : SettingsFrame("GroupJournalView", QString(), parent), m_view(view)
+JournalViewFrame::JournalViewFrame(const JournalView& view, QWidget* parent, const JournalArchiveSource* archive)
+    : SettingsFrame("GroupJournalView", QString(), parent), m_view(view), m_archiveSource(archive)
 {
     makeLabel("Label928", "Журнал событий", this)->setGeometry(10, 6, 300, 18);
+    if (archive) {
+        auto* open = new PanelButton("ButtonJournalArchive", archive_texts::kWindowTitle, this);
+        open->setGeometry(kJournalViewWidth - 8 - 160, 3, 160, 23);
+        connect(open, &PanelButton::released, this, [this] { openArchive(); });
+    }
     m_edit = new QTextEdit(this);
     m_edit->setObjectName("RichEdit1");
     m_edit->setReadOnly(true);
@@ -38,6 +44,22 @@ JournalViewFrame::JournalViewFrame(const JournalView& view, QWidget* parent)
     sync();
     keepWhileAlive(m_edit, view.added.subscribe([this](std::uint64_t) { sync(); }));
     keepWhileAlive(m_edit, view.removed.subscribe([this](std::uint64_t) { sync(); }));
+}
+
+JournalArchiveWindow* JournalViewFrame::openArchive()
+{
+    if (!m_archiveSource)
+        return nullptr;
+    if (!m_archive) {
+        // A window of its own that ends with this frame.
+        m_archive = new JournalArchiveWindow(*m_archiveSource, this);
+    } else {
+        m_archive->refresh();
+    }
+    m_archive->show();
+    m_archive->raise();
+    m_archive->activateWindow();
+    return m_archive;
 }
 
 void JournalViewFrame::sync()

@@ -60,7 +60,7 @@ SettingsTab::SettingsTab(const StationViews& views, QWidget* parent) : QScrollAr
          [&](QWidget* p) { return new JournalFrame(views.journalFrame, views.journalControls, p); }},
         {QRect(4, 587, column, 26), [&](QWidget* p) { return new PrecisionFrame(views.shell, p); }},
         {QRect(SettingsFrame::kJournalViewLeft, 40, SettingsFrame::kJournalViewWidth, 573),
-         [&](QWidget* p) { return new JournalViewFrame(views.journalView, p); }},
+         [&](QWidget* p) { return new JournalViewFrame(views.journalView, p, views.journalArchive); }},
     };
     for (const auto& frame : frames)
         frame.make(page)->setGeometry(frame.geometry);

@@ -1,0 +1,139 @@
+// The journal archive on a year of daily journals, 100 000 lines in all, on disk: listing
+// the folder (what opening the window waits for), the first filter across every file (each
+// file read and decoded), a filter on files already read, and a week's range.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/common/calendar.h"
+#include "core/common/cp1251.h"
+#include "core/journal/event_journal.h"
+#include "core/journal/journal_archive.h"
+
+namespace {
+
+using namespace darvent;
+namespace fs = std::filesystem;
+
+constexpr int kDays = 365;
+constexpr int kLines = 100'000;
+
+// A year of journals, made once for all benchmarks and removed at exit.
+struct YearFolder {
+    YearFolder()
+    {
+        char pattern[] = "/tmp/archive-bench-XXXXXX";
+        station = mkdtemp(pattern);
+        folder = station / "Logs Recording";
+        fs::create_directory(folder);
+        const RegionalFormats f = RegionalFormats::russian();
+        const std::int64_t first = calendar::wallMilliseconds(LocalDateTime{2026, 1, 1, 8, 0, 0, 0});
+        const char* const messages[] = {"Запуск выполнения сценария группы", "Источник:KC5120-05/контакт 12",
+                                        "Источник:ModBus/реле 3", "Воспроизведение: Пожарная тревога.mp3",
+                                        "Останов выполнения сценария группы"};
+        int written = 0;
+        for (int day = 0; day < kDays; ++day) {
+            const std::int64_t opened = first + day * calendar::kDayMs;
+            std::ofstream out(folder / journalFileName(f, calendar::fromWallMilliseconds(opened)), std::ios::binary);
+            const int lines = (kLines - written) / (kDays - day);
+            for (int n = 0; n < lines; ++n) {
+                const LocalDateTime t = calendar::fromWallMilliseconds(opened + n * 300'000LL);
+                out << cp1251::fromUtf8(journalLine(f, t, messages[(day + n) % 5])) << "\r\n";
+            }
+            written += lines;
+        }
+    }
+    ~YearFolder() { fs::remove_all(station); }
+
+    fs::path station;
+    fs::path folder;
+};
+
+const YearFolder& year()
+{
+    static const YearFolder folder;
+    return folder;
+}
+
+std::unique_ptr<JournalReader>& reader()
+{
+    static std::unique_ptr<JournalReader> r = makePosixJournalReader();
+    return r;
+}
+
+JournalArchiveSource source() { return {*reader(), year().folder.string(), RegionalFormats::russian()}; }
+
+void BM_ArchiveListOpens(benchmark::State& state)
+{
+    for (auto _ : state) {
+        JournalArchive archive(source());
+        archive.refresh();
+        benchmark::DoNotOptimize(archive.files().size());
+    }
+    JournalArchive archive(source());
+    archive.refresh();
+    state.counters["files"] = static_cast<double>(archive.files().size());
+}
+BENCHMARK(BM_ArchiveListOpens)->Unit(benchmark::kMillisecond);
+
+void BM_ArchiveFirstFilterAcrossTheYear(benchmark::State& state)
+{
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        JournalArchive archive(source());
+        archive.refresh();
+        const ArchiveResult r = archive.query(ArchiveQuery{"ПОЖАРНАЯ", std::nullopt, std::nullopt, true, -1});
+        lines = r.lines.size();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["matched"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_ArchiveFirstFilterAcrossTheYear)->Unit(benchmark::kMillisecond);
+
+void BM_ArchiveEveryLineOfTheYear(benchmark::State& state)
+{
+    JournalArchive archive(source());
+    archive.refresh();
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        const ArchiveResult r = archive.query(ArchiveQuery{"", std::nullopt, std::nullopt, true, -1});
+        lines = r.lines.size();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_ArchiveEveryLineOfTheYear)->Unit(benchmark::kMillisecond);
+
+void BM_ArchiveNextFilter(benchmark::State& state)
+{
+    JournalArchive archive(source());
+    archive.refresh();
+    archive.query(ArchiveQuery{"", std::nullopt, std::nullopt, true, -1});
+    const char* const words[] = {"реле", "контакт 12", "Останов", "нет такого текста"};
+    std::size_t n = 0;
+    for (auto _ : state) {
+        const ArchiveResult r = archive.query(ArchiveQuery{words[n++ % 4], std::nullopt, std::nullopt, true, -1});
+        benchmark::DoNotOptimize(r.lines.size());
+    }
+}
+BENCHMARK(BM_ArchiveNextFilter)->Unit(benchmark::kMillisecond);
+
+void BM_ArchiveWeekRange(benchmark::State& state)
+{
+    JournalArchive archive(source());
+    archive.refresh();
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        const ArchiveResult r = archive.query(ArchiveQuery{"", LocalDateTime{2026, 6, 1, 0, 0, 0, 0},
+                                                           LocalDateTime{2026, 6, 7, 23, 59, 59, 0}, true, -1});
+        lines = r.lines.size();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_ArchiveWeekRange)->Unit(benchmark::kMillisecond);
+
+} // namespace
