@@ -86,7 +86,23 @@ MixerVersion SdlAudioBackend::builtVersion()
     return MixerVersion{v.major, v.minor, v.patch};
 }
 
-AudioInitResult SdlAudioBackend::init()
+std::vector<std::string> SdlAudioBackend::outputDevices()
+{
+    // SDL lists devices only while its audio subsystem runs; the subsystem counts its users,
+    // so an open output stays open and a closed one is started for the listing alone.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return {};
+    std::vector<std::string> names;
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i)
+        if (const char* name = SDL_GetAudioDeviceName(i, 0); name && *name)
+            names.emplace_back(name);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return names;
+}
+
+AudioInitResult SdlAudioBackend::init(const std::string& device)
 {
     if (m_open)
         return AudioInitResult::Ok;
@@ -99,7 +115,8 @@ AudioInitResult SdlAudioBackend::init()
         return AudioInitResult::InitFailed;
     // Messages are mp3 files: a mixer without an mp3 decoder cannot serve the station.
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0 ||
-        Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, kChunkFrames, nullptr, 0) != 0) {
+        Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, kChunkFrames,
+                            device.empty() ? nullptr : device.c_str(), 0) != 0) {
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return AudioInitResult::InitFailed;
