@@ -296,8 +296,8 @@ namespace {
 int journalLinesWith(const StartupRig& rig, const std::string& text)
 {
     const auto& lines = rig.journal.view().lines();
-    return static_cast<int>(
-        std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
 }
 
 constexpr const char* kAmplifier = "USB Audio Amplifier Input";
@@ -310,7 +310,8 @@ TEST(StationStartup, SoundOutputOpensTheStoredDeviceOrFallsBackToTheDefaultOnce)
 {
     const std::string missingNote =
         "Звуковой выход «USB Audio Amplifier Input» не найден, звук идёт на системный выход по умолчанию.";
-    const std::string missingLine = "Звуковой выход «USB Audio Amplifier Input» не найден, используется системный по умолчанию";
+    const std::string missingLine =
+        "Звуковой выход «USB Audio Amplifier Input» не найден, используется системный по умолчанию";
     const struct {
         const char* name;
         std::optional<std::string> stored; // none: no [SoundOutput] section at all
@@ -321,17 +322,47 @@ TEST(StationStartup, SoundOutputOpensTheStoredDeviceOrFallsBackToTheDefaultOnce)
         std::vector<std::string> entries;
         int selection;
     } cases[] = {
-        {"old file", std::nullopt, {kMonitor, kAmplifier}, {}, {""}, "",
-         {"Системный по умолчанию", kMonitor, kAmplifier}, 0},
+        {"old file",
+         std::nullopt,
+         {kMonitor, kAmplifier},
+         {},
+         {""},
+         "",
+         {"Системный по умолчанию", kMonitor, kAmplifier},
+         0},
         {"empty device", std::string(), {kMonitor}, {}, {""}, "", {"Системный по умолчанию", kMonitor}, 0},
-        {"present", std::string(kAmplifier), {kMonitor, kAmplifier}, {}, {kAmplifier}, "",
-         {"Системный по умолчанию", kMonitor, kAmplifier}, 2},
-        {"not listed", std::string(kAmplifier), {kMonitor}, {}, {""}, missingNote,
-         {"Системный по умолчанию", kMonitor, "USB Audio Amplifier Input (не найден)"}, 2},
-        {"no devices at all", std::string(kAmplifier), {}, {}, {""}, missingNote,
-         {"Системный по умолчанию", "USB Audio Amplifier Input (не найден)"}, 1},
-        {"listed, refuses to open", std::string(kAmplifier), {kAmplifier}, {kAmplifier}, {kAmplifier, ""},
-         missingNote, {"Системный по умолчанию", kAmplifier}, 1},
+        {"present",
+         std::string(kAmplifier),
+         {kMonitor, kAmplifier},
+         {},
+         {kAmplifier},
+         "",
+         {"Системный по умолчанию", kMonitor, kAmplifier},
+         2},
+        {"not listed",
+         std::string(kAmplifier),
+         {kMonitor},
+         {},
+         {""},
+         missingNote,
+         {"Системный по умолчанию", kMonitor, "USB Audio Amplifier Input (не найден)"},
+         2},
+        {"no devices at all",
+         std::string(kAmplifier),
+         {},
+         {},
+         {""},
+         missingNote,
+         {"Системный по умолчанию", "USB Audio Amplifier Input (не найден)"},
+         1},
+        {"listed, refuses to open",
+         std::string(kAmplifier),
+         {kAmplifier},
+         {kAmplifier},
+         {kAmplifier, ""},
+         missingNote,
+         {"Системный по умолчанию", kAmplifier},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -251,6 +251,9 @@ TEST_F(SdlBackendTest, OutputThatCannotOpenFailsInitialisation)
 
 TEST_F(SdlBackendTest, ListedOutputsOpenByNameAndAnUnknownNameFails)
 {
+    // The dummy driver, as the station's tests run it: the disk driver would take a name for
+    // the file to write.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     SdlAudioBackend audio([](std::function<void()>) {});
     // Listed before any output is open, and again while one is.
     const std::vector<std::string> devices = audio.outputDevices();
@@ -270,6 +273,7 @@ TEST_F(SdlBackendTest, ListedOutputsOpenByNameAndAnUnknownNameFails)
     ASSERT_EQ(audio.init("no such output"), AudioInitResult::InitFailed);
     ASSERT_EQ(audio.init({}), AudioInitResult::Ok);
     audio.release();
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
 }
 
 // SDL's event subsystem, which audio brings along, would take SIGTERM and SIGINT for itself

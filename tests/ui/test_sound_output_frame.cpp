@@ -56,8 +56,8 @@ private slots:
         QCOMPARE(frame.findChild<QLabel*>("LabelSoundOutput")->text(), QString("Звуковой выход"));
         auto* list = frame.findChild<QComboBox*>("ComboBoxSoundOutput");
         QVERIFY(list);
-        QCOMPARE(entries(list), (QStringList{"Системный по умолчанию", "HDMI 0 Monitor", "USB Amplifier",
-                                             "Line Out 2 (не найден)"}));
+        QCOMPARE(entries(list),
+                 (QStringList{"Системный по умолчанию", "HDMI 0 Monitor", "USB Amplifier", "Line Out 2 (не найден)"}));
         QCOMPARE(list->currentIndex(), 3);
 
         // The operator picks the amplifier: it opens, the missing entry goes.

@@ -19,8 +19,8 @@ std::string delayPlayCaption(int seconds)
 
 MessagePlayer::MessagePlayer(PlayerEnvironment env) : m_env(std::move(env)), m_output(m_env.audio)
 {
-    m_output.setPlayerSide(SoundOutput::PlayerSide{[this] { return m_state == PlayerState::Stopped; },
-                                                   [this] { dropStream(); }});
+    m_output.setPlayerSide(
+        SoundOutput::PlayerSide{[this] { return m_state == PlayerState::Stopped; }, [this] { dropStream(); }});
     if (!m_env.fileExists) {
         m_env.fileExists = [](const std::string& path) {
             std::error_code error;

@@ -108,6 +108,13 @@ AudioInitResult SdlAudioBackend::init(const std::string& device)
         return AudioInitResult::Ok;
     if (!versionAccepted(linkedVersion(), builtVersion()))
         return AudioInitResult::WrongVersion;
+    // Only a name SDL lists is opened: some drivers take any name (the disk driver as the
+    // file to write, a sound server as a sink it may quietly replace by its default).
+    if (!device.empty()) {
+        const std::vector<std::string> listed = outputDevices();
+        if (std::find(listed.begin(), listed.end(), device) == listed.end())
+            return AudioInitResult::InitFailed;
+    }
     // The audio subsystem brings SDL's event subsystem along, which would otherwise take
     // SIGINT and SIGTERM for itself: the station must still end on them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

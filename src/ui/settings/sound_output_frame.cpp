@@ -34,9 +34,8 @@ SoundOutputFrame::SoundOutputFrame(const SoundOutputView* view, SoundOutputContr
     : SettingsFrame("GroupSoundOutput", QString(), parent)
 {
     makeLabel("LabelSoundOutput", sound_output_text::kCaption, this)->setGeometry(8, 4, kCaptionWidth, 22);
-    auto* list = new DeviceList(controls ? std::function<void()>([controls] { controls->listDevices(); })
-                                         : std::function<void()>(),
-                                this);
+    auto* list = new DeviceList(
+        controls ? std::function<void()>([controls] { controls->listDevices(); }) : std::function<void()>(), this);
     list->setObjectName("ComboBoxSoundOutput");
     list->addItem(sound_output_text::kSystemDefault);
     setTextColor(list, QColor(0, 255, 0));
