@@ -797,6 +797,11 @@ TEST_F(PlayerTest, SoundOutputChangeWaitsUntilNothingPlays)
         EXPECT_TRUE(audio.streams.at(sounding).freed);
         player->pressStop();
     }
+    // Back to the system's default.
+    player->output().chooseEntry(0);
+    EXPECT_TRUE(audio.open);
+    EXPECT_EQ(audio.openDevice, "");
+    EXPECT_EQ(audio.opened.back(), "");
     EXPECT_TRUE(reports.empty());
     EXPECT_FALSE(player->output().view().note.get().visible);
 }

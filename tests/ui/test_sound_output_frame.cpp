@@ -27,8 +27,9 @@ QStringList entries(const QComboBox* list)
 }
 
 struct OutputRig {
-    OutputRig() { scheduler.createStationTimers(); }
     ManualScheduler scheduler;
+    // The player claims its timers when it is made.
+    bool timersMade = (scheduler.createStationTimers(), true);
     FakeAudioBackend audio{[this] { return scheduler.now(); }};
     ScriptedDialogs dialogs;
     test::NoMessageFiles files;
@@ -62,7 +63,7 @@ private slots:
 
         // The operator picks the amplifier: it opens, the missing entry goes.
         emit list->activated(2);
-        QCOMPARE(rig.audio.openDevice, std::string("USB Amplifier"));
+        QCOMPARE(QString::fromStdString(rig.audio.openDevice), QString("USB Amplifier"));
         QCOMPARE(entries(list), (QStringList{"Системный по умолчанию", "HDMI 0 Monitor", "USB Amplifier"}));
         QCOMPARE(list->currentText(), QString("USB Amplifier"));
 
@@ -75,8 +76,8 @@ private slots:
         QCOMPARE(list->currentText(), QString("USB Amplifier"));
 
         emit list->activated(0);
-        QCOMPARE(rig.audio.openDevice, std::string());
-        QCOMPARE(output.stored(), std::string());
+        QCOMPARE(QString::fromStdString(rig.audio.openDevice), QString());
+        QCOMPARE(QString::fromStdString(output.stored()), QString());
     }
 
     // In the station's window the frame stands on the settings tab, wired to the player.

@@ -81,7 +81,8 @@ bool SoundOutput::changePending() const
         return false;
     if (!m_open)
         return true;
-    return m_stored != m_openDevice && m_stored != m_missing;
+    // While the default stands in for the stored device, that device is not tried again.
+    return m_stored != m_openDevice && (m_missing.empty() || m_stored != m_missing);
 }
 
 void SoundOutput::playerIdle() { applyWhenIdle(); }
