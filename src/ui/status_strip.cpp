@@ -46,6 +46,7 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
         {.objectName = "Label590", .caption = &link.silenceText, .minimumWidth = 240},
         {.objectName = "MessageErrorZB", .caption = &shell.blockFaultText},
         {.objectName = "InputSimulationWarning", .caption = &shell.inputSimulationCaption, .whole = true},
+        {.objectName = "SoundOutputNote", .caption = &shell.soundOutputCaption},
         {.objectName = "Label591", .progressText = progress ? &progress->caption : nullptr, .loading = true},
         {.objectName = "Gauge1",
          .progressValue = progress ? &progress->percent : nullptr,

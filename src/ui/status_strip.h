@@ -1,6 +1,7 @@
 // The status strip at the bottom of the main window: the controller and ModBus line texts,
 // the silence message, the fault and loading captions with the gauge, the warning that
-// simulated inputs replace the real ones, the TxD / RxD lamps.
+// simulated inputs replace the real ones, the note that the default sound output stands in
+// for a missing one, the TxD / RxD lamps.
 #pragma once
 
 #include <QFont>

@@ -30,7 +30,9 @@ public:
     explicit FakeAudioBackend(std::function<std::int64_t()> now) : m_now(std::move(now)) {}
 
     // Set by the test.
-    AudioInitResult initResult = AudioInitResult::Ok;
+    AudioInitResult initResult = AudioInitResult::Ok; // of every opening, the default's too
+    std::vector<std::string> devices;                 // what outputDevices() lists
+    std::set<std::string> refusedDevices;             // named outputs that fail to open though listed
     std::map<std::string, std::int64_t> lengthsMs; // loadable files; others fail to load
     bool playFails = false;
     bool holdEnds = false;      // ends stay pending until deliverEnds() with holdEnds false
@@ -43,13 +45,36 @@ public:
     std::vector<StreamHandle> pendingEnds;
     int inits = 0;
     int releases = 0;
+    std::vector<std::string> opened; // the device of every init, "" the default, in order
+    bool open = false;
+    std::string openDevice; // while open
 
-    AudioInitResult init() override
+    std::vector<std::string> outputDevices() override { return devices; }
+    AudioInitResult init(const std::string& device) override
     {
         ++inits;
-        return initResult;
+        opened.push_back(device);
+        if (initResult != AudioInitResult::Ok)
+            return initResult;
+        if (open)
+            return AudioInitResult::Ok;
+        // A name the system does not list cannot be opened, as SDL refuses it.
+        const bool listed = std::find(devices.begin(), devices.end(), device) != devices.end();
+        if (!device.empty() && (!listed || refusedDevices.count(device) != 0))
+            return AudioInitResult::InitFailed;
+        open = true;
+        openDevice = device;
+        return AudioInitResult::Ok;
     }
-    void release() override { ++releases; }
+    void release() override
+    {
+        ++releases;
+        // Stops output and frees every stream, as the library does.
+        for (auto& [handle, s] : streams)
+            s.freed = true;
+        open = false;
+        openDevice.clear();
+    }
 
     StreamHandle createStream(const std::string& path) override
     {

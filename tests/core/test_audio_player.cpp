@@ -3,6 +3,7 @@
 // handled, the scenario message with delay, repeats and pause, and the display tick.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "core/audio/message_player.h"
@@ -742,6 +743,104 @@ TEST_F(PlayerTest, ReleaseFreesTheStreamAndTheOutput)
     EXPECT_EQ(audio.releases, 1);
     player->release();
     EXPECT_EQ(audio.releases, 1);
+}
+
+// A change of sound output while nothing plays opens the new device at once; while a
+// message plays or stands paused it waits, the message is not cut, and the change is made
+// when the player has stopped (end, stop button, or before the next message loads).
+TEST_F(PlayerTest, SoundOutputChangeWaitsUntilNothingPlays)
+{
+    const std::string amp = "Amplifier", hdmi = "HDMI";
+    audio.devices = {hdmi, amp};
+    std::vector<std::string> reports;
+    player->output().setFallbackReport([&](const std::string& d) { reports.push_back(d); });
+    std::string error;
+    ASSERT_TRUE(player->initOutput(error));
+    ASSERT_EQ(audio.opened, std::vector<std::string>{""});
+    add({file("a.mp3", 2000), file("b.mp3", 2000)});
+    player->selectEntry(0);
+
+    // Stopped: at once. The entries are the default, then the devices as listed.
+    player->output().chooseEntry(2);
+    EXPECT_EQ(audio.openDevice, amp);
+    EXPECT_EQ(player->output().view().selection.get(), 2);
+
+    const struct {
+        const char* name;
+        std::function<void()> bringAbout; // the player playing or paused
+        std::function<void()> stopPlaying;
+    } rows[] = {
+        {"end of the last entry", [&] { player->selectEntry(1), player->pressPlay(); }, [&] { runFor(2100); }},
+        {"stop button", [&] { player->pressPlay(); }, [&] { player->pressStop(); }},
+        {"paused, then stop", [&] { player->pressPlay(), runFor(300), player->pressPauseResume(); },
+         [&] { player->pressStop(); }},
+        {"next message from the menu", [&] { player->pressPlay(); }, [&] { player->menuPlayFile(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string before = audio.openDevice;
+        const std::string after = before == amp ? hdmi : amp;
+        row.bringAbout();
+        const StreamHandle sounding = player->channel();
+        ASSERT_NE(sounding, 0u);
+        const int releases = audio.releases;
+        player->output().chooseEntry(after == amp ? 2 : 1);
+        EXPECT_EQ(audio.openDevice, before);
+        EXPECT_EQ(audio.releases, releases);
+        EXPECT_TRUE(player->output().changePending());
+        EXPECT_FALSE(audio.streams.at(sounding).freed);
+        row.stopPlaying();
+        EXPECT_EQ(audio.openDevice, after);
+        EXPECT_EQ(audio.releases, releases + 1);
+        EXPECT_FALSE(player->output().changePending());
+        // Whatever plays next plays on the new output; the old stream went with the old one.
+        EXPECT_TRUE(audio.streams.at(sounding).freed);
+        player->pressStop();
+    }
+    // Back to the system's default.
+    player->output().chooseEntry(0);
+    EXPECT_TRUE(audio.open);
+    EXPECT_EQ(audio.openDevice, "");
+    EXPECT_EQ(audio.opened.back(), "");
+    EXPECT_TRUE(reports.empty());
+    EXPECT_FALSE(player->output().view().note.get().visible);
+}
+
+// A chosen device that will not open leaves the default playing, with the note and one
+// report; choosing the default then clears the note without opening anything again. When
+// not even the default opens, the note says so and the next choice tries again.
+TEST_F(PlayerTest, SoundOutputChangeThatFailsFallsBackOrSaysSo)
+{
+    audio.devices = {"Amplifier", "Broken"};
+    audio.refusedDevices = {"Broken"};
+    std::vector<std::string> reports;
+    player->output().setFallbackReport([&](const std::string& d) { reports.push_back(d); });
+    std::string error;
+    ASSERT_TRUE(player->initOutput(error));
+
+    player->output().chooseEntry(2);
+    EXPECT_EQ(audio.opened, (std::vector<std::string>{"", "Broken", ""}));
+    EXPECT_EQ(reports, std::vector<std::string>{"Broken"});
+    EXPECT_EQ(player->output().view().note.get(),
+              (Caption{"Звуковой выход «Broken» не найден, звук идёт на системный выход по умолчанию.", colors::kYellow,
+                       true}));
+    // The same choice again changes nothing.
+    player->output().chooseEntry(2);
+    EXPECT_EQ(audio.opened.size(), 3u);
+    player->output().chooseEntry(0);
+    EXPECT_EQ(audio.opened.size(), 3u);
+    EXPECT_FALSE(player->output().view().note.get().visible);
+
+    audio.initResult = AudioInitResult::InitFailed;
+    player->output().chooseEntry(1);
+    EXPECT_FALSE(audio.open);
+    EXPECT_EQ(player->output().view().note.get(), (Caption{"Ошибка инициализация аудио", colors::kRed, true}));
+    audio.initResult = AudioInitResult::Ok;
+    player->output().chooseEntry(0);
+    EXPECT_TRUE(audio.open);
+    EXPECT_EQ(audio.openDevice, "");
+    EXPECT_FALSE(player->output().view().note.get().visible);
+    EXPECT_EQ(reports.size(), 1u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "core/audio/message_player.h"
 #include "core/audio/player_settings_keys.h"
+#include "core/audio/sound_output_settings_keys.h"
 #include "core/config/ini_document.h"
 #include "core/config/settings_job.h"
 #include "core/journal/event_journal.h"
@@ -58,6 +59,7 @@ struct BoundModels {
         bindJournalSettings(registry, journalFrame);
         bindSystemState(registry, state);
         bindPlayer(registry, player);
+        bindSoundOutput(registry, player.output());
         bindModbus(registry, *mb.mb);
         bindScenarios(registry, scenarios,
                       [this](int group, bool ticked) { mb.mb->relays().setActivated(group, ticked); });
@@ -194,7 +196,7 @@ TEST(SettingsBindings, RoundTripReproducesEveryValueOfEverySubsystem)
     m.shell.caption.set("Контроль и управление системой DARVENT 5000 [Версия ПО: 1.0.0.1]");
     m.vary(1);
     const auto before = m.written();
-    ASSERT_EQ(before.size(), 1711u - 3u); // all but Count and the moment of the save
+    ASSERT_EQ(before.size(), 1712u - 3u); // all but Count and the moment of the save
     ASSERT_TRUE(m.run(SettingsJob::Kind::Save, "/station/Config.ini"));
 
     // Every value changes, then the file brings it back.

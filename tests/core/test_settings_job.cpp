@@ -148,6 +148,7 @@ TEST_F(SettingsJobTest, LoadRunsInTheFileOrderWithItsHooks)
                                                  "time:3:13",
                                                  "trackbar1.position",
                                                  "hook:0",
+                                                 "Device",
                                                  "Set_N_Rele_step1",
                                                  "Name_ZB1",
                                                  "Name_VL9",
@@ -233,7 +234,7 @@ TEST_F(SettingsJobTest, RoundTripReproducesEveryValueButTheAlertGroupMask)
             break;
         }
     }
-    EXPECT_EQ(compared, 1711 - 5); // all but caption, main window opacity, count, time, date
+    EXPECT_EQ(compared, 1712 - 5); // all but caption, main window opacity, count, time, date
     EXPECT_EQ(loaded.playlist, saved.playlist);
 
     // The file holds exactly the layout's keys plus one per playlist entry.
@@ -241,7 +242,7 @@ TEST_F(SettingsJobTest, RoundTripReproducesEveryValueButTheAlertGroupMask)
     std::size_t keysInFile = 0;
     for (const auto& section : doc.sectionNames())
         keysInFile += doc.keyNames(section).size();
-    EXPECT_EQ(keysInFile, 1711u + 3u);
+    EXPECT_EQ(keysInFile, 1712u + 3u);
 }
 
 TEST_F(SettingsJobTest, FreshFileHoldsTheSectionsAndKeysInWriteOrder)
@@ -273,6 +274,7 @@ TEST_F(SettingsJobTest, FreshFileHoldsTheSectionsAndKeysInWriteOrder)
                                                             "ScriptN_Message",
                                                             "ScriptCountPovt",
                                                             "ScriptOut_group",
+                                                            "SoundOutput",
                                                             "Time",
                                                             "Date"}));
     const auto steps = doc.keyNames("ScriptStep");

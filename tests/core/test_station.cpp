@@ -182,7 +182,9 @@ TEST_F(StationTest, AudioOutputFailingShowsTheErrorAndWaitsThenCreationFails)
     EXPECT_EQ(fakes.dialogs.shown[0].kind, "wait");
     EXPECT_EQ(fakes.dialogs.shown[0].text, "Ошибка инициализации звукового устройства");
     EXPECT_EQ(fakes.dialogs.shown[0].icon, DialogIcon::Error);
-    // Nothing after the audio check ran: no settings file made current, no adapter opened.
+    // The output's device was read from Config.ini before the check; nothing after the
+    // audio check ran: no settings file made current, no adapter opened.
+    EXPECT_EQ(fakes.settings.startKeyReads, std::vector<std::string>{s.configPath()});
     EXPECT_EQ(fakes.settings.current(), "");
     EXPECT_TRUE(driver.opened.empty());
     EXPECT_FALSE(s.link().controllerOpen());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,189 @@ TEST(StationStartup, StoredModbusSpeedIsTheOpenLinesSpeedAfterTheLoad)
     const auto& divisors = rig.driver.divisors[rig.driver.idOf(rig.station.link().adapters().modbusLine())];
     ASSERT_FALSE(divisors.empty());
     EXPECT_EQ(divisors.back(), 156); // 3 MHz / 156 = 19231 baud
+}
+
+} // namespace
+} // namespace darvent
+
+namespace darvent {
+namespace {
+
+// Journal lines of this start that hold the text.
+int journalLinesWith(const StartupRig& rig, const std::string& text)
+{
+    const auto& lines = rig.journal.view().lines();
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+}
+
+constexpr const char* kAmplifier = "USB Audio Amplifier Input";
+constexpr const char* kMonitor = "HDMI Monitor";
+
+// The sound output the station opens at start, from the device Config.ini names (the demo
+// file as an older station wrote it, without [SoundOutput], or with it) and the devices the
+// system lists; the first activation's load follows and changes nothing.
+TEST(StationStartup, SoundOutputOpensTheStoredDeviceOrFallsBackToTheDefaultOnce)
+{
+    const std::string missingNote =
+        "Звуковой выход «USB Audio Amplifier Input» не найден, звук идёт на системный выход по умолчанию.";
+    const std::string missingLine =
+        "Звуковой выход «USB Audio Amplifier Input» не найден, используется системный по умолчанию";
+    const struct {
+        const char* name;
+        std::optional<std::string> stored; // none: no [SoundOutput] section at all
+        std::vector<std::string> devices;
+        std::set<std::string> refused;
+        std::vector<std::string> opened; // every opening, in order
+        std::string note;                // on the status strip; empty: hidden
+        std::vector<std::string> entries;
+        int selection;
+    } cases[] = {
+        {"old file",
+         std::nullopt,
+         {kMonitor, kAmplifier},
+         {},
+         {""},
+         "",
+         {"Системный по умолчанию", kMonitor, kAmplifier},
+         0},
+        {"empty device", std::string(), {kMonitor}, {}, {""}, "", {"Системный по умолчанию", kMonitor}, 0},
+        {"present",
+         std::string(kAmplifier),
+         {kMonitor, kAmplifier},
+         {},
+         {kAmplifier},
+         "",
+         {"Системный по умолчанию", kMonitor, kAmplifier},
+         2},
+        {"not listed",
+         std::string(kAmplifier),
+         {kMonitor},
+         {},
+         {""},
+         missingNote,
+         {"Системный по умолчанию", kMonitor, "USB Audio Amplifier Input (не найден)"},
+         2},
+        {"no devices at all",
+         std::string(kAmplifier),
+         {},
+         {},
+         {""},
+         missingNote,
+         {"Системный по умолчанию", "USB Audio Amplifier Input (не найден)"},
+         1},
+        {"listed, refuses to open",
+         std::string(kAmplifier),
+         {kAmplifier},
+         {kAmplifier},
+         {kAmplifier, ""},
+         missingNote,
+         {"Системный по умолчанию", kAmplifier},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartupRig rig;
+        rig.storage.files[kConfig] = c.stored ? demoConfigWith("SoundOutput", "Device", *c.stored) : demoConfig();
+        rig.audio.devices = c.devices;
+        rig.audio.refusedDevices = c.refused;
+
+        // The station goes on: no box waits, no ending.
+        ASSERT_TRUE(rig.station.create());
+        EXPECT_TRUE(rig.dialogs.ScriptedDialogs::texts("wait").empty());
+        EXPECT_EQ(rig.audio.opened, c.opened);
+        EXPECT_TRUE(rig.audio.open);
+        const Caption strip = rig.station.shell().soundOutputCaption.get();
+        EXPECT_EQ(strip.visible, !c.note.empty());
+        if (!c.note.empty()) {
+            EXPECT_EQ(strip.text, c.note);
+        }
+        EXPECT_EQ(journalLinesWith(rig, missingLine), c.note.empty() ? 0 : 1);
+
+        rig.station.activate(1280);
+        rig.runLoad([] {});
+        ASSERT_FALSE(rig.station.settingsLoadFailed());
+        // The load read the same device: no second opening, no second line.
+        EXPECT_EQ(rig.audio.opened, c.opened);
+        EXPECT_EQ(journalLinesWith(rig, missingLine), c.note.empty() ? 0 : 1);
+        EXPECT_EQ(rig.station.shell().soundOutputCaption.get(), strip);
+        const auto views = rig.assembly.views();
+        ASSERT_NE(views.soundOutput, nullptr);
+        EXPECT_EQ(views.soundOutput->entries.get(), c.entries);
+        EXPECT_EQ(views.soundOutput->selection.get(), c.selection);
+        // The stored choice stays for the day the device is back.
+        EXPECT_EQ(rig.player.output().stored(), c.stored.value_or(""));
+    }
+}
+
+TEST(StationStartup, OnlyTheDefaultsOwnFailureEndsTheStart)
+{
+    StartupRig rig;
+    rig.storage.files[kConfig] = demoConfigWith("SoundOutput", "Device", kAmplifier);
+    rig.audio.devices = {kAmplifier};
+    rig.audio.initResult = AudioInitResult::InitFailed;
+    EXPECT_FALSE(rig.station.create());
+    EXPECT_EQ(rig.dialogs.ScriptedDialogs::texts("wait"), std::vector<std::string>{"Ошибка инициализация аудио"});
+    EXPECT_EQ(rig.audio.opened, (std::vector<std::string>{kAmplifier, ""}));
+}
+
+// An older station's file gains the section at the first save and keeps everything else;
+// the choice made on the selector is what the next start reads and opens.
+TEST(StationStartup, SoundOutputChoiceIsSavedInItsSectionAndOpenedAtTheNextStart)
+{
+    const std::string old = demoConfig();
+    ASSERT_EQ(old.find("[SoundOutput]"), std::string::npos);
+    std::string saved;
+    {
+        StartupRig rig;
+        rig.storage.files[kConfig] = old;
+        // The playlist's messages are there, so the playlist and the messages steps keep theirs.
+        for (const auto& key : IniDocument::parse(old).keyNames("PlayList"))
+            rig.storage.files[*IniDocument::parse(old).value("PlayList", key)] = "";
+        rig.audio.devices = {kMonitor, kAmplifier};
+        ASSERT_TRUE(rig.station.create());
+        rig.station.activate(1280);
+        rig.runLoad([] {});
+        ASSERT_FALSE(rig.station.settingsLoadFailed());
+        rig.settings.save();
+        const IniDocument first = IniDocument::parse(rig.storage.files[kConfig]);
+        EXPECT_EQ(first.value("SoundOutput", "Device"), std::optional<std::string>(""));
+        // Every other key the older station wrote is still there with its value, but for what
+        // a save writes from the station itself: its caption and opacity, and the moment.
+        const IniDocument before = IniDocument::parse(old);
+        const std::set<std::string> rewritten = {"Form info", "TransparentForm", "Time", "Date"};
+        int compared = 0;
+        for (const auto& section : before.sectionNames()) {
+            if (rewritten.count(section) != 0)
+                continue;
+            for (const auto& key : before.keyNames(section)) {
+                EXPECT_EQ(first.value(section, key), before.value(section, key)) << section << " " << key;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 1600);
+
+        // The operator picks the amplifier: nothing plays, so it opens at once.
+        rig.assembly.views().soundOutputControls->chooseEntry(2);
+        EXPECT_EQ(rig.audio.openDevice, kAmplifier);
+        rig.settings.save();
+        saved = rig.storage.files[kConfig];
+        EXPECT_EQ(IniDocument::parse(saved).value("SoundOutput", "Device"), std::optional<std::string>(kAmplifier));
+    }
+    StartupRig next;
+    next.storage.files[kConfig] = saved;
+    next.audio.devices = {kMonitor, kAmplifier};
+    ASSERT_TRUE(next.station.create());
+    EXPECT_EQ(next.audio.opened, std::vector<std::string>{kAmplifier});
+    // A file the operator loads later with another device is applied like a choice.
+    next.station.activate(1280);
+    next.runLoad([] {});
+    next.storage.files["/station/other.ini"] = demoConfigWith("SoundOutput", "Device", kMonitor);
+    next.dialogs.openChoice = "/station/other.ini";
+    next.settings.tab().loadPressed();
+    next.runLoad([] {});
+    EXPECT_EQ(next.audio.openDevice, kMonitor);
+    EXPECT_EQ(next.player.output().stored(), kMonitor);
 }
 
 } // namespace

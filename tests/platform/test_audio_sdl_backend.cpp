@@ -120,7 +120,7 @@ protected:
             endThreads.push_back(std::this_thread::get_id());
             endPositions.push_back(backend->positionSeconds(h));
         });
-        ASSERT_EQ(backend->init(), AudioInitResult::Ok);
+        ASSERT_EQ(backend->init({}), AudioInitResult::Ok);
     }
     // Runs what the audio thread posted, here on the test's thread.
     void pump()
@@ -242,11 +242,38 @@ TEST_F(SdlBackendTest, OutputThatCannotOpenFailsInitialisation)
 {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     SdlAudioBackend failing([](std::function<void()>) {});
-    EXPECT_EQ(failing.init(), AudioInitResult::InitFailed);
+    EXPECT_EQ(failing.init({}), AudioInitResult::InitFailed);
     EXPECT_EQ(failing.createStream(kShortMessage), 0u);
     // Nothing was left half-open: a back end on a working driver opens afterwards.
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     open();
+}
+
+TEST_F(SdlBackendTest, ListedOutputsOpenByNameAndAnUnknownNameFails)
+{
+    // The dummy driver, as the station's tests run it: the disk driver would take a name for
+    // the file to write.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SdlAudioBackend audio([](std::function<void()>) {});
+    // Listed before any output is open, and again while one is.
+    const std::vector<std::string> devices = audio.outputDevices();
+    ASSERT_FALSE(devices.empty());
+    for (const std::string& name : devices)
+        EXPECT_FALSE(name.empty());
+    EXPECT_EQ(audio.init("no such output"), AudioInitResult::InitFailed);
+    EXPECT_EQ(audio.createStream(kShortMessage), 0u);
+    ASSERT_EQ(audio.init(devices.front()), AudioInitResult::Ok) << devices.front();
+    EXPECT_EQ(audio.outputDevices(), devices);
+    // Listing did not take the open output's subsystem down with it.
+    const StreamHandle h = audio.createStream(kShortMessage);
+    ASSERT_NE(h, 0u);
+    EXPECT_TRUE(audio.play(h, false));
+    audio.release();
+    // After a failed name the default still opens.
+    ASSERT_EQ(audio.init("no such output"), AudioInitResult::InitFailed);
+    ASSERT_EQ(audio.init({}), AudioInitResult::Ok);
+    audio.release();
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
 }
 
 // SDL's event subsystem, which audio brings along, would take SIGTERM and SIGINT for itself
@@ -258,7 +285,7 @@ TEST_F(SdlBackendTest, OpenOutputLeavesTerminationSignalsToTheProgram)
         ASSERT_GE(child, 0);
         if (child == 0) {
             SdlAudioBackend audio([](std::function<void()>) {});
-            if (audio.init() != AudioInitResult::Ok)
+            if (audio.init({}) != AudioInitResult::Ok)
                 ::_exit(3);
             ::raise(signal);
             ::usleep(500 * 1000);
@@ -567,7 +594,7 @@ TEST_F(SdlBackendTest, EndsReachTheQtThreadThroughItsEventQueue)
     backend = std::make_unique<SdlAudioBackend>(postThroughQt(QCoreApplication::instance()));
     std::vector<std::thread::id> threads;
     backend->setEndHandler([&](StreamHandle) { threads.push_back(std::this_thread::get_id()); });
-    ASSERT_EQ(backend->init(), AudioInitResult::Ok);
+    ASSERT_EQ(backend->init({}), AudioInitResult::Ok);
     const StreamHandle h = backend->createStream(kShortMessage);
     ASSERT_TRUE(backend->play(h, false));
     const auto until = std::chrono::steady_clock::now() + 5s;

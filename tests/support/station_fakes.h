@@ -115,6 +115,8 @@ public:
     int saves = 0;
     void setCurrent(const std::string& p) override { path = p; }
     std::string current() const override { return path; }
+    std::vector<std::string> startKeyReads; // the files read
+    void readStartKeys(const std::string& p) override { startKeyReads.push_back(p); }
     int defaults = 0;
     int activations = 0;
     int indicatorTicks = 0;

@@ -31,6 +31,8 @@ struct StationWindowRig {
         StationViews views = sim.station.views();
         views.player = &player.view();
         views.playerControls = &player;
+        views.soundOutput = &player.output().view();
+        views.soundOutputControls = &player.output();
         views.settingsProgress = &progress;
         window = std::make_unique<MainWindow>(views);
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace darvent {
 
@@ -32,8 +33,12 @@ public:
 
     virtual ~AudioBackend() = default;
 
-    // Checks the library version, then opens the default output.
-    virtual AudioInitResult init() = 0;
+    // The system's playback devices by name, as the sound library lists them; may be empty.
+    // Callable whether the output is open or not.
+    virtual std::vector<std::string> outputDevices() = 0;
+    // Checks the library version, then opens the named output; an empty name opens the
+    // system's default. A name the library cannot open fails with InitFailed.
+    virtual AudioInitResult init(const std::string& device) = 0;
     // Stops output and frees every stream; the back end may be initialised again.
     virtual void release() = 0;
 

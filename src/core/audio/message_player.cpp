@@ -17,8 +17,10 @@ std::string delayPlayCaption(int seconds)
     return "Задержка воспроизведения сообщ. = " + std::to_string(seconds) + " с.";
 }
 
-MessagePlayer::MessagePlayer(PlayerEnvironment env) : m_env(std::move(env))
+MessagePlayer::MessagePlayer(PlayerEnvironment env) : m_env(std::move(env)), m_output(m_env.audio)
 {
+    m_output.setPlayerSide(
+        SoundOutput::PlayerSide{[this] { return m_state == PlayerState::Stopped; }, [this] { dropStream(); }});
     if (!m_env.fileExists) {
         m_env.fileExists = [](const std::string& path) {
             std::error_code error;
@@ -49,7 +51,7 @@ MessagePlayer::~MessagePlayer()
 bool MessagePlayer::initOutput(std::string& error)
 {
     error.clear();
-    switch (m_env.audio.init()) {
+    switch (m_output.open()) {
     case AudioInitResult::Ok:
         m_outputOpen = true;
         return true;
@@ -75,7 +77,17 @@ void MessagePlayer::release()
     m_channel = 0;
     m_state = PlayerState::Stopped;
     m_env.audio.release();
+    m_output.closed();
     m_outputOpen = false;
+}
+
+void MessagePlayer::dropStream()
+{
+    if (m_channel != 0) {
+        m_env.audio.stop(m_channel);
+        m_env.audio.freeStream(m_channel);
+    }
+    m_channel = 0;
 }
 
 bool MessagePlayer::buttonsAccepted() const
@@ -94,12 +106,11 @@ bool MessagePlayer::playOperation(Origin origin)
             failScenarioPlay(origin);
             return false;
         }
-        if (m_channel != 0) {
-            m_env.audio.stop(m_channel);
-            m_env.audio.freeStream(m_channel);
-        }
-        // The old stream is gone: a player without a stream is not playing anything.
+        dropStream();
+        // The old stream is gone: a player without a stream is not playing anything, and
+        // a change of output waiting for that is made before the new stream is loaded.
         m_state = PlayerState::Stopped;
+        outputIdle();
         m_channel = m_env.audio.createStream(m_currentFile);
         if (m_channel == 0) {
             m_env.dialogs.inform(player_text::kLoadFailed, DialogIcon::None);
@@ -129,6 +140,7 @@ void MessagePlayer::stopOperation()
     m_state = PlayerState::Stopped;
     m_busy = false;
     meterFrame(Spectrum{});
+    outputIdle();
 }
 
 void MessagePlayer::cancelScenarioTimers()
@@ -145,6 +157,7 @@ void MessagePlayer::handleStreamEnd(StreamHandle stream)
         return;
     m_env.audio.stop(m_channel);
     m_state = PlayerState::Stopped;
+    outputIdle();
 
     const ScenarioRunFlags flags = runFlags();
     if (flags.active && !flags.paused) {
@@ -375,6 +388,7 @@ void MessagePlayer::silenceForPass()
     if (m_channel != 0)
         m_env.audio.stop(m_channel);
     m_state = PlayerState::Stopped;
+    outputIdle();
 }
 
 void MessagePlayer::stopForScenarioStop()

@@ -15,6 +15,7 @@
 #include "core/audio/player_view.h"
 #include "core/audio/player.h"
 #include "core/audio/playlist.h"
+#include "core/audio/sound_output.h"
 #include "core/scenario/scenario_ports.h"
 #include "core/shell/dialogs.h"
 #include "core/timing/scheduler.h"
@@ -39,7 +40,8 @@ public:
     MessagePlayer(const MessagePlayer&) = delete;
     MessagePlayer& operator=(const MessagePlayer&) = delete;
 
-    // Start-up: version check and output. False with the operator's error text.
+    // Start-up: version check and output (the stored device, or the default in its place).
+    // False with the operator's error text when not even the default opens.
     bool initOutput(std::string& error) override;
     // Program end: stop, free the stream, release the output.
     void release() override;
@@ -101,6 +103,8 @@ public:
     const Playlist& playlist() const { return m_playlist; }
     PlayerView& view() { return m_view; }
     const PlayerView& view() const { return m_view; }
+    // The output it plays on: the operator's choice of device.
+    SoundOutput& output() { return m_output; }
 
 private:
     enum class Origin { Operator, Scenario };
@@ -115,12 +119,16 @@ private:
     void stopOperation();
     void cancelScenarioTimers();
     void handleStreamEnd(StreamHandle stream);
+    // Nothing plays now: a change of sound output waiting for that is made.
+    void outputIdle() { m_output.playerIdle(); }
+    void dropStream();
     void meterFrame(const Spectrum& magnitudes);
     void showPlaylist();
     void selectPosition(int position);
 
     PlayerEnvironment m_env;
     PlayerView m_view;
+    SoundOutput m_output;
     Playlist m_playlist;
     std::function<ScenarioRunFlags()> m_runFlags;
     MessageSelectors* m_selectors = nullptr;

@@ -13,6 +13,9 @@ public:
     virtual ~SettingsFile() = default;
     virtual void setCurrent(const std::string& path) = 0;
     virtual std::string current() const = 0;
+    // The few keys needed before the first activation's load (the sound output opens at
+    // window creation): read from that file now, when it is there.
+    virtual void readStartKeys(const std::string& path) = 0;
     // Loads every setting from the current file. The load may run on as a paced job after
     // the call returns; `done` is told at its end whether every key was read (false: the load
     // stopped at a key it could not read, its failure shown).

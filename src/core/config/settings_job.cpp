@@ -99,6 +99,21 @@ bool SettingsJob::start(Kind kind, const std::string& path, Done done)
     return true;
 }
 
+void SettingsJob::readStartKeys(const std::string& path)
+{
+    if (m_running || !m_env.storage.exists(path))
+        return;
+    const auto bytes = m_env.storage.read(path);
+    if (!bytes)
+        return;
+    m_doc = IniDocument::parse(*bytes);
+    m_path = path;
+    for (const auto& key : settingKeys())
+        if (key.readAtStart)
+            loadKey(key).run();
+    m_doc = IniDocument{};
+}
+
 void SettingsJob::finishNow()
 {
     if (!m_running)
@@ -420,6 +435,8 @@ SettingsJob::Steps SettingsJob::savePlan()
                 s.push_back(gauge(outGroupGauge((g - 1) * keys::kSteps + st)));
         }
     s.push_back(gauge(100));
+    s.push_back(erase(kSoundOutput));
+    addKeys(s, kSoundOutput, false);
 
     s.push_back({[this] {
                      const LocalDateTime now = m_env.clock.now();
@@ -500,6 +517,8 @@ SettingsJob::Steps SettingsJob::loadPlan()
                  -1});
     s.push_back(loadKey(settingKey("trackbar1.position")));
     s.push_back(hook(LoadHook::SavedVolume));
+    // The sound output beside the volume; at start it was read before the output opened.
+    s.push_back(loadKey(settingKey("Device")));
     addKeys(s, kRelays, true);
     s.push_back(caption("Чтение имен устройств"));
     s.push_back(gauge(10));

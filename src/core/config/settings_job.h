@@ -65,6 +65,9 @@ public:
     bool start(Kind kind, const std::string& path, Done done = {});
     bool busy() const { return m_running; }
     Kind kind() const { return m_kind; }
+    // The keys read at start (readAtStart), from the file at once, before the first load;
+    // nothing while a job runs or when the file cannot be read.
+    void readStartKeys(const std::string& path);
     // Runs the rest of the running job at once, without its pauses (the window closes); a
     // failure on the way waits for the operator's acknowledgement.
     void finishNow();

@@ -67,7 +67,7 @@ Keys buildKeys()
 {
     using namespace sections;
     Keys k;
-    k.reserve(1711);
+    k.reserve(1712);
     add(k, kFormInfo, "Form caption", SettingKind::Text, DefaultRule::NotRead, {}, false);
     add(k, kTimeDelLogs, "SetTimeDelLogs", SettingKind::Number);
     for (int i = 1; i <= keys::kRelays; ++i)
@@ -106,6 +106,9 @@ Keys buildKeys()
                 if (g <= groupCount(src))
                     for (int o = 1; o <= keys::kAlertGroups; ++o)
                         add(k, kOutGroup, keys::outGroup(src, g, s, o), SettingKind::Flag);
+    // The playback device of the messages; absent or empty: the system's default.
+    add(k, kSoundOutput, "Device", SettingKind::Text, DefaultRule::Own, {});
+    k.back().readAtStart = true;
     add(k, kTime, "Write time", SettingKind::Text, DefaultRule::NotRead, {}, false);
     add(k, kDate, "Write date", SettingKind::Text, DefaultRule::NotRead, {}, false);
     return k;

@@ -25,6 +25,9 @@ struct SettingKey {
     DefaultRule rule = DefaultRule::ReadError;
     std::string ownDefault;    // for Own and Lenient
     bool sectionErased = true; // the save removes the section before writing it anew
+    // Also read when the station starts, before the output it names is opened; the load of
+    // the first activation reads it again.
+    bool readAtStart = false;
 };
 
 // Alert sources of the scenario tables, in the order their keys are loaded.
@@ -78,11 +81,12 @@ inline constexpr const char* kStep = "ScriptStep";
 inline constexpr const char* kMessage = "ScriptN_Message";
 inline constexpr const char* kRepeats = "ScriptCountPovt";
 inline constexpr const char* kOutGroup = "ScriptOut_group";
+inline constexpr const char* kSoundOutput = "SoundOutput";
 inline constexpr const char* kTime = "Time";
 inline constexpr const char* kDate = "Date";
 } // namespace sections
 
-// Every fixed key (1 711), in the order the save writes them; the playlist's file keys
+// Every fixed key (1 712), in the order the save writes them; the playlist's file keys
 // are not among them, their number follows the playlist.
 const std::vector<SettingKey>& settingKeys();
 // The key of that name, or nullptr (names compared exactly).

@@ -39,6 +39,11 @@ std::string stepLine(Source source, int group, int step)
     return {};
 }
 
+std::string soundOutputMissingLine(std::string_view device)
+{
+    return "Звуковой выход «" + std::string(device) + "» не найден, используется системный по умолчанию";
+}
+
 } // namespace journal_messages
 
 void ScenarioJournal::append(std::string_view message) { m_sink.appendLine(message); }
@@ -54,6 +59,11 @@ void ScenarioJournal::runResumed() { append(journal_messages::kRunResumed); }
 void ScenarioJournal::inputSimulationOn() { append(journal_messages::kInputSimulationOn); }
 
 void ScenarioJournal::inputSimulationOff() { append(journal_messages::kInputSimulationOff); }
+
+void ScenarioJournal::soundOutputMissing(std::string_view device)
+{
+    append(journal_messages::soundOutputMissingLine(device));
+}
 
 void ScenarioJournal::sourceContact(Source source, int contact, const std::string& consoleItem)
 {

@@ -1,5 +1,5 @@
 // The journal's vocabulary: every message the scenario engine writes (its input simulation
-// included), one call per event.
+// included), and the station's own events (the sound output's fallback), one call per event.
 // It is the only way lines enter the journal, and it is the engine's journal port.
 #pragma once
 
@@ -26,6 +26,9 @@ inline constexpr const char* kInputSimulationOff = "Имитация входо�
 std::string sourceLine(Source source, int contact, std::string_view consoleItem = {});
 // Step s of scenario group g of a source's table becomes active.
 std::string stepLine(Source source, int group, int step);
+// The stored sound output is missing and the system's default plays in its place:
+// "Звуковой выход «NAME» не найден, используется системный по умолчанию".
+std::string soundOutputMissingLine(std::string_view device);
 } // namespace journal_messages
 
 class ScenarioJournal final : public ScenarioEventJournal {
@@ -40,6 +43,8 @@ public:
     void stepActivated(Source source, int group, int step) override;
     void inputSimulationOn() override;
     void inputSimulationOff() override;
+    // Not the engine's: the station reports the sound output's fallback.
+    void soundOutputMissing(std::string_view device);
 
 private:
     void append(std::string_view message);

@@ -18,6 +18,9 @@ struct ShellView {
     // Shown while the input simulation's contacts replace the real ones.
     Property<Caption> inputSimulationCaption{
         Caption{"Имитация входов: реальные входы не учитываются", colors::kRed, false}};
+    // Shown while the system's default output plays in place of a stored one that is missing
+    // (the sound output's note).
+    Property<Caption> soundOutputCaption{Caption{std::string(), colors::kYellow, false}};
     // Image index of the tab headers "Контроль" and "Настройка" (4 = no image).
     Property<int> overviewTabImage{4};
     Property<int> settingsTabImage{4};

@@ -76,9 +76,18 @@ Station::Station(StationEnvironment env)
             caption.visible = shown;
             m_shell.inputSimulationCaption.set(caption);
         });
+    if (SoundOutput* output = m_env.soundOutput) {
+        output->setFallbackReport([this](const std::string& device) { m_scenarioJournal.soundOutputMissing(device); });
+        m_soundOutputCaption =
+            output->view().note.subscribe([this](const Caption& note) { m_shell.soundOutputCaption.set(note); });
+    }
 }
 
-Station::~Station() = default;
+Station::~Station()
+{
+    if (m_env.soundOutput)
+        m_env.soundOutput->setFallbackReport({});
+}
 
 void Station::receivePoll()
 {
@@ -141,7 +150,9 @@ StationViews Station::views()
         m_modbus->view(),
         ScenarioViews{m_scenarios->tables(), m_scenarios->view(), m_scenarios->simulation(), *m_scenarios},
         m_env.playerView,
-        m_env.playerControls};
+        m_env.playerControls,
+        m_env.soundOutput ? &m_env.soundOutput->view() : nullptr,
+        m_env.soundOutput};
 }
 
 bool Station::create()
@@ -152,6 +163,10 @@ bool Station::create()
     if (const auto increment = m_env.clock.clockIncrement100ns())
         m_shell.timerPrecisionText.set(timerPrecisionCaption(*increment, m_env.decimalSeparator));
 
+    // The output opens on the device the settings file names, read before the load of the
+    // first activation; a missing device leaves the default playing, and only the
+    // default's own failure ends the program.
+    m_settings.readStartKeys(configPath());
     std::string audioError;
     if (!m_env.player.initOutput(audioError)) {
         m_env.dialogs.informAndWait(audioError, DialogIcon::Error);

@@ -10,6 +10,7 @@
 #include "core/audio/player.h"
 #include "core/audio/player_controls.h"
 #include "core/audio/player_view.h"
+#include "core/audio/sound_output.h"
 #include "core/config/settings_file.h"
 #include "core/station/housekeeping_tick.h"
 #include "core/journal/journal.h"
@@ -72,6 +73,9 @@ struct StationEnvironment {
     // The player's view and controls for the windows; none while no player is wired.
     const PlayerView* playerView = nullptr;
     PlayerControls* playerControls = nullptr;
+    // The player's sound output: its fallback is journalled and shown on the status strip,
+    // its selector drawn on the settings tab; none while no player is wired.
+    SoundOutput* soundOutput = nullptr;
 };
 
 inline constexpr const char* kNoConfigMessage =
@@ -165,6 +169,8 @@ private:
     std::vector<Subscription> m_relayLinks;
     // The status strip's warning follows the simulation panels.
     Subscription m_inputSimulationCaption;
+    // The status strip's sound output note follows the output's.
+    Subscription m_soundOutputCaption;
     enum class Startup { NotActivated, Loading, Done };
     Startup m_startup = Startup::NotActivated;
     bool m_settingsLoadFailed = false;

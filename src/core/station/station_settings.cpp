@@ -2,6 +2,7 @@
 
 #include "core/audio/message_player.h"
 #include "core/audio/player_settings_keys.h"
+#include "core/audio/sound_output_settings_keys.h"
 #include "core/journal/journal_settings.h"
 #include "core/journal/journal_settings_keys.h"
 #include "core/link/controller_link.h"
@@ -63,6 +64,7 @@ StationSettings::StationSettings(StationSettingsEnvironment env, SettingsModels 
     bindJournalSettings(m_registry, m.journal);
     bindSystemState(m_registry, m.state);
     bindPlayer(m_registry, m.player);
+    bindSoundOutput(m_registry, m.player.output());
     bindModbus(m_registry, m.modbus);
     ModbusLink& modbus = m.modbus;
     bindScenarios(m_registry, m.scenarios,

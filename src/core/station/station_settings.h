@@ -76,6 +76,7 @@ public:
         m_tab.setCurrentFile(path);
     }
     std::string current() const override { return m_tab.currentFile(); }
+    void readStartKeys(const std::string& path) override { m_job.readStartKeys(path); }
     void load(LoadDone done) override;
     void save() override;
     // The defaults of a start without a settings file, without their message.

@@ -4,6 +4,7 @@
 
 #include "core/audio/player_controls.h"
 #include "core/audio/player_view.h"
+#include "core/audio/sound_output.h"
 #include "core/config/settings_job.h"
 #include "core/config/settings_tab_model.h"
 #include "core/station/housekeeping_tick.h"
@@ -75,6 +76,9 @@ struct StationViews {
     // The player on "Управление" and its timing frame on the settings tab (when wired).
     const PlayerView* player = nullptr;
     PlayerControls* playerControls = nullptr;
+    // The sound output selector of the settings tab (when wired).
+    const SoundOutputView* soundOutput = nullptr;
+    SoundOutputControls* soundOutputControls = nullptr;
     // The settings file's part of the settings tab (Panel773, Panel774, NameFileScript, the
     // changed indicator) and the load progress of the status strip; made after the station.
     SettingsTabModel* settingsFile = nullptr;

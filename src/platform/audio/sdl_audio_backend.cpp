@@ -86,12 +86,35 @@ MixerVersion SdlAudioBackend::builtVersion()
     return MixerVersion{v.major, v.minor, v.patch};
 }
 
-AudioInitResult SdlAudioBackend::init()
+std::vector<std::string> SdlAudioBackend::outputDevices()
+{
+    // SDL lists devices only while its audio subsystem runs; the subsystem counts its users,
+    // so an open output stays open and a closed one is started for the listing alone.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return {};
+    std::vector<std::string> names;
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i)
+        if (const char* name = SDL_GetAudioDeviceName(i, 0); name && *name)
+            names.emplace_back(name);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return names;
+}
+
+AudioInitResult SdlAudioBackend::init(const std::string& device)
 {
     if (m_open)
         return AudioInitResult::Ok;
     if (!versionAccepted(linkedVersion(), builtVersion()))
         return AudioInitResult::WrongVersion;
+    // Only a name SDL lists is opened: some drivers take any name (the disk driver as the
+    // file to write, a sound server as a sink it may quietly replace by its default).
+    if (!device.empty()) {
+        const std::vector<std::string> listed = outputDevices();
+        if (std::find(listed.begin(), listed.end(), device) == listed.end())
+            return AudioInitResult::InitFailed;
+    }
     // The audio subsystem brings SDL's event subsystem along, which would otherwise take
     // SIGINT and SIGTERM for itself: the station must still end on them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -99,7 +122,8 @@ AudioInitResult SdlAudioBackend::init()
         return AudioInitResult::InitFailed;
     // Messages are mp3 files: a mixer without an mp3 decoder cannot serve the station.
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0 ||
-        Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, kChunkFrames, nullptr, 0) != 0) {
+        Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, kChunkFrames,
+                            device.empty() ? nullptr : device.c_str(), 0) != 0) {
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return AudioInitResult::InitFailed;

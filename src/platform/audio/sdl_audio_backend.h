@@ -1,5 +1,5 @@
 // The production audio back end: SDL2_mixer decodes message files and plays them on the
-// default output (SDL's dummy and disk drivers run it without a sound card); the spectrum
+// chosen output or the system's default (SDL's dummy and disk drivers run it without a sound card); the spectrum
 // comes from the post-mix samples. The audio thread only records samples and posts the
 // natural end of a stream, once its last pass has gone out to the device; everything else
 // runs on the thread that owns the back end.
@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/audio/audio_backend.h"
 #include "platform/audio/fft_analyser.h"
@@ -50,7 +51,8 @@ public:
     static MixerVersion linkedVersion();
     static MixerVersion builtVersion();
 
-    AudioInitResult init() override;
+    std::vector<std::string> outputDevices() override;
+    AudioInitResult init(const std::string& device) override;
     void release() override;
     StreamHandle createStream(const std::string& path) override;
     bool play(StreamHandle stream, bool restart) override;

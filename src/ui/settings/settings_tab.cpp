@@ -12,6 +12,7 @@
 #include "ui/settings/modbus_frame.h"
 #include "ui/settings/player_timing_frame.h"
 #include "ui/settings/precision_frame.h"
+#include "ui/settings/sound_output_frame.h"
 #include "ui/settings/source_frame.h"
 #include "ui/settings/transparency_frame.h"
 #include "ui/subscriptions.h"
@@ -61,12 +62,15 @@ SettingsTab::SettingsTab(const StationViews& views, QWidget* parent) : QScrollAr
         {QRect(4, 587, column, 26), [&](QWidget* p) { return new PrecisionFrame(views.shell, p); }},
         {QRect(SettingsFrame::kJournalViewLeft, 40, SettingsFrame::kJournalViewWidth, 573),
          [&](QWidget* p) { return new JournalViewFrame(views.journalView, p, views.journalArchive); }},
+        // The sound output at the foot of the page, right of the settings file's name.
+        {QRect(1266 - SoundOutputFrame::kWidth, 616, SoundOutputFrame::kWidth, SoundOutputFrame::kHeight),
+         [&](QWidget* p) { return new SoundOutputFrame(views.soundOutput, views.soundOutputControls, p); }},
     };
     for (const auto& frame : frames)
         frame.make(page)->setGeometry(frame.geometry);
 
     auto* fileName = makeLabel("NameFileScript", "Имя файла настроек: ...", page);
-    fileName->setGeometry(4, 620, 1260, 22);
+    fileName->setGeometry(4, 620, 1266 - SoundOutputFrame::kWidth - 4 - 6, 22);
     setTextColor(fileName, QColor(0, 255, 0));
     if (SettingsTabModel* file = views.settingsFile) {
         follow(fileName, file->settingsFileNameText,
