@@ -1,9 +1,10 @@
 """The figures of the README's "Performance" table, each beside its reference, in one run.
 
 Called by scripts/measure, which builds the `test` preset first. Sections:
-  idle     CPU time of the station alone on darvent-sim over pseudo-terminals, beside the
-           bare Qt program bench/idle_floor that runs only the timers the station must run,
-           both at once on one processor, in rounds (the median round is reported)
+  idle     CPU time of the station alone on darvent-sim over pseudo-terminals, beside
+           bench/idle_floor on a darvent-sim of its own (the timers the station must run and
+           the line work the protocol asks for) and beside bench/idle_floor bare (the timers
+           only), all three at once on one processor, in rounds (the median round is reported)
   trigger  from the first status frame carrying a paging-console contact to 101 = 1 on the
            controller line, beside the protocol's own floor (the same run on the station's
            core in virtual time: bench_trigger_floor)
@@ -56,8 +57,9 @@ def rss_mb(pid, key="VmRSS"):
 class Sim:
     """darvent-sim with its pseudo-terminals, its output read line by line with arrival times."""
 
-    def __init__(self, extra=()):
-        self.proc = subprocess.Popen([SIM, "--log-commands", "--log-frames", *extra], stdin=subprocess.PIPE,
+    def __init__(self, extra=(), log=True):
+        logging = ["--log-commands", "--log-frames"] if log else []
+        self.proc = subprocess.Popen([SIM, *logging, *extra], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1)
         self.paths = {}
         while len(self.paths) < 2:
@@ -128,42 +130,57 @@ def pin(cpus):
 
 
 def section_idle(args, rows):
-    # Station and floor run side by side on one processor, so both see the same machine;
-    # the simulator, which paces its bytes with timers of its own, runs on another one.
-    # Each round measures both over the same seconds; the median round is reported.
+    # Station and floors run side by side on one processor, so all see the same machine; the
+    # simulators, which pace their bytes with timers of their own, run on another one. The
+    # floor with line work has a darvent-sim of its own, as the station has; the bare floor
+    # has none. Each round measures all three over the same seconds; the median round (by
+    # the ratio to the floor with line work) is reported.
     everything = sorted(os.sched_getaffinity(0))
+    floor_program = os.path.join(BUILD, "bench", "idle_floor")
     rounds = []
     for _ in range(args.idle_rounds):
         pin(everything[:1])
         sim = Sim()
+        floor_sim = Sim(log=False)
         pin(everything[-1:])
         folder = demo_folder()
         station = start_station(sim, folder)
-        floor = subprocess.Popen([os.path.join(BUILD, "bench", "idle_floor")], env=station_env(),
+        floor = subprocess.Popen([floor_program, "--controller-port", floor_sim.paths["controller"],
+                                  "--modbus-port", floor_sim.paths["modbus"]], env=station_env(),
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        bare = subprocess.Popen([floor_program], env=station_env(), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
         try:
             time.sleep(args.warmup)
-            s0, f0 = run_seconds(station.pid), run_seconds(floor.pid)
+            s0, f0, b0 = run_seconds(station.pid), run_seconds(floor.pid), run_seconds(bare.pid)
             time.sleep(args.idle_seconds)
-            s1, f1 = run_seconds(station.pid), run_seconds(floor.pid)
+            s1, f1, b1 = run_seconds(station.pid), run_seconds(floor.pid), run_seconds(bare.pid)
         finally:
             stop(station)
             stop(floor)
+            stop(bare)
             sim.close()
+            floor_sim.close()
             shutil.rmtree(folder, ignore_errors=True)
             pin(everything)
-        rounds.append(((s1 - s0) / args.idle_seconds, (f1 - f0) / args.idle_seconds))
-        print(f"idle round: station {100 * rounds[-1][0]:.2f} %, floor {100 * rounds[-1][1]:.2f} %, "
-              f"{rounds[-1][0] / rounds[-1][1]:.2f} ×", file=sys.stderr)
+        rounds.append(tuple(v / args.idle_seconds for v in (s1 - s0, f1 - f0, b1 - b0)))
+        s, f, b = rounds[-1]
+        print(f"idle round: station {100 * s:.2f} %, floor with line work {100 * f:.2f} %, bare floor "
+              f"{100 * b:.2f} %, {s / f:.2f} × the floor, {s / b:.2f} × the bare floor", file=sys.stderr)
     rounds.sort(key=lambda r: r[0] / r[1])
-    station_share, floor_share = rounds[len(rounds) // 2]
-    ratios = [s / f for s, f in rounds]
+    station_share, floor_share, bare_share = rounds[len(rounds) // 2]
+    ratios = [s / f for s, f, _ in rounds]
+    bare_ratios = sorted(s / b for s, _, b in rounds)
     rows.append((f"idle CPU, station alone on darvent-sim, {args.idle_seconds:.0f} s",
                  f"{100 * station_share:.2f} % of a core",
-                 "bare Qt program with the 10 ms poll and the 50 ms re-arm, beside it",
+                 "Qt program with the 10 ms poll, the 50 ms re-arm and the line work, on a darvent-sim of its own",
                  f"{100 * floor_share:.2f} % of a core",
                  f"{station_share / floor_share:.2f} × (median of {len(rounds)} rounds, "
                  f"{min(ratios):.2f} … {max(ratios):.2f})"))
+    rows.append(("idle CPU, the same rounds", f"{100 * station_share:.2f} % of a core",
+                 "bare Qt program with the 10 ms poll and the 50 ms re-arm only, beside it",
+                 f"{100 * bare_share:.2f} % of a core",
+                 f"{station_share / bare_share:.2f} × (rounds {bare_ratios[0]:.2f} … {bare_ratios[-1]:.2f})"))
 
 
 def quiet(sim, seconds, limit=30):

@@ -6,7 +6,18 @@
 // audio back end, the settings file the real one in the station folder.
 //
 // DARVENT_ENDURANCE_HOURS shortens the day (1 ... 24); the sanitizer build runs half of it.
+//
+// The month beside it: thirty days unattended with a 7-day journal retention, so journal files
+// are really deleted from the station folder as the days pass; passes from all three sources,
+// a settings save and the journal's re-creation every day, the adapters replugged every hour,
+// and the resident memory of the last day against the second. DARVENT_MONTH_HOURS sets how
+// many hours of each day the station runs (5 ... 24); the wall clock passes the rest of the
+// day as a quiet night.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <iconv.h>
 
@@ -14,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -56,11 +68,103 @@ constexpr std::int64_t kStep = 10;
 class VirtualClock final : public Clock {
 public:
     explicit VirtualClock(const ManualScheduler& scheduler) : m_scheduler(scheduler) {}
-    LocalDateTime now() const override { return calendar::addMilliseconds(kStart, m_scheduler.now()); }
+    LocalDateTime now() const override { return calendar::addMilliseconds(kStart, sinceStartMs()); }
     std::optional<std::int64_t> clockIncrement100ns() const override { return 156250; }
+    // Wall-clock time since kStart.
+    std::int64_t sinceStartMs() const { return m_scheduler.now() + skippedMs; }
+
+    // Wall-clock time passed without the station running (the month's nights).
+    std::int64_t skippedMs = 0;
 
 private:
     const ManualScheduler& m_scheduler;
+};
+
+// The journal's real files on disk, each file's last-write time set to the station's clock
+// after every write (the station's days pass in seconds of ours, and retention goes by that
+// time), with a record of the bytes written into each file that still exists and of the
+// lines written since the test last took them.
+class StationTimeJournalFiles final : public JournalFileSystem {
+public:
+    explicit StationTimeJournalFiles(const VirtualClock& clock) : m_clock(clock) {}
+
+    bool directoryExists(const std::string& path) const override { return m_real->directoryExists(path); }
+    bool createDirectory(const std::string& path) override { return m_real->createDirectory(path); }
+    std::unique_ptr<JournalFile> create(const std::string& path, std::string& error) override
+    {
+        std::unique_ptr<JournalFile> file = m_real->create(path, error);
+        if (!file)
+            return file;
+        written[path].clear();
+        stamp(path);
+        return std::make_unique<StampedFile>(*this, path, std::move(file));
+    }
+    std::vector<JournalFolderEntry> list(const std::string& folder, std::string_view suffix) const override
+    {
+        return m_real->list(folder, suffix);
+    }
+    bool remove(const std::string& path) override
+    {
+        if (!m_real->remove(path))
+            return false;
+        written.erase(path);
+        lastWriteMs.erase(path);
+        ++removed;
+        return true;
+    }
+
+    // Bytes written into each file since it was created, by path.
+    std::map<std::string, std::string> written;
+    // The station's wall-clock time of each file's last write, since kStart.
+    std::map<std::string, std::int64_t> lastWriteMs;
+    // Lines (Windows-1251, without CR LF) written since the test last cleared this.
+    std::vector<std::string> recentLines;
+    int removed = 0;
+
+private:
+    class StampedFile final : public JournalFile {
+    public:
+        StampedFile(StationTimeJournalFiles& files, std::string path, std::unique_ptr<JournalFile> real)
+            : m_files(files), m_path(std::move(path)), m_real(std::move(real))
+        {}
+        bool append(std::string_view bytes) override
+        {
+            const bool ok = m_real->append(bytes);
+            if (ok) {
+                m_files.written[m_path].append(bytes);
+                m_files.recentLines.emplace_back(
+                    bytes.substr(0, bytes.size() - std::min<std::size_t>(2, bytes.size())));
+                m_files.stamp(m_path);
+            }
+            return ok;
+        }
+
+    private:
+        StationTimeJournalFiles& m_files;
+        std::string m_path;
+        std::unique_ptr<JournalFile> m_real;
+    };
+
+    void stamp(const std::string& path)
+    {
+        const LocalDateTime t = m_clock.now();
+        std::tm parts{};
+        parts.tm_year = t.year - 1900;
+        parts.tm_mon = t.month - 1;
+        parts.tm_mday = t.day;
+        parts.tm_hour = t.hour;
+        parts.tm_min = t.minute;
+        parts.tm_sec = t.second;
+        parts.tm_isdst = -1;
+        const timespec at{std::mktime(&parts), static_cast<long>(t.millisecond) * 1'000'000};
+        const timespec times[2] = {at, at};
+        if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+            ADD_FAILURE() << "cannot set the last-write time of " << path;
+        lastWriteMs[path] = m_clock.sinceStartMs();
+    }
+
+    const VirtualClock& m_clock;
+    std::unique_ptr<JournalFileSystem> m_real = makePosixJournalFileSystem();
 };
 
 // The operator's file dialogs answer with the station's own Config.ini.
@@ -130,6 +234,23 @@ long peakResidentKb()
         if (line.rfind("VmHWM:", 0) == 0)
             return std::strtol(line.c_str() + 6, nullptr, 10);
     return -1;
+}
+
+// Resident memory of this process, from /proc/self/statm.
+long residentKb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = -1;
+    statm >> size >> resident;
+    return resident < 0 ? -1 : resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+int monthHoursPerDay()
+{
+    const char* text = std::getenv("DARVENT_MONTH_HOURS");
+    const int hours = text ? std::atoi(text) : 24;
+    return std::clamp(hours, 5, 24);
 }
 
 int enduranceHours()
@@ -329,13 +450,13 @@ public:
     NullSerialPorts ports;
     FakeAudioBackend audio{[this] { return scheduler.now(); }};
     NoMessageFiles messageFiles;
-    std::unique_ptr<JournalFileSystem> journalFiles = makePosixJournalFileSystem();
+    StationTimeJournalFiles journalFiles{clock};
     // The station as the program builds it.
-    StationAssembly assembly{StationBackends{
-        scheduler, clock, dialogs, keys, tap, ports, help, audio, messageFiles, *journalFiles,
-        RegionalFormats::russian(), [](std::function<void()>) { return std::make_unique<CountingRearm>(); },
-        [this](const std::string& p) { return fileExists(p); }, [](int) {}, [] {}, folder.path().string(), "1.0.0.12",
-        ","}};
+    StationAssembly assembly{StationBackends{scheduler, clock, dialogs, keys, tap, ports, help, audio, messageFiles,
+                                             journalFiles, RegionalFormats::russian(),
+                                             [](std::function<void()>) { return std::make_unique<CountingRearm>(); },
+                                             [this](const std::string& p) { return fileExists(p); }, [](int) {}, [] {},
+                                             folder.path().string(), "1.0.0.12", ","}};
     Station& station = assembly.station();
     MessagePlayer& player = assembly.player();
     EventJournal& journal = assembly.journal();
@@ -683,6 +804,375 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
 
     // Only the start without a settings file had something to tell the operator.
     EXPECT_EQ(rig.dialogs.texts("inform"), std::vector<std::string>{kNoConfigMessage});
+    EXPECT_TRUE(rig.dialogs.texts("wait").empty());
+}
+
+// Thirty days unattended. Each day at the same times: one pass from each source, the
+// operator's settings save (whose file dialog hands activation back to the main window, so
+// the retention clean-up runs then), the journal's re-creation twenty minutes later; the
+// adapters pulled out and plugged back every hour.
+TEST(StationEndurance, MonthOfDailyRecreationRetentionSavesPassesAndReplugs)
+{
+    const auto wallStart = std::chrono::steady_clock::now();
+    constexpr int kDays = 30;
+    constexpr int kRetentionDays = 7;
+    constexpr std::int64_t kHour = 60 * kMinute;
+    const int hoursPerDay = monthHoursPerDay();
+    // Times of day, from the day's 08:00.
+    constexpr std::int64_t kPassAt[3] = {20 * kMinute, kHour + 20 * kMinute, 2 * kHour + 20 * kMinute};
+    constexpr std::int64_t kSaveAt = 3 * kHour + 20 * kMinute;
+    constexpr std::int64_t kRecreationAt = 3 * kHour + 40 * kMinute; // 11:40
+
+    EnduranceRig rig;
+    ManualScheduler& scheduler = rig.scheduler;
+    Station& station = rig.station;
+    StationTimeJournalFiles& files = rig.journalFiles;
+    const ScenarioEngine& engine = StationProbe{station}.scenarioEngine();
+    ScenarioOperations& run = station.views().scenarios.operations;
+    const auto wallNow = [&rig] { return rig.clock.sinceStartMs(); };
+
+    ASSERT_TRUE(station.create());
+    station.activate(1280);
+    std::size_t maxTrimmedView = 0;
+    const TimerHandle probe = scheduler.add("endurance probe", 100, true, [&] {
+        maxTrimmedView = std::max(maxTrimmedView, rig.journal.view().lines().size());
+    });
+
+    for (std::size_t i = 0; i < EnduranceRig::kMessages.size(); ++i)
+        rig.player.appendPlaylistEntry(rig.messagePath(i));
+    rig.player.selectFirstEntry();
+    auto& tables = station.views().scenarios.tables;
+    for (Source source : kSources) {
+        auto& table = tables.table(source);
+        for (int g = 1; g <= table.groups(); ++g) {
+            auto& group = table.group(g);
+            group.enabled.set(TableDesign::enabled(source, g));
+            for (int s = 1; s <= kStepsPerGroup; ++s) {
+                const auto message = TableDesign::step(source, g, s);
+                auto& step = group.step(s);
+                step.armed.set(message.has_value());
+                step.message.set(message.value_or(-1));
+                step.repeatIndex.set(TableDesign::repeatIndex(source, g));
+                step.alertGroups[static_cast<std::size_t>((g - 1) % kAlertGroupsPerStep)].set(true);
+            }
+        }
+    }
+    JournalFrameControls& journalFrame = station.views().journalControls;
+    journalFrame.setRetentionDays(kRetentionDays);
+    journalFrame.setHourText("11");
+    journalFrame.setMinuteText("40");
+    journalFrame.enterPressed();
+    journalFrame.enterReleased();
+    run.selectSource(1);
+    run.startStopPressed();
+
+    const fs::path logs = rig.folder.path() / "Logs Recording";
+    const auto journalNames = [&logs] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(logs))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    std::vector<std::string> failures;
+    const auto fail = [&](const std::string& what) {
+        failures.push_back("day " + std::to_string(wallNow() / calendar::kDayMs + 1) + ", " +
+                           std::to_string(wallNow() % calendar::kDayMs / kSecond) + " s after 08:00: " + what);
+    };
+    // Every file of the folder holds exactly what was written into it; returns its lines.
+    const auto checkFiles = [&] {
+        std::size_t lines = 0;
+        for (const std::string& name : journalNames()) {
+            const std::string path = (logs / name).string();
+            const auto written = files.written.find(path);
+            if (written == files.written.end()) {
+                fail(name + " is in the folder but was never written");
+                continue;
+            }
+            if (readAll(path) != written->second)
+                fail(name + " does not hold what was written into it");
+            lines += static_cast<std::size_t>(std::count(written->second.begin(), written->second.end(), '\n'));
+        }
+        return lines;
+    };
+    // The lines written since the last call, as messages.
+    const auto takeLines = [&] {
+        std::vector<std::string> messages;
+        for (const std::string& raw : files.recentLines) {
+            const auto line = parseLine(fromCp1251(raw));
+            messages.push_back(line ? line->message : "<malformed> " + fromCp1251(raw));
+        }
+        files.recentLines.clear();
+        return messages;
+    };
+    {
+        const auto first = takeLines();
+        if (first != std::vector<std::string>{kRunStarted})
+            fail("the run's start did not write its one line");
+    }
+
+    std::optional<PassInFlight> pass;
+    std::vector<std::string> passLines;
+    std::map<Source, int> passes;
+    int unplugs = 0;
+    int savesStarted = 0;
+    int savesDone = 0;
+    bool saving = false;
+    std::int64_t saveStartedAt = 0;
+    // The last save's keys and values, without its write stamp.
+    std::optional<std::map<std::string, std::string>> previousSave;
+    std::size_t maxJournals = 0;
+    std::size_t linesMatched = 1;
+    std::size_t linesInKeptFiles = 0;
+    int recreations = 0;
+    long rssDay1 = -1;
+    long rssDay2 = -1;
+    long rssLast = -1;
+
+    const auto closeInputs = [&](Source source, std::vector<int> contacts) {
+        if (pass) {
+            fail("a pass was still running when the next input closed");
+            return;
+        }
+        for (int c : contacts) {
+            if (source == Source::DK)
+                rig.model.setDkContact(1, c, true);
+            else if (source == Source::KC)
+                rig.model.setContactGroup(c, true);
+            else
+                rig.modbusDevice.setCoil(c, true);
+        }
+        std::sort(contacts.begin(), contacts.end());
+        pass = PassInFlight{source, std::move(contacts), scheduler.now()};
+    };
+    const auto openInputs = [&](const PassInFlight& p) {
+        for (int c : p.contacts) {
+            if (p.source == Source::DK)
+                rig.model.setDkContact(1, c, false);
+            else if (p.source == Source::KC)
+                rig.model.setContactGroup(c, false);
+            else
+                rig.modbusDevice.setCoil(c, false);
+        }
+    };
+    // The names of the journal files the retention must have kept after a clean-up at
+    // `at`: the open file, and every file last written within the retention days before.
+    const auto keptAfterCleanUp = [&](std::int64_t at) {
+        std::set<std::string> kept;
+        for (const auto& [path, written] : files.lastWriteMs)
+            if (path == rig.journal.currentPath() || written >= at - kRetentionDays * calendar::kDayMs)
+                kept.insert(fs::path(path).filename().string());
+        return kept;
+    };
+
+    for (int day = 0; day < kDays && failures.size() < 5; ++day) {
+        const std::int64_t dayStart = day * calendar::kDayMs;
+        std::multimap<std::int64_t, std::function<void()>> actions;
+        for (int h = 0; h < hoursPerDay; ++h) {
+            const std::int64_t t = dayStart + h * kHour + 10 * kSecond + ((day * 24 + h) * 73) % 500;
+            actions.emplace(t, [&] {
+                rig.driver.unplug();
+                ++unplugs;
+            });
+            actions.emplace(t + 6 * kSecond, [&] { rig.driver.plug(); });
+        }
+        actions.emplace(dayStart + kPassAt[0], [&, day] {
+            std::vector<int> dk{1 + day % 8};
+            if (day % 3 == 0)
+                dk.push_back(1 + (day + 3) % 8);
+            closeInputs(Source::DK, dk);
+        });
+        actions.emplace(dayStart + kPassAt[1], [&, day] {
+            std::vector<int> kc{1 + (5 * day) % 16};
+            if (day % 4 == 1)
+                kc.push_back(1 + (5 * day + 7) % 16);
+            closeInputs(Source::KC, kc);
+        });
+        actions.emplace(dayStart + kPassAt[2], [&, day] {
+            std::vector<int> mb{1 + (3 * day) % 8};
+            if (day % 5 == 2)
+                mb.push_back(1 + (3 * day + 4) % 8);
+            closeInputs(Source::MB, mb);
+        });
+        actions.emplace(dayStart + kSaveAt, [&] {
+            if (saving || rig.settings.job().busy()) {
+                fail("the previous day's save still runs");
+                return;
+            }
+            saveStartedAt = wallNow();
+            rig.settings.tab().savePressed();
+            rig.settings.tab().fileButtonReleased();
+            saving = rig.settings.job().busy();
+            savesStarted += saving ? 1 : 0;
+            // The file dialog closes and hands activation back to the main window.
+            station.activate(1280);
+        });
+        const std::int64_t dayEnd = dayStart + hoursPerDay * kHour;
+
+        while (wallNow() < dayEnd && failures.size() < 5) {
+            while (!actions.empty() && actions.begin()->first <= wallNow()) {
+                auto action = std::move(actions.begin()->second);
+                actions.erase(actions.begin());
+                action();
+            }
+            const std::string openBefore = rig.journal.currentPath();
+            scheduler.advance(kStep);
+            rig.audio.poll();
+            rig.audio.deliverEnds();
+            if (rig.journal.currentPath() != openBefore) {
+                // The daily re-creation, at the operator's time to the second.
+                ++recreations;
+                const LocalDateTime now = rig.clock.now();
+                if (now.hour != 11 || now.minute != 40 || now.second != 0)
+                    fail("the journal was re-created at " + std::to_string(now.hour) + ":" +
+                         std::to_string(now.minute) + ":" + std::to_string(now.second));
+                if (rig.journal.currentPath() != (logs / fileNameAt(wallNow())).string())
+                    fail("the new journal is " + rig.journal.currentPath());
+            }
+            if (scheduler.now() % kMinute == 0) {
+                std::erase_if(rig.audio.streams, [](const auto& entry) { return entry.second.freed; });
+                rig.audio.log.clear();
+                const std::size_t journals = journalNames().size();
+                maxJournals = std::max(maxJournals, journals);
+                if (journals > static_cast<std::size_t>(kRetentionDays) + 1)
+                    fail(std::to_string(journals) + " journal files in the folder");
+            }
+            if (saving && !rig.settings.job().busy()) {
+                saving = false;
+                // The save has replaced Config.ini with the station's settings as they are
+                // now, the same every day but for the moment it was written.
+                IniDocument saved = IniDocument::parse(readAll(rig.folder.path() / "Config.ini"));
+                const auto is = [&saved](const char* section, const char* key, const std::string& value) {
+                    return saved.value(section, key) == std::optional<std::string>(value);
+                };
+                bool writtenNow = false;
+                for (std::int64_t at = saveStartedAt / kSecond; at <= wallNow() / kSecond; ++at) {
+                    const LocalDateTime t = calendar::addMilliseconds(kStart, at * kSecond);
+                    writtenNow = writtenNow ||
+                                 (is("Time", "Write time",
+                                     std::to_string(t.hour) + ":" + twoDigits(t.minute) + ":" + twoDigits(t.second)) &&
+                                  is("Date", "Write date",
+                                     twoDigits(t.day) + "." + twoDigits(t.month) + "." + std::to_string(t.year)));
+                }
+                // The caption is the title of the message played last.
+                const std::string caption = saved.value("Form info", "Form caption", "");
+                bool captionPlayed = false;
+                for (std::size_t i = 0; i < EnduranceRig::kMessages.size(); ++i)
+                    captionPlayed = captionPlayed || caption == rig.messagePath(i);
+                if (!captionPlayed)
+                    fail("Config.ini's caption \"" + caption + "\" is no message of the playlist");
+                saved.write("Form info", "Form caption", "");
+                saved.write("Time", "Write time", "");
+                saved.write("Date", "Write date", "");
+                // Every key's value; the first save, which made the file, orders the sections
+                // its own way.
+                std::map<std::string, std::string> unstamped;
+                for (const std::string& section : saved.sectionNames())
+                    for (const std::string& key : saved.keyNames(section))
+                        unstamped[section + "\n" + key] = saved.value(section, key, "");
+                if (!writtenNow || !is("TimeDelLogs", "SetTimeDelLogs", std::to_string(kRetentionDays)) ||
+                    !is("TimeReCreateLogs", "SetTimeReCreateLogs_ch", "11") ||
+                    !is("TimeReCreateLogs", "SetTimeReCreateLogs_min", "40") ||
+                    !is("ScriptSourceOpov", "ScriptSourceOpov", "1") || !is("ScriptInGroup", "ScriptInGroup5", "1") ||
+                    !is("ScriptInGroup", "ScriptInGroup6", "0") || !is("ScriptInGroup", "ScriptInGroup11_KC", "0"))
+                    fail("Config.ini does not hold the settings after the save");
+                else if (previousSave && *previousSave != unstamped)
+                    fail("Config.ini differs from the previous day's save");
+                else
+                    ++savesDone;
+                previousSave = unstamped;
+                // The activation's clean-up has run: the folder holds what the retention
+                // keeps, each file with every byte written into it.
+                const std::set<std::string> names = journalNames();
+                if (names != keptAfterCleanUp(saveStartedAt))
+                    fail("the journal files after the clean-up are not those of the last " +
+                         std::to_string(kRetentionDays) + " days");
+                linesInKeptFiles = checkFiles();
+            }
+            if (!pass) {
+                if (!files.recentLines.empty())
+                    fail("a journal line without a pass: " + takeLines().front());
+                continue;
+            }
+            const bool inProgress = engine.passInProgress(pass->source);
+            if (pass->startedAt < 0 && inProgress) {
+                pass->startedAt = scheduler.now();
+                openInputs(*pass);
+                passLines.clear();
+                for (int g : pass->contacts) {
+                    if (!TableDesign::enabled(pass->source, g))
+                        continue;
+                    for (int s = 1; s <= kStepsPerGroup; ++s) {
+                        passLines.push_back(sourceText(pass->source, g));
+                        if (TableDesign::step(pass->source, g, s))
+                            passLines.push_back(stepText(pass->source, g, s));
+                    }
+                }
+            } else if (pass->startedAt >= 0 && !inProgress) {
+                const auto lines = takeLines();
+                if (lines != passLines)
+                    fail("the pass wrote " + std::to_string(lines.size()) + " lines other than its " +
+                         std::to_string(passLines.size()));
+                linesMatched += lines.size();
+                ++passes[pass->source];
+                pass.reset();
+            } else if (pass->startedAt < 0 && scheduler.now() - pass->closedAt > 30 * kSecond) {
+                fail("no pass started within 30 s of the inputs closing");
+                openInputs(*pass);
+                pass.reset();
+            } else if (pass->startedAt >= 0 && scheduler.now() - pass->startedAt > 3 * kMinute) {
+                fail("the pass did not end");
+                pass.reset();
+            }
+        }
+        // The day's run is over; the rest of it passes without the station.
+        if (day == 0)
+            rssDay1 = residentKb();
+        if (day == 1)
+            rssDay2 = residentKb();
+        rssLast = residentKb();
+        rig.clock.skippedMs += (day + 1) * calendar::kDayMs - wallNow();
+    }
+    const std::set<std::string> left = journalNames();
+    linesInKeptFiles = checkFiles();
+    const auto wall =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wallStart);
+    std::printf("figure: month of %d days, %d station hours each, %d unplug cycles, %d re-creations\n", kDays,
+                hoursPerDay, unplugs, recreations);
+    std::printf("figure: passes DK %d, KC %d, MB %d; settings saves %d\n", passes[Source::DK], passes[Source::KC],
+                passes[Source::MB], savesDone);
+    std::printf("figure: journals left %zu (at most %zu at once, %d deleted); journal lines matched to their "
+                "passes %zu; lines in the kept files checked against what was written %zu\n",
+                left.size(), maxJournals, files.removed, linesMatched, linesInKeptFiles);
+    std::printf("figure: resident memory end of day 1 %ld kB, day 2 %ld kB, day %d %ld kB (%+.1f %% against day 2)\n",
+                rssDay1, rssDay2, kDays, rssLast, 100.0 * static_cast<double>(rssLast - rssDay2) / rssDay2);
+    std::printf("figure: journal view at most %zu lines after trimming\n", maxTrimmedView);
+    std::printf("figure: wall time %.1f s\n", static_cast<double>(wall.count()) / 1000.0);
+
+    for (const auto& f : failures)
+        ADD_FAILURE() << f;
+    ASSERT_TRUE(failures.empty());
+
+    EXPECT_TRUE(engine.running());
+    for (Source source : kSources) {
+        EXPECT_FALSE(engine.passInProgress(source)) << static_cast<int>(source);
+        EXPECT_EQ(passes[source], kDays) << static_cast<int>(source);
+    }
+    EXPECT_EQ(unplugs, kDays * hoursPerDay);
+    EXPECT_EQ(recreations, kDays);
+    EXPECT_EQ(savesStarted, kDays);
+    EXPECT_EQ(savesDone, kDays);
+    // The start's file and the first days' are gone; the last re-created files are left.
+    std::set<std::string> lastDays;
+    for (int day = kDays - kRetentionDays - 1; day < kDays; ++day)
+        lastDays.insert(fileNameAt(day * calendar::kDayMs + kRecreationAt));
+    EXPECT_EQ(left, lastDays);
+    EXPECT_EQ(files.removed, kDays + 1 - static_cast<int>(lastDays.size()));
+    EXPECT_GT(linesInKeptFiles, 0u);
+    EXPECT_LE(maxTrimmedView, static_cast<std::size_t>(EventJournal::kViewLines));
+    // Day 1 takes in what is made once (the first save, re-creation and clean-up, the
+    // allocator's first arenas); from day 2 on memory stays where it is.
+    ASSERT_GT(rssDay2, 0);
+    EXPECT_LE(rssLast, rssDay2 + rssDay2 / 20) << "day 2 " << rssDay2 << " kB, day " << kDays << " " << rssLast;
     EXPECT_TRUE(rig.dialogs.texts("wait").empty());
 }
 
