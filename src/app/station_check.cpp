@@ -46,7 +46,7 @@ std::string parentOf(const std::string& path)
 
 bool isFolder(const std::string& path)
 {
-    struct stat info{};
+    struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -121,8 +121,9 @@ Finding adapterFinding(const AdapterSource& source, std::size_t index, const Tty
     const char* roles[] = {"controller link", "ModBus line"};
     f.subject = index < 2 ? roles[index] : "adapter " + std::to_string(index);
     const std::string device =
-        source.named ? entry.devicePath + (index == 0 ? " (--controller-port)" : " (--modbus-port)")
-                     : entry.devicePath + " " + (entry.description.empty() ? "(no product string)" : quoted(entry.description));
+        source.named
+            ? entry.devicePath + (index == 0 ? " (--controller-port)" : " (--modbus-port)")
+            : entry.devicePath + " " + (entry.description.empty() ? "(no product string)" : quoted(entry.description));
     if (index >= 2) {
         f.found = device + " is not used: the station takes the first two adapters only";
         return f;
@@ -142,7 +143,8 @@ Finding adapterFinding(const AdapterSource& source, std::size_t index, const Tty
         f.status = Status::Problem;
         f.found = device + " is held by another program (" + reason(error) + ")";
         f.remedy = "end the program that holds it (a station already running, see the station folder line; "
-                   "fuser -v " + entry.devicePath + " names it)";
+                   "fuser -v " +
+                   entry.devicePath + " names it)";
         return f;
     case ENOENT:
     case ENODEV:
@@ -162,7 +164,7 @@ Finding adapterFinding(const AdapterSource& source, std::size_t index, const Tty
 
 std::optional<std::chrono::system_clock::time_point> lastWritten(const std::string& path)
 {
-    struct stat info{};
+    struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
@@ -234,9 +236,8 @@ std::string formatFinding(const Finding& finding)
 
 int exitStatus(const Report& report)
 {
-    return std::any_of(report.begin(), report.end(), [](const Finding& f) { return f.status == Status::Problem; })
-               ? 1
-               : 0;
+    return std::any_of(report.begin(), report.end(), [](const Finding& f) { return f.status == Status::Problem; }) ? 1
+                                                                                                                   : 0;
 }
 
 void printReport(std::FILE* out, const Report& report)
@@ -280,7 +281,8 @@ Report checkAdapters(const AdapterSource& source, const DeviceProbe& probe)
         });
     Report report;
     if (entries.empty()) {
-        report.push_back({Status::Problem, "adapters", "no USB serial adapter is connected (no /dev/ttyUSB*, /dev/ttyACM*)",
+        report.push_back({Status::Problem, "adapters",
+                          "no USB serial adapter is connected (no /dev/ttyUSB*, /dev/ttyACM*)",
                           "plug in the USB-to-RS-485 adapters (the first becomes the controller link, the second the "
                           "ModBus line); ls /dev/ttyUSB* lists what the kernel drives, udevadm info /dev/ttyUSB0 "
                           "shows its product string; --controller-port PATH names a device instead"});
@@ -339,7 +341,7 @@ Report checkSettingsFile(IniStorage& storage, const std::string& stationDir)
     const std::string path = joinPath(stationDir, "Config.ini");
     // Playlist entries as the station looks for them: relative to its folder.
     const SettingsFileVerdict verdict = verifySettingsFile(storage, path, [&stationDir](const std::string& file) {
-        struct stat info{};
+        struct stat info {};
         const std::string full = file.starts_with("/") ? file : joinPath(stationDir, file);
         return ::stat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     });
@@ -375,11 +377,11 @@ Report checkSettingsFile(IniStorage& storage, const std::string& stationDir)
         std::string files;
         for (const std::string& file : verdict.missingFiles)
             files += (files.empty() ? "" : ", ") + quoted(file);
-        report.push_back({Status::Warning, "playlist",
-                          plural(static_cast<long long>(verdict.missingFiles.size()), "message file is",
-                                 "message files are") +
-                              " missing, the load names each and leaves it out: " + files,
-                          "put the files there, or take them off the playlist and save the settings"});
+        report.push_back(
+            {Status::Warning, "playlist",
+             plural(static_cast<long long>(verdict.missingFiles.size()), "message file is", "message files are") +
+                 " missing, the load names each and leaves it out: " + files,
+             "put the files there, or take them off the playlist and save the settings"});
     }
     return report;
 }
@@ -391,7 +393,7 @@ Report checkJournalFolder(const std::string& stationDir, std::chrono::system_clo
     Report report;
     Finding place;
     place.subject = "journal folder";
-    struct stat info{};
+    struct stat info {};
     const bool present = ::stat(folder.c_str(), &info) == 0;
     if (present && !S_ISDIR(info.st_mode)) {
         place.status = Status::Problem;
@@ -424,7 +426,7 @@ Report checkJournalFolder(const std::string& stationDir, std::chrono::system_clo
 
     Finding space;
     space.subject = "journal disk";
-    struct statvfs disk{};
+    struct statvfs disk {};
     const std::string measured = existingFolderOf(present ? folder : stationDir);
     if (::statvfs(measured.c_str(), &disk) != 0) {
         space.status = Status::Warning;

@@ -62,7 +62,11 @@ std::string storedSoundDevice(const IniStorage& storage, const std::string& conf
 // Config.ini in the station folder, read as the station's settings load reads it.
 Report checkSettingsFile(IniStorage& storage, const std::string& stationDir);
 
-// Free space below which the journal's disk is reported.
+// Free space below which the journal's disk is reported. A journal line is about 60 bytes;
+// even a station that runs scenarios all day writes well under 1 MiB a day, and the clean-up
+// keeps at most 90 days, so 100 MiB holds the journal many times over. Below it the disk is
+// nearly full for the whole system, and the journal's lines and a settings save (a copy of
+// Config.ini, about 40 KiB, written beside it) are the first to be lost.
 inline constexpr std::uint64_t kLowJournalSpace = 100ull * 1024 * 1024;
 // "Logs Recording" in the station folder: there or creatable, writable, its disk's free
 // space and its journal files. The only file it makes is a temporary one of its own.

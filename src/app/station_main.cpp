@@ -313,8 +313,7 @@ int main(int argc, char** argv)
     });
     std::unique_ptr<SimWindow> simWindow; // beside the station's windows, not inside them
     const int rc = runStation(StationRun{
-        station, dialogs, help, HelpLocator(helpLocations(dir)),
-        [&quitRequested] { return quitRequested; },
+        station, dialogs, help, HelpLocator(helpLocations(dir)), [&quitRequested] { return quitRequested; },
         [&] {
             if (adapters.sim) {
                 simWindow = std::make_unique<SimWindow>(*adapters.sim, *adapters.model, nullptr,

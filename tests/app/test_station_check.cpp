@@ -129,8 +129,9 @@ TEST(StationCheckAdapters, EachRefusalGetsItsOwnRemedy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        const Report report = checkAdapters({{{"ttyUSB0", "/dev/ttyUSB0", "USB-RS485"}, {"ttyUSB1", "/dev/ttyUSB1", "USB-RS485"}}, false},
-                                            probeFrom({{"/dev/ttyUSB0", c.error}}));
+        const Report report =
+            checkAdapters({{{"ttyUSB0", "/dev/ttyUSB0", "USB-RS485"}, {"ttyUSB1", "/dev/ttyUSB1", "USB-RS485"}}, false},
+                          probeFrom({{"/dev/ttyUSB0", c.error}}));
         ASSERT_EQ(report.size(), 2u);
         EXPECT_EQ(report[0].status, c.status);
         EXPECT_TRUE(contains(report[0].found, c.found)) << report[0].found;
@@ -167,8 +168,7 @@ TEST(StationCheckAdapters, NamedDevicesKeepTheCommandLinesOrder)
     EXPECT_TRUE(contains(report[1].found, "/dev/pts/10 (--modbus-port)")) << report[1].found;
     EXPECT_EQ(asked, (std::vector<std::string>{"/dev/pts/9", "/dev/pts/10"}));
 
-    const Report missing =
-        checkAdapters(namedAdapters({"/dev/pts/9"}), probeFrom({{"/dev/pts/9", ENOENT}}));
+    const Report missing = checkAdapters(namedAdapters({"/dev/pts/9"}), probeFrom({{"/dev/pts/9", ENOENT}}));
     EXPECT_EQ(missing[0].status, Status::Problem);
     EXPECT_TRUE(contains(missing[0].remedy, "name a device that exists")) << missing[0].remedy;
     EXPECT_TRUE(contains(missing[1].remedy, "--modbus-port")) << missing[1].remedy;
@@ -281,9 +281,8 @@ TEST(StationCheckSettings, NamesMissingPlaylistFilesFromTheStationFolder)
     TempFolder folder;
     fs::create_directories(folder.path() / "messages");
     std::ofstream(folder.path() / "messages" / "here.mp3") << "x";
-    std::ofstream(folder.path() / "Config.ini", std::ios::binary)
-        << withValue(withValue(withValue(demoConfig(), "Count", "2"), "file1", "messages/here.mp3"), "file2",
-                     "messages/gone.mp3");
+    std::ofstream(folder.path() / "Config.ini", std::ios::binary) << withValue(
+        withValue(withValue(demoConfig(), "Count", "2"), "file1", "messages/here.mp3"), "file2", "messages/gone.mp3");
     DiskIniStorage storage;
     const Report report = checkSettingsFile(storage, folder.str());
     ASSERT_EQ(report.size(), 2u) << formatFinding(report[0]);

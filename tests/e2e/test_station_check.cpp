@@ -69,12 +69,13 @@ struct CheckRun {
 
 CheckRun runCheck(const fs::path& workdir, const Pty& controller, const Pty& modbus)
 {
-    Child check({DARVENT_STATION_BIN, "--check", "--workdir", workdir.string(), "--controller-port",
-                 controller.path(), "--modbus-port", modbus.path()},
+    Child check({DARVENT_STATION_BIN, "--check", "--workdir", workdir.string(), "--controller-port", controller.path(),
+                 "--modbus-port", modbus.path()},
                 {"SDL_AUDIODRIVER=dummy", "LC_ALL=C.UTF-8", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
     // The summary is the report's last line; then the program ends.
-    check.pump(std::chrono::seconds(20), [&] { return check.out().find("darvent-station --check: ") != std::string::npos &&
-                                                      check.out().back() == '\n'; });
+    check.pump(std::chrono::seconds(20), [&] {
+        return check.out().find("darvent-station --check: ") != std::string::npos && check.out().back() == '\n';
+    });
     CheckRun run;
     run.status = check.waitForExit(std::chrono::seconds(10));
     run.out = check.out();
@@ -105,8 +106,8 @@ TEST_F(StationCheckBinary, PtyPairAsAdaptersOnAFreshFolderIsWellWithoutADisplay)
     const std::vector<std::string> report = lines(run.out);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     ASSERT_GE(report.size(), 8u) << run.out << run.err;
-    EXPECT_EQ(report[0], "ok      controller link: " + controller.path() +
-                             " (--controller-port) opens for reading and writing");
+    EXPECT_EQ(report[0],
+              "ok      controller link: " + controller.path() + " (--controller-port) opens for reading and writing");
     EXPECT_EQ(report[1], "ok      ModBus line: " + modbus.path() + " (--modbus-port) opens for reading and writing");
     EXPECT_EQ(report[2], "ok      sound output: the system's default output opens (Config.ini chooses none)");
     EXPECT_EQ(report[3], "ok      settings: " + (m_workdir / "Config.ini").string() +

@@ -48,18 +48,21 @@ void bindEveryKey(SettingsRegistry& registry)
             continue;
         switch (k.kind) {
         case SettingKind::Number:
-            registry.bindNumber(k.key, [] { return 0; }, [](int) {});
+            registry.bindNumber(
+                k.key, [] { return 0; }, [](int) {});
             break;
         case SettingKind::Flag:
-            registry.bindFlag(k.key, [] { return false; }, [](bool) {});
+            registry.bindFlag(
+                k.key, [] { return false; }, [](bool) {});
             break;
         case SettingKind::Text:
-            registry.bindText(k.key, [] { return std::string(); }, [](const std::string&) {});
+            registry.bindText(
+                k.key, [] { return std::string(); }, [](const std::string&) {});
             break;
         }
     }
-    registry.bindPlaylist(PlaylistBinding{[] { return std::vector<std::string>(); }, [] {},
-                                          [](const std::string&) {}, [] {}});
+    registry.bindPlaylist(
+        PlaylistBinding{[] { return std::vector<std::string>(); }, [] {}, [](const std::string&) {}, [] {}});
 }
 
 } // namespace
