@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +69,57 @@ void setAge(const fs::path& file, SysClock::time_point now, SysClock::duration a
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Runs a check as an operator would: run by root, in a child process that has given root up
+// for nobody, so that permissions stop it; the findings come back through a pipe. Nothing
+// when that child cannot be had.
+std::optional<Report> unprivileged(const std::function<Report()>& check)
+{
+    if (::geteuid() != 0)
+        return check();
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        std::string text;
+        for (const Finding& f : check())
+            text += std::to_string(static_cast<int>(f.status)) + '\x1f' + f.subject + '\x1f' + f.found + '\x1f' +
+                    f.remedy + '\x1e';
+        for (std::size_t sent = 0; sent < text.size();) {
+            const ssize_t n = ::write(pipeEnds[1], text.data() + sent, text.size() - sent);
+            if (n <= 0)
+                ::_exit(4);
+            sent += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string text;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    Report report;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\x1e', start)) != std::string::npos; start = end + 1) {
+        std::vector<std::string> fields;
+        std::size_t from = start;
+        for (std::size_t cut; (cut = text.find('\x1f', from)) < end; from = cut + 1)
+            fields.push_back(text.substr(from, cut - from));
+        fields.push_back(text.substr(from, end - from));
+        if (fields.size() != 4)
+            return std::nullopt;
+        report.push_back({static_cast<Status>(std::stoi(fields[0])), fields[1], fields[2], fields[3]});
+    }
+    return report;
+}
 
 // --- adapters -------------------------------------------------------------------------------
 
@@ -296,13 +348,18 @@ TEST(StationCheckSettings, NamesMissingPlaylistFilesFromTheStationFolder)
 
 TEST(StationCheckSettings, UnreadableFileIsNamedWithTheSystemsReason)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
     TempFolder folder;
+    fs::permissions(folder.path(), fs::perms::all); // reachable for the unprivileged check
     std::ofstream(folder.path() / "Config.ini") << demoConfig();
     fs::permissions(folder.path() / "Config.ini", fs::perms::none);
-    DiskIniStorage storage;
-    const Report report = checkSettingsFile(storage, folder.str());
+    const std::optional<Report> checked = unprivileged([&] {
+        DiskIniStorage storage;
+        return checkSettingsFile(storage, folder.str());
+    });
+    if (!checked)
+        GTEST_SKIP() << "no unprivileged process to be had: permissions do not stop root";
+    const Report& report = *checked;
+    ASSERT_EQ(report.size(), 1u);
     EXPECT_EQ(report[0].status, Status::Problem);
     EXPECT_TRUE(contains(report[0].found, "cannot be read (Permission denied)")) << report[0].found;
 }
@@ -320,7 +377,8 @@ struct JournalCase {
 TEST(StationCheckJournal, ReportsTheFolderItsDiskAndItsJournals)
 {
     const SysClock::time_point now = SysClock::now();
-    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
     const JournalCase cases[] = {
         {"no folder yet",
          [](const fs::path&, SysClock::time_point) {},
@@ -378,19 +436,23 @@ TEST(StationCheckJournal, ReportsTheFolderItsDiskAndItsJournals)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.needsPermissions && ::geteuid() == 0) {
-            std::printf("skipped as root (permissions do not stop root): %s\n", c.name);
-            continue;
-        }
         TempFolder folder;
+        fs::permissions(folder.path(), fs::perms::all); // reachable for the unprivileged check
         const fs::path station = folder.path() / "station";
         fs::create_directory(station);
         c.prepare(station, now);
         const bool stationThere = fs::exists(station);
-        fs::permissions(folder.path(), fs::perms::owner_all); // the station folder's parent stays usable
         const std::vector<std::string> before = stationThere ? listing(station) : std::vector<std::string>{};
 
-        const Report report = checkJournalFolder(station.string(), now);
+        // Permissions stop an operator, not root.
+        const std::optional<Report> checked =
+            c.needsPermissions ? unprivileged([&] { return checkJournalFolder(station.string(), now); })
+                               : checkJournalFolder(station.string(), now);
+        if (!checked) {
+            ADD_FAILURE() << "no unprivileged process to be had for a case that needs permissions";
+            continue;
+        }
+        const Report& report = *checked;
 
         ASSERT_EQ(report.size(), c.lines.size());
         for (std::size_t i = 0; i < report.size(); ++i) {
