@@ -1,6 +1,7 @@
 // darvent-station: the operator station. Without options it talks to the USB adapters
 // found through udev; --controller-port/--modbus-port name the devices instead, and
-// --demo runs it on the in-process simulated installation with the simulator window.
+// --demo runs it on the in-process simulated installation with the simulator window;
+// --check reports what the station would find, without a window, and ends.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -11,9 +12,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
+#include "app/station_check.h"
 #include "app/station_run.h"
 #include "core/common/build_info.h"
 #include "core/shell/help_locator.h"
@@ -56,6 +59,9 @@ struct Options {
     QCommandLineOption runScenarios{"run-scenarios",
                                     "Start the scenario run once start-up (the settings load included) has "
                                     "completed, as if the operator pressed \"Запустить сценарий\"."};
+    QCommandLineOption check{"check", "Print what the station would find (adapters, sound output, Config.ini, "
+                                      "journal folder, manual, another station) and what to do about each "
+                                      "problem, then exit: 0 when there is no problem, 1 otherwise."};
 };
 
 void describeOptions(QCommandLineParser& parser, const Options& o)
@@ -63,7 +69,7 @@ void describeOptions(QCommandLineParser& parser, const Options& o)
     parser.setApplicationDescription("Контроль и управление системой DARVENT 5000");
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions({o.workdir, o.demo, o.controllerPort, o.modbusPort, o.traceLink, o.runScenarios});
+    parser.addOptions({o.workdir, o.demo, o.controllerPort, o.modbusPort, o.traceLink, o.runScenarios, o.check});
 }
 
 // One station per station folder: two would fight over the adapters, the journal and
@@ -186,10 +192,70 @@ void startScenariosWhenSettled(QTimer& timer, StationAssembly& assembly)
 
 bool isFile(const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); }
 
+// Where the station looks for its manual; --check looks in the same places.
+HelpLocations helpLocations(const QString& dir)
+{
+    const std::string appDir = QCoreApplication::applicationDirPath().toStdString();
+    return HelpLocations{dir.toStdString(), appDir, HelpLocator::installedPathFor(appDir)};
+}
+
+// --check is decided before any application object exists: the check opens no window and
+// needs no display.
+bool checkRequested(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        if (std::strcmp(argv[i], "--check") == 0)
+            return true;
+    }
+    return false;
+}
+
+// darvent-station --check: the report on standard output; nothing is locked, opened for
+// longer than a look or written but a temporary file of the check's own.
+int runCheck(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("darvent-station");
+    QCoreApplication::setApplicationVersion(build_info::kVersion);
+    const Options o;
+    QCommandLineParser parser;
+    describeOptions(parser, o);
+    parser.process(app);
+    if (parser.isSet(o.demo)) {
+        std::fprintf(stderr, "darvent-station: --check looks at a real installation, not at --demo\n");
+        return 2;
+    }
+    if (parser.isSet(o.modbusPort) && !parser.isSet(o.controllerPort)) {
+        std::fprintf(stderr, "darvent-station: --modbus-port needs --controller-port (adapter 0)\n");
+        return 2;
+    }
+    const QString dir = QFileInfo(parser.value(o.workdir)).absoluteFilePath();
+    station_check::CheckInputs inputs;
+    inputs.stationDir = QFile::encodeName(dir).toStdString();
+    if (parser.isSet(o.controllerPort)) {
+        std::vector<std::string> named{QFile::encodeName(parser.value(o.controllerPort)).toStdString()};
+        if (parser.isSet(o.modbusPort))
+            named.push_back(QFile::encodeName(parser.value(o.modbusPort)).toStdString());
+        inputs.adapters = station_check::namedAdapters(named);
+    } else {
+        inputs.adapters.entries = listUsbTtyAdapters();
+    }
+    inputs.help = helpLocations(dir);
+    SdlAudioBackend audio(postThroughQt(&app));
+    DiskIniStorage storage;
+    const station_check::Report report = station_check::runStationCheck(inputs, audio, storage);
+    station_check::printReport(stdout, report);
+    return station_check::exitStatus(report);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (checkRequested(argc, argv))
+        return runCheck(argc, argv);
     QApplication app(argc, argv);
     applyStationLook(app);
     QApplication::setApplicationName("darvent-station");
@@ -248,11 +314,8 @@ int main(int argc, char** argv)
         QCoreApplication::exit(0);
     });
     std::unique_ptr<SimWindow> simWindow; // beside the station's windows, not inside them
-    const std::string appDir = QCoreApplication::applicationDirPath().toStdString();
     const int rc = runStation(StationRun{
-        station, dialogs, help,
-        HelpLocator(HelpLocations{dir.toStdString(), appDir, HelpLocator::installedPathFor(appDir)}),
-        [&quitRequested] { return quitRequested; },
+        station, dialogs, help, HelpLocator(helpLocations(dir)), [&quitRequested] { return quitRequested; },
         [&] {
             if (adapters.sim) {
                 simWindow = std::make_unique<SimWindow>(*adapters.sim, *adapters.model, nullptr,

@@ -1,0 +1,509 @@
+#include "app/station_check.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "core/audio/player_view.h"
+#include "core/config/ini_document.h"
+#include "core/config/settings_check.h"
+#include "core/journal/event_journal.h"
+#include "platform/process/station_lock.h"
+
+namespace darvent::station_check {
+namespace {
+
+const char* const kPermissionRemedy =
+    "sudo usermod -aG dialout $USER, then log out and in again; the udev rule 60-darvent-station-serial.rules "
+    "must be in /usr/lib/udev/rules.d (the package puts it there) or /etc/udev/rules.d, so that ls -l on the "
+    "device shows group dialout and crw-rw----; plug the adapter in again after changing the rule";
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string reason(int error) { return std::strerror(error); }
+
+std::string joinPath(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string parentOf(const std::string& path)
+{
+    const auto cut = path.find_last_of('/');
+    if (cut == std::string::npos)
+        return ".";
+    return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+bool isFolder(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The nearest folder that exists, starting with the path itself.
+std::string existingFolderOf(std::string path)
+{
+    while (!isFolder(path) && path != "/" && path != ".")
+        path = parentOf(path);
+    return path;
+}
+
+// 0 when a file can be made in the folder (made and removed at once), or the errno.
+int tryWriteIn(const std::string& folder)
+{
+    std::string pattern = joinPath(folder, ".darvent-check-XXXXXX");
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    ::unlink(pattern.c_str());
+    return 0;
+}
+
+std::string plural(long long n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string ageText(std::chrono::seconds age)
+{
+    const long long s = std::max<long long>(age.count(), 0);
+    if (s < 120)
+        return plural(s, "second", "seconds");
+    if (s < 120 * 60)
+        return plural(s / 60, "minute", "minutes");
+    if (s < 48 * 3600)
+        return plural(s / 3600, "hour", "hours");
+    return plural(s / 86400, "day", "days");
+}
+
+std::string spaceText(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kMiB = 1024 * 1024;
+    if (bytes >= 1024 * kMiB) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f GiB", static_cast<double>(bytes) / static_cast<double>(1024 * kMiB));
+        return text;
+    }
+    return std::to_string(bytes / kMiB) + " MiB";
+}
+
+// A message of several lines on one line of the report.
+std::string oneLine(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') {
+            out += text[i];
+            continue;
+        }
+        while (i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        out += "; ";
+    }
+    return out;
+}
+
+Finding adapterFinding(const AdapterSource& source, std::size_t index, const TtyAdapterEntry& entry,
+                       const DeviceProbe& probe)
+{
+    Finding f;
+    const char* roles[] = {"controller link", "ModBus line"};
+    f.subject = index < 2 ? roles[index] : "adapter " + std::to_string(index);
+    const std::string device =
+        source.named
+            ? entry.devicePath + (index == 0 ? " (--controller-port)" : " (--modbus-port)")
+            : entry.devicePath + " " + (entry.description.empty() ? "(no product string)" : quoted(entry.description));
+    if (index >= 2) {
+        f.found = device + " is not used: the station takes the first two adapters only";
+        return f;
+    }
+    const int error = probe(entry.devicePath);
+    switch (error) {
+    case 0:
+        f.found = device + " opens for reading and writing";
+        return f;
+    case EACCES:
+    case EPERM:
+        f.status = Status::Problem;
+        f.found = "no permission to open " + device + " (" + reason(error) + ")";
+        f.remedy = kPermissionRemedy;
+        return f;
+    case EBUSY:
+        f.status = Status::Problem;
+        f.found = device + " is held by another program (" + reason(error) + ")";
+        f.remedy = "end the program that holds it (a station already running, see the station folder line; "
+                   "fuser -v " +
+                   entry.devicePath + " names it)";
+        return f;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        f.status = Status::Problem;
+        f.found = device + " is not there (" + reason(error) + ")";
+        f.remedy = source.named ? "name a device that exists (ls -l " + entry.devicePath + ")"
+                                : "plug the adapter in again; dmesg shows what the kernel made of it";
+        return f;
+    default:
+        f.status = Status::Problem;
+        f.found = device + " cannot be opened (" + reason(error) + ")";
+        f.remedy = "plug the adapter in again; dmesg shows what the kernel made of it";
+        return f;
+    }
+}
+
+std::optional<std::chrono::system_clock::time_point> lastWritten(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+}
+
+Finding journalFiles(const std::string& folder, std::chrono::system_clock::time_point now)
+{
+    Finding f;
+    f.subject = "journal files";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        f.status = Status::Problem;
+        f.found = "the files of " + folder + " cannot be listed (" + reason(errno) + ")";
+        f.remedy = "give the station's user read access: sudo chown -R $USER " + quoted(folder);
+        return f;
+    }
+    struct Journal {
+        std::string name;
+        std::chrono::system_clock::time_point written;
+    };
+    std::vector<Journal> journals;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= 4 || !name.ends_with(".log"))
+            continue;
+        if (const auto written = lastWritten(joinPath(folder, name)))
+            journals.push_back({name, *written});
+    }
+    ::closedir(dir);
+    if (journals.empty()) {
+        f.found = "none yet";
+        return f;
+    }
+    const auto [oldest, newest] = std::minmax_element(
+        journals.begin(), journals.end(), [](const Journal& a, const Journal& b) { return a.written < b.written; });
+    const auto age = [now](const Journal& j) {
+        return ageText(std::chrono::duration_cast<std::chrono::seconds>(now - j.written));
+    };
+    f.found = plural(static_cast<long long>(journals.size()), "file", "files") + "; oldest last written " +
+              age(*oldest) + " ago (" + oldest->name + "), newest " + age(*newest) + " ago (" + newest->name + ")";
+    return f;
+}
+
+} // namespace
+
+const char* statusWord(Status status)
+{
+    switch (status) {
+    case Status::Ok:
+        return "ok";
+    case Status::Warning:
+        return "warning";
+    case Status::Problem:
+        return "PROBLEM";
+    }
+    return "?";
+}
+
+std::string formatFinding(const Finding& finding)
+{
+    std::string word = statusWord(finding.status);
+    word.resize(8, ' ');
+    std::string line = word + finding.subject + ": " + finding.found;
+    if (!finding.remedy.empty())
+        line += ". To do: " + finding.remedy;
+    return line;
+}
+
+int exitStatus(const Report& report)
+{
+    return std::any_of(report.begin(), report.end(), [](const Finding& f) { return f.status == Status::Problem; }) ? 1
+                                                                                                                   : 0;
+}
+
+void printReport(std::FILE* out, const Report& report)
+{
+    long long problems = 0;
+    long long warnings = 0;
+    for (const Finding& f : report) {
+        std::fprintf(out, "%s\n", formatFinding(f).c_str());
+        problems += f.status == Status::Problem;
+        warnings += f.status == Status::Warning;
+    }
+    std::fprintf(out, "darvent-station --check: %s, %s\n", plural(problems, "problem", "problems").c_str(),
+                 plural(warnings, "warning", "warnings").c_str());
+}
+
+AdapterSource namedAdapters(const std::vector<std::string>& paths)
+{
+    AdapterSource source;
+    source.named = true;
+    for (const std::string& path : paths)
+        source.entries.push_back({path.substr(path.find_last_of('/') + 1), path, path});
+    return source;
+}
+
+int openAndClose(const std::string& devicePath)
+{
+    const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
+}
+
+Report checkAdapters(const AdapterSource& source, const DeviceProbe& probe)
+{
+    std::vector<TtyAdapterEntry> entries = source.entries;
+    // The station's own order: the first is the controller link, the second the ModBus line.
+    if (!source.named)
+        std::stable_sort(entries.begin(), entries.end(), [](const TtyAdapterEntry& a, const TtyAdapterEntry& b) {
+            return adapterOrderLess(a.kernelName, b.kernelName);
+        });
+    Report report;
+    if (entries.empty()) {
+        report.push_back({Status::Problem, "adapters",
+                          "no USB serial adapter is connected (no /dev/ttyUSB*, /dev/ttyACM*)",
+                          "plug in the USB-to-RS-485 adapters (the first becomes the controller link, the second the "
+                          "ModBus line); ls /dev/ttyUSB* lists what the kernel drives, udevadm info /dev/ttyUSB0 "
+                          "shows its product string; --controller-port PATH names a device instead"});
+        return report;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        report.push_back(adapterFinding(source, i, entries[i], probe));
+    if (entries.size() == 1)
+        report.push_back({Status::Warning, "ModBus line", "no second adapter, so the ModBus line stays closed",
+                          source.named ? "name its device with --modbus-port if the installation has a ModBus device"
+                                       : "plug in a second adapter if the installation has a ModBus device"});
+    return report;
+}
+
+Finding checkSoundOutput(AudioBackend& audio, const std::string& storedDevice)
+{
+    Finding f;
+    f.subject = "sound output";
+    const std::string chosen =
+        storedDevice.empty() ? "Config.ini chooses none" : "Config.ini chooses " + quoted(storedDevice);
+    const std::string output = "the system's default output";
+    const AudioInitResult result = audio.init();
+    switch (result) {
+    case AudioInitResult::Ok:
+        audio.release();
+        f.found = output + " opens (" + chosen + ")";
+        return f;
+    case AudioInitResult::WrongVersion:
+        f.status = Status::Problem;
+        f.found = std::string("the SDL2_mixer library here is older than the one the station was built with; the "
+                              "station would end at start with \"") +
+                  player_text::kWrongVersion + "\"";
+        f.remedy = "install the station's package with its dependencies (sudo apt-get install ./darvent-station_*.deb)";
+        return f;
+    case AudioInitResult::InitFailed:
+        break;
+    }
+    f.status = Status::Problem;
+    f.found = output + " does not open (" + chosen + "); the station would end at start with \"" +
+              player_text::kInitFailed + "\"";
+    f.remedy = "check aplay -l (ALSA) or pactl info (PulseAudio, PipeWire) in the operator's session; "
+               "SDL_AUDIODRIVER=alsa or pulseaudio chooses the output, SDL_AUDIODRIVER=dummy runs the station silently";
+    return f;
+}
+
+std::string storedSoundDevice(const IniStorage& storage, const std::string& configPath)
+{
+    const std::optional<std::string> bytes = storage.read(configPath);
+    if (!bytes)
+        return {};
+    return IniDocument::parse(*bytes).value("SoundOutput", "Device", "");
+}
+
+Report checkSettingsFile(IniStorage& storage, const std::string& stationDir)
+{
+    const std::string path = joinPath(stationDir, "Config.ini");
+    // Playlist entries as the station looks for them: relative to its folder.
+    const SettingsFileVerdict verdict = verifySettingsFile(storage, path, [&stationDir](const std::string& file) {
+        struct stat info {};
+        const std::string full = file.starts_with("/") ? file : joinPath(stationDir, file);
+        return ::stat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    });
+    Report report;
+    Finding f;
+    f.subject = "settings";
+    switch (verdict.outcome) {
+    case SettingsFileVerdict::Outcome::Absent:
+        f.found = path + " is absent: the station starts with its defaults and says so";
+        break;
+    case SettingsFileVerdict::Outcome::Unreadable: {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int error = fd < 0 ? errno : EIO;
+        if (fd >= 0)
+            ::close(fd);
+        f.status = Status::Problem;
+        f.found = path + " cannot be read (" + reason(error) + ")";
+        f.remedy = "give the station's user read and write access: sudo chown $USER " + quoted(path);
+        break;
+    }
+    case SettingsFileVerdict::Outcome::Loads:
+        f.found = path + " loads";
+        break;
+    case SettingsFileVerdict::Outcome::Fails:
+        f.status = Status::Problem;
+        f.found = "the load of " + path + " stops at a key: " + oneLine(verdict.failure);
+        f.remedy = "mend that key's value (the file is Windows-1251 text) or put back a copy that loads; until then "
+                   "the keys from it on keep their defaults and --run-scenarios starts nothing";
+        break;
+    }
+    report.push_back(f);
+    if (!verdict.missingFiles.empty()) {
+        std::string files;
+        for (const std::string& file : verdict.missingFiles)
+            files += (files.empty() ? "" : ", ") + quoted(file);
+        report.push_back(
+            {Status::Warning, "playlist",
+             plural(static_cast<long long>(verdict.missingFiles.size()), "message file is", "message files are") +
+                 " missing, the load names each and leaves it out: " + files,
+             "put the files there, or take them off the playlist and save the settings"});
+    }
+    return report;
+}
+
+Report checkJournalFolder(const std::string& stationDir, std::chrono::system_clock::time_point now,
+                          std::uint64_t lowSpace)
+{
+    const std::string folder = joinPath(stationDir, journal_texts::kFolder);
+    Report report;
+    Finding place;
+    place.subject = "journal folder";
+    struct stat info {};
+    const bool present = ::stat(folder.c_str(), &info) == 0;
+    if (present && !S_ISDIR(info.st_mode)) {
+        place.status = Status::Problem;
+        place.found = folder + " is not a folder";
+        place.remedy = "move that file away; the station makes the folder at start";
+    } else if (present) {
+        const int error = tryWriteIn(folder);
+        if (error == 0) {
+            place.found = folder + " is writable";
+        } else {
+            place.status = Status::Problem;
+            place.found = folder + " is not writable (" + reason(error) + "): the station could journal nothing";
+            place.remedy = "give it to the station's user: sudo chown -R $USER " + quoted(folder) + " && chmod u+rwx " +
+                           quoted(folder);
+        }
+    } else {
+        // The station makes the folder (and the station folder) when it starts.
+        const std::string parent = existingFolderOf(stationDir);
+        const int error = tryWriteIn(parent);
+        if (error == 0) {
+            place.found = folder + " does not exist yet; the station makes it at start";
+        } else {
+            place.status = Status::Problem;
+            place.found = folder + " does not exist and cannot be made in " + parent + " (" + reason(error) + ")";
+            place.remedy = "make it and give it to the station's user: sudo mkdir -p " + quoted(folder) +
+                           " && sudo chown -R $USER " + quoted(stationDir);
+        }
+    }
+    report.push_back(place);
+
+    Finding space;
+    space.subject = "journal disk";
+    struct statvfs disk {};
+    const std::string measured = existingFolderOf(present ? folder : stationDir);
+    if (::statvfs(measured.c_str(), &disk) != 0) {
+        space.status = Status::Warning;
+        space.found = "the free space of " + measured + " cannot be told (" + reason(errno) + ")";
+        space.remedy = "df -h " + quoted(measured) + " shows it";
+    } else {
+        const std::uint64_t free = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
+        space.found = spaceText(free) + " free on the disk of " + measured;
+        if (free < lowSpace) {
+            space.status = Status::Warning;
+            space.found += " (less than " + spaceText(lowSpace) + ")";
+            space.remedy = "free space on that disk: when it fills up, journal lines and settings saves are lost";
+        }
+    }
+    report.push_back(space);
+
+    if (present && S_ISDIR(info.st_mode))
+        report.push_back(journalFiles(folder, now));
+    return report;
+}
+
+Finding checkManual(const HelpLocator& locator)
+{
+    Finding f;
+    f.subject = "manual";
+    if (const std::optional<std::string> path = locator.locate()) {
+        f.found = *path;
+        return f;
+    }
+    std::string looked;
+    for (const std::string& candidate : locator.candidates())
+        looked += (looked.empty() ? "" : ", ") + candidate;
+    f.status = Status::Warning;
+    f.found = std::string(HelpLocator::kFileName) + " is nowhere the station looks (" + looked + ")";
+    f.remedy = "install the station's package, or put the manual into the Help folder of the station folder";
+    return f;
+}
+
+Finding checkStationLock(const std::string& stationDir)
+{
+    Finding f;
+    f.subject = "station folder";
+    if (!isFolder(stationDir)) {
+        f.found = stationDir + " does not exist yet, so no station runs there";
+        return f;
+    }
+    const StationLock lock = StationLock::take(stationDir);
+    switch (lock.outcome()) {
+    case StationLock::Outcome::Held:
+        f.found = "no other station runs in " + stationDir;
+        break;
+    case StationLock::Outcome::HeldByAnother:
+        f.status = Status::Problem;
+        f.found = "another station runs in " + stationDir;
+        f.remedy = "close that station first (its window, or SIGTERM); a second station needs a folder of its own "
+                   "(--workdir)";
+        break;
+    case StationLock::Outcome::Failed:
+        f.status = Status::Warning;
+        f.found = stationDir + " cannot be locked (" + lock.error() + "): a second station there would not be refused";
+        f.remedy = "keep the station folder on a local file system";
+        break;
+    }
+    return f;
+}
+
+Report runStationCheck(const CheckInputs& inputs, AudioBackend& audio, IniStorage& storage)
+{
+    Report report = checkAdapters(inputs.adapters, inputs.probe);
+    report.push_back(checkSoundOutput(audio, storedSoundDevice(storage, joinPath(inputs.stationDir, "Config.ini"))));
+    for (Finding& f : checkSettingsFile(storage, inputs.stationDir))
+        report.push_back(std::move(f));
+    for (Finding& f : checkJournalFolder(inputs.stationDir, inputs.now))
+        report.push_back(std::move(f));
+    report.push_back(checkManual(HelpLocator(inputs.help)));
+    report.push_back(checkStationLock(inputs.stationDir));
+    return report;
+}
+
+} // namespace darvent::station_check
