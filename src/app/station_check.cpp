@@ -301,14 +301,38 @@ Finding checkSoundOutput(AudioBackend& audio, const std::string& storedDevice)
 {
     Finding f;
     f.subject = "sound output";
-    const std::string chosen =
-        storedDevice.empty() ? "Config.ini chooses none" : "Config.ini chooses " + quoted(storedDevice);
-    const std::string output = "the system's default output";
-    const AudioInitResult result = audio.init();
+    const std::vector<std::string> listed = audio.outputDevices();
+    std::string available;
+    for (const std::string& name : listed)
+        available += (available.empty() ? "" : ", ") + quoted(name);
+    if (available.empty())
+        available = "none listed";
+    // As the station opens it: the stored device when it is listed and opens, else the
+    // system's default with a note on the status strip.
+    std::string missing;
+    if (!storedDevice.empty()) {
+        const bool isListed = std::find(listed.begin(), listed.end(), storedDevice) != listed.end();
+        if (isListed && audio.init(storedDevice) == AudioInitResult::Ok) {
+            audio.release();
+            f.found = "output " + quoted(storedDevice) + " chosen in Config.ini opens";
+            return f;
+        }
+        missing = "output " + quoted(storedDevice) + " chosen in Config.ini " +
+                  (isListed ? "does not open" : "is not among the system's outputs (" + available + ")");
+    }
+    const std::string chosen = storedDevice.empty() ? "Config.ini chooses none" : missing;
+    const AudioInitResult result = audio.init(std::string());
     switch (result) {
     case AudioInitResult::Ok:
         audio.release();
-        f.found = output + " opens (" + chosen + ")";
+        if (missing.empty()) {
+            f.found = "the system's default output opens (" + chosen + ")";
+        } else {
+            f.status = Status::Warning;
+            f.found = missing + "; the station plays on the system's default output, which opens, and says so on "
+                                "its status strip";
+            f.remedy = "connect the amplifier's output, or choose another in \"Звуковой выход\" on the settings tab";
+        }
         return f;
     case AudioInitResult::WrongVersion:
         f.status = Status::Problem;
@@ -321,7 +345,7 @@ Finding checkSoundOutput(AudioBackend& audio, const std::string& storedDevice)
         break;
     }
     f.status = Status::Problem;
-    f.found = output + " does not open (" + chosen + "); the station would end at start with \"" +
+    f.found = "the system's default output does not open (" + chosen + "); the station would end at start with \"" +
               player_text::kInitFailed + "\"";
     f.remedy = "check aplay -l (ALSA) or pactl info (PulseAudio, PipeWire) in the operator's session; "
                "SDL_AUDIODRIVER=alsa or pulseaudio chooses the output, SDL_AUDIODRIVER=dummy runs the station silently";

@@ -37,6 +37,7 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
         const char* lampText = nullptr;
         int minimumWidth = 0;
         bool whole = false;   // a warning the operator must read in full is never cut
+        bool yields = false;  // takes only the room the others leave, so it is cut first
         bool loading = false; // shown only while a settings job runs
         bool gauge = false;
     };
@@ -46,7 +47,7 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
         {.objectName = "Label590", .caption = &link.silenceText, .minimumWidth = 240},
         {.objectName = "MessageErrorZB", .caption = &shell.blockFaultText},
         {.objectName = "InputSimulationWarning", .caption = &shell.inputSimulationCaption, .whole = true},
-        {.objectName = "SoundOutputNote", .caption = &shell.soundOutputCaption},
+        {.objectName = "SoundOutputNote", .caption = &shell.soundOutputCaption, .yields = true},
         {.objectName = "Label591", .progressText = progress ? &progress->caption : nullptr, .loading = true},
         {.objectName = "Gauge1",
          .progressValue = progress ? &progress->percent : nullptr,
@@ -103,7 +104,13 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
                            [label](const std::string& text) { label->setText(QString::fromStdString(text)); });
                 showWithProgress(label);
             }
-            row->addWidget(label);
+            if (item.yields) {
+                // The link and fault captions keep their room; the note has the rest.
+                label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+                row->addWidget(label, 100);
+            } else {
+                row->addWidget(label);
+            }
         }
     }
     m_designFont = font();

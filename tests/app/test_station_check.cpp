@@ -268,10 +268,72 @@ TEST(StationCheckSound, NamesTheOutputConfigIniChooses)
     EXPECT_EQ(storedSoundDevice(storage, config), "");
     std::ofstream(config) << "[Volue]\r\ntrackbar1.position=5\r\n[SoundOutput]\r\nDevice=USB Audio CODEC\r\n";
     EXPECT_EQ(storedSoundDevice(storage, config), "USB Audio CODEC");
+}
 
-    FakeAudioBackend audio(noTime);
-    EXPECT_TRUE(contains(checkSoundOutput(audio, "USB Audio CODEC").found, "Config.ini chooses \"USB Audio CODEC\""));
-    EXPECT_TRUE(contains(checkSoundOutput(audio, "").found, "Config.ini chooses none"));
+TEST(StationCheckSound, TheStoredOutputOpensByNameOrTheDefaultStandsInAsAtStart)
+{
+    const struct {
+        const char* stored;
+        bool listed;
+        bool refused;
+        AudioInitResult defaultResult;
+        Status status;
+        const char* found;
+        std::vector<std::string> opened;
+    } cases[] = {
+        {"",
+         true,
+         false,
+         AudioInitResult::Ok,
+         Status::Ok,
+         "the system's default output opens (Config.ini chooses none)",
+         {""}},
+        {"USB Audio CODEC",
+         true,
+         false,
+         AudioInitResult::Ok,
+         Status::Ok,
+         "output \"USB Audio CODEC\" chosen in Config.ini opens",
+         {"USB Audio CODEC"}},
+        {"USB Audio CODEC",
+         false,
+         false,
+         AudioInitResult::Ok,
+         Status::Warning,
+         "output \"USB Audio CODEC\" chosen in Config.ini is not among the system's outputs (\"HDMI\"); the station "
+         "plays on the system's default output",
+         {""}},
+        {"USB Audio CODEC",
+         true,
+         true,
+         AudioInitResult::Ok,
+         Status::Warning,
+         "output \"USB Audio CODEC\" chosen in Config.ini does not open; the station plays on the system's default",
+         {"USB Audio CODEC", ""}},
+        {"USB Audio CODEC",
+         false,
+         false,
+         AudioInitResult::InitFailed,
+         Status::Problem,
+         "the system's default output does not open (output \"USB Audio CODEC\" chosen in Config.ini is not among",
+         {}},
+    };
+    for (const auto& c : cases) {
+        FakeAudioBackend audio(noTime);
+        audio.devices = {"HDMI"};
+        if (c.listed && *c.stored)
+            audio.devices.push_back(c.stored);
+        if (c.refused)
+            audio.refusedDevices.insert(c.stored);
+        audio.initResult = c.defaultResult;
+        const Finding f = checkSoundOutput(audio, c.stored);
+        EXPECT_EQ(f.status, c.status) << c.stored << " " << f.found;
+        EXPECT_TRUE(contains(f.found, c.found)) << f.found;
+        if (c.defaultResult == AudioInitResult::Ok) {
+            EXPECT_EQ(audio.opened, c.opened) << f.found;
+        }
+        EXPECT_EQ(f.remedy.empty(), c.status == Status::Ok);
+    }
 }
 
 // --- Config.ini ---------------------------------------------------------------------------
@@ -558,7 +620,8 @@ TEST(StationCheckReport, LinesComeInTheirOrderAndTheExitStatusFollowsTheProblems
     EXPECT_EQ(subjects, (std::vector<std::string>{"controller link", "ModBus line", "sound output", "settings",
                                                   "journal folder", "journal disk", "manual", "station folder"}));
     EXPECT_TRUE(contains(report[0].found, "/dev/ttyUSB0 \"A\"")) << report[0].found;
-    EXPECT_TRUE(contains(report[2].found, "Config.ini chooses \"Speakers\"")) << report[2].found;
+    EXPECT_TRUE(contains(report[2].found, "\"Speakers\" chosen in Config.ini is not among")) << report[2].found;
+    EXPECT_EQ(report[2].status, Status::Warning);
     EXPECT_EQ(report[6].status, Status::Warning); // no manual where this station looks
     EXPECT_EQ(exitStatus(report), 0);
     EXPECT_EQ(formatFinding(report[0]), "ok      controller link: /dev/ttyUSB0 \"A\" opens for reading and writing");

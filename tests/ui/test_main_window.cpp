@@ -22,6 +22,7 @@
 #include "ui/main_window.h"
 #include "ui/qt_scheduler.h"
 #include "ui/status_strip.h"
+#include "ui/elided_label.h"
 #include "ui/widgets.h"
 
 using namespace darvent;
@@ -189,6 +190,35 @@ private slots:
         }
         // Only the ModBus tab has them.
         QCOMPARE(rig.window->findChildren<Lamp*>("ind_txd_mb").size(), 1);
+    }
+
+    void theSoundOutputNoteGivesWayToTheLinkAndFaultCaptions()
+    {
+        Rig rig;
+        LinkView& link = StationProbe{*rig.station}.linkView();
+        link.controllerLinkText.set(Caption{"Соединение с KC-5120 установлено.", colors::kLime, true});
+        link.modbusLinkText.set(Caption{"Соединение с RS-485 установлено.", colors::kLime, true});
+        ShellView shell;
+        shell.blockFaultText.set(Caption{"Неисправность в системе ZB!", colors::kRed, true});
+        shell.soundOutputCaption.set(Caption{
+            "Звуковой выход «USB Audio Amplifier Input» не найден, звук идёт на системный выход по умолчанию.",
+            colors::kYellow, true});
+        // The strip as the window scales it with the page: 1280 at the design size, 1024 at 0.8.
+        for (auto [width, scale] : {std::pair{1280, 1.0}, std::pair{1024, 0.8}}) {
+            StatusStrip strip(link, shell, nullptr);
+            strip.setScale(scale);
+            strip.resize(width, 30);
+            strip.show();
+            QApplication::processEvents();
+            for (const char* name : {"Label586", "Label938", "MessageErrorZB"}) {
+                auto* label = strip.findChild<ElidedLabel*>(name);
+                QVERIFY2(label, name);
+                QVERIFY2(label->shownText() == label->text(), qPrintable(QString("%1 at %2").arg(name).arg(width)));
+            }
+            auto* note = strip.findChild<ElidedLabel*>("SoundOutputNote");
+            QVERIFY(note && note->isVisible());
+            QVERIFY(note->shownText().startsWith("Звуковой выход"));
+        }
     }
 
     void progressBarAndItsCaptionShowOnlyWhileASettingsJobRuns()
