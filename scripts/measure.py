@@ -180,7 +180,8 @@ def section_idle(args, rows):
     rows.append(("idle CPU, the same rounds", f"{100 * station_share:.2f} % of a core",
                  "bare Qt program with the 10 ms poll and the 50 ms re-arm only, beside it",
                  f"{100 * bare_share:.2f} % of a core",
-                 f"{station_share / bare_share:.2f} × (rounds {bare_ratios[0]:.2f} … {bare_ratios[-1]:.2f})"))
+                 f"{bare_ratios[len(bare_ratios) // 2]:.2f} × (median of its own ratios; rounds "
+                 f"{bare_ratios[0]:.2f} … {bare_ratios[-1]:.2f})"))
 
 
 def quiet(sim, seconds, limit=30):
