@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <iconv.h>
@@ -156,9 +157,9 @@ private:
         parts.tm_min = t.minute;
         parts.tm_sec = t.second;
         parts.tm_isdst = -1;
-        const timespec at{std::mktime(&parts), static_cast<long>(t.millisecond) * 1'000'000};
-        const timespec times[2] = {at, at};
-        if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+        const timeval at{std::mktime(&parts), static_cast<suseconds_t>(t.millisecond) * 1000};
+        const timeval times[2] = {at, at};
+        if (::utimes(path.c_str(), times) != 0)
             ADD_FAILURE() << "cannot set the last-write time of " << path;
         lastWriteMs[path] = m_clock.sinceStartMs();
     }
