@@ -8,49 +8,15 @@
 #include <QLineEdit>
 #include <QListView>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
-#include "core/common/calendar.h"
-#include "core/common/cp1251.h"
-#include "core/journal/event_journal.h"
 #include "ui/settings/journal_archive_window.h"
+#include "year_of_journals.h"
 
 namespace {
 
 using namespace darvent;
-namespace fs = std::filesystem;
-
-struct YearFolder {
-    YearFolder()
-    {
-        char pattern[] = "/tmp/archive-window-bench-XXXXXX";
-        station = mkdtemp(pattern);
-        folder = station / "Logs Recording";
-        fs::create_directory(folder);
-        const RegionalFormats f = RegionalFormats::russian();
-        const std::int64_t first = calendar::wallMilliseconds(LocalDateTime{2026, 1, 1, 8, 0, 0, 0});
-        int written = 0;
-        for (int day = 0; day < 365; ++day) {
-            const std::int64_t opened = first + day * calendar::kDayMs;
-            std::ofstream out(folder / journalFileName(f, calendar::fromWallMilliseconds(opened)), std::ios::binary);
-            const int lines = (100'000 - written) / (365 - day);
-            for (int n = 0; n < lines; ++n)
-                out << cp1251::fromUtf8(journalLine(f, calendar::fromWallMilliseconds(opened + n * 300'000LL),
-                                                    n % 5 == 0 ? "Пожарная тревога: зона 3" : "Источник:ModBus/реле 3"))
-                    << "\r\n";
-            written += lines;
-        }
-    }
-    ~YearFolder() { fs::remove_all(station); }
-    fs::path station;
-    fs::path folder;
-};
-
 void BM_ArchiveWindowOpens(benchmark::State& state)
 {
-    static const YearFolder year;
+    const bench::YearFolder& year = bench::yearOfJournals();
     const auto reader = makePosixJournalReader();
     const JournalArchiveSource source{*reader, year.folder.string(), RegionalFormats::russian()};
     for (auto _ : state) {
@@ -64,7 +30,7 @@ BENCHMARK(BM_ArchiveWindowOpens)->Unit(benchmark::kMillisecond);
 
 void BM_ArchiveWindowFilterAcrossTheYear(benchmark::State& state)
 {
-    static const YearFolder year;
+    const bench::YearFolder& year = bench::yearOfJournals();
     const auto reader = makePosixJournalReader();
     const JournalArchiveSource source{*reader, year.folder.string(), RegionalFormats::russian()};
     const bool first = state.range(0) == 0;

@@ -66,6 +66,19 @@ bool endsWithNoCase(std::string_view name, std::string_view suffix)
     return true;
 }
 
+// Calls visit(name, path) for every entry of the folder whose name ends in suffix (letter
+// case aside); an absent or unreadable folder has none.
+template <class Visit>
+void forEachNamed(const std::string& folder, std::string_view suffix, Visit visit)
+{
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (endsWithNoCase(name, suffix))
+            visit(name, it->path().string());
+    }
+}
+
 // A file time (seconds and nanoseconds since the epoch) as the local wall-clock time.
 LocalDateTime localTime(time_t seconds, long nanoseconds)
 {
@@ -105,18 +118,12 @@ public:
     std::vector<JournalFolderEntry> list(const std::string& folder, std::string_view suffix) const override
     {
         std::vector<JournalFolderEntry> entries;
-        std::error_code ec;
-        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (!endsWithNoCase(name, suffix))
-                continue;
+        forEachNamed(folder, suffix, [&](const std::string& name, const std::string& path) {
             // The entry itself, not what a link points to.
             struct stat info {};
-            const std::string path = it->path().string();
-            if (::lstat(path.c_str(), &info) != 0)
-                continue;
-            entries.push_back({name, localTime(info.st_mtim.tv_sec, info.st_mtim.tv_nsec)});
-        }
+            if (::lstat(path.c_str(), &info) == 0)
+                entries.push_back({name, localTime(info.st_mtim.tv_sec, info.st_mtim.tv_nsec)});
+        });
         return entries;
     }
 
@@ -140,18 +147,12 @@ public:
     std::vector<JournalReaderEntry> list(const std::string& folder, std::string_view suffix) const override
     {
         std::vector<JournalReaderEntry> entries;
-        std::error_code ec;
-        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (!endsWithNoCase(name, suffix))
-                continue;
+        forEachNamed(folder, suffix, [&](const std::string& name, const std::string& path) {
             struct stat info {};
-            const std::string path = it->path().string();
-            if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-                continue;
-            entries.push_back({name, localTime(info.st_mtim.tv_sec, info.st_mtim.tv_nsec),
-                               static_cast<std::uint64_t>(info.st_size)});
-        }
+            if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                entries.push_back({name, localTime(info.st_mtim.tv_sec, info.st_mtim.tv_nsec),
+                                   static_cast<std::uint64_t>(info.st_size)});
+        });
         return entries;
     }
 
