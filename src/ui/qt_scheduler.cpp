@@ -74,7 +74,9 @@ void QtScheduler::planWake()
             m_wake.setSingleShot(false);
             m_wake.start(static_cast<int>(kGridMs));
         }
-        m_plannedWake = now() + m_wake.remainingTime();
+        // The repeating timer fires within a step from now; a timer armed for later than
+        // that is seen at one of its next steps, so the bound is all arm() needs to know.
+        m_plannedWake = now() + kGridMs;
         m_stepping = true;
         return;
     }

@@ -24,7 +24,13 @@ void Lamp::setColor(const QColor& color)
     if (color == m_color)
         return;
     m_color = color;
-    update();
+    // A lamp on a plain face blinks on its own, several times a second all day: it is painted
+    // now, since a posted update would cost the event loop a pass of its own each time. Other
+    // lamps change together with their neighbours and are painted together with them.
+    if (!m_onPlainFace)
+        update();
+    else if (isVisible())
+        repaint();
 }
 
 void Lamp::standOnPlainFace()

@@ -32,7 +32,8 @@ public:
     QColor color() const { return m_color; }
     // The lamp stands on a plain panel: it paints the panel's face (its palette's window
     // colour) around itself and is opaque, so a change of colour repaints the lamp alone
-    // instead of the panels beneath it. For lamps that blink all day (RxD, TxD).
+    // instead of the panels beneath it, and it is painted as soon as its colour changes. For
+    // lamps that blink on their own all day (RxD, TxD).
     void standOnPlainFace();
     QSize sizeHint() const override;
 

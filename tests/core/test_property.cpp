@@ -105,20 +105,37 @@ TEST(Property, EndingSubscriptionsDuringANotification)
 TEST(Property, OwnerDestroyedFromItsOwnListener)
 {
     // The shape of a window closed by what it draws: the listener destroys the object
-    // that owns its subscription and whose members it captured.
+    // that owns its subscription and whose members it captured, as the property's only
+    // listener and as one of several. The sanitizers' build sees a listener run on after
+    // its object is gone.
     struct Owner {
         Subscription sub;
-        std::string text;
+        std::string text = "drawn by the listener after the owner has gone";
     };
-    Property<int> p;
-    auto owner = std::make_unique<Owner>();
-    int laterCalls = 0;
-    owner->sub = p.subscribe([&owner](int) { owner.reset(); });
-    Subscription later = p.subscribe([&](int) { ++laterCalls; });
-    p.set(1);
-    EXPECT_EQ(owner, nullptr);
-    EXPECT_EQ(laterCalls, 1);
-    EXPECT_EQ(p.listenerCount(), 1u);
+    for (const bool alone : {true, false}) {
+        SCOPED_TRACE(alone ? "only listener" : "one of two");
+        Property<int> p;
+        auto owner = std::make_unique<Owner>();
+        std::string seen;
+        int laterCalls = 0;
+        owner->sub = p.subscribe([&owner, &seen](int) {
+            Owner* self = owner.get();
+            const std::string& text = self->text;
+            std::string copy = text;
+            owner.reset();
+            seen = copy;
+        });
+        Subscription later;
+        if (!alone)
+            later = p.subscribe([&](int) { ++laterCalls; });
+        p.set(1);
+        EXPECT_EQ(owner, nullptr);
+        EXPECT_FALSE(seen.empty());
+        EXPECT_EQ(laterCalls, alone ? 0 : 1);
+        EXPECT_EQ(p.listenerCount(), alone ? 0u : 1u);
+        p.set(2); // nobody left to hear it but the later listener
+        EXPECT_EQ(laterCalls, alone ? 0 : 2);
+    }
 }
 
 TEST(Property, SubscribingDuringANotificationHearsTheNextChange)

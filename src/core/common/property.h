@@ -87,8 +87,17 @@ public:
             return;
         m_value = value;
         // The snapshot keeps every listener object alive while it runs, even when its
-        // handle is destroyed from inside the call.
-        const auto snapshot = m_registry->entries;
+        // handle is destroyed from inside the call. Most properties have one listener (the
+        // widget that draws them) and change many times a second: that one is kept alive
+        // without copying the list.
+        const auto& entries = m_registry->entries;
+        if (entries.size() == 1) {
+            const std::shared_ptr<Entry> only = entries.front();
+            if (only->active)
+                only->listener(m_value);
+            return;
+        }
+        const auto snapshot = entries;
         for (const auto& entry : snapshot)
             if (entry->active)
                 entry->listener(m_value);

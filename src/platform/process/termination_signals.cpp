@@ -1,11 +1,13 @@
 #include "platform/process/termination_signals.h"
 
-#include <QSocketNotifier>
+#include <QMetaObject>
+#include <QObject>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <iterator>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +16,8 @@ namespace darvent {
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// Written by the destructor to end the reader; no signal has number 0.
+constexpr char kStopReader = 0;
 
 int g_socket[2] = {-1, -1};
 std::atomic<bool> g_ending{false};
@@ -32,6 +36,32 @@ extern "C" void onTerminationSignal(int signal)
     errno = savedErrno;
 }
 
+// Waits for the first byte: a signal's number, handed to the event loop, or the stop.
+void readFirstSignal(int socket, QObject* receiver, const std::function<void(int)>* beginEnd)
+{
+    // The handlers run on the other threads, never in the middle of this one's wait.
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int signal : kSignals)
+        sigaddset(&mask, signal);
+    ::pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+    char byte = kStopReader;
+    ssize_t got = 0;
+    do
+        got = ::read(socket, &byte, 1);
+    while (got < 0 && errno == EINTR);
+    if (got != 1 || byte == kStopReader)
+        return;
+    const int signal = static_cast<unsigned char>(byte);
+    QMetaObject::invokeMethod(
+        receiver,
+        [beginEnd, signal] {
+            if (*beginEnd)
+                (*beginEnd)(signal);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 TerminationSignals::TerminationSignals(std::function<void(int signal)> beginEnd) : m_beginEnd(std::move(beginEnd))
@@ -39,6 +69,15 @@ TerminationSignals::TerminationSignals(std::function<void(int signal)> beginEnd)
     if (g_socket[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_socket) != 0)
         return;
     g_ending = false;
+    m_receiver = std::make_unique<QObject>();
+    try {
+        m_reader = std::thread(readFirstSignal, g_socket[0], m_receiver.get(), &m_beginEnd);
+    } catch (const std::system_error&) {
+        ::close(g_socket[0]);
+        ::close(g_socket[1]);
+        g_socket[0] = g_socket[1] = -1;
+        return;
+    }
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
@@ -47,21 +86,17 @@ TerminationSignals::TerminationSignals(std::function<void(int signal)> beginEnd)
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < std::size(kSignals); ++i)
         ::sigaction(kSignals[i], &action, &g_previous[i]);
-    m_notifier = std::make_unique<QSocketNotifier>(g_socket[0], QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
-        char signal = 0;
-        [[maybe_unused]] const auto ignored = ::read(g_socket[0], &signal, 1);
-        m_notifier->setEnabled(false);
-        if (m_beginEnd)
-            m_beginEnd(static_cast<unsigned char>(signal));
-    });
 }
 
 TerminationSignals::~TerminationSignals()
 {
-    if (!m_notifier)
+    if (!m_reader.joinable())
         return;
-    m_notifier.reset();
+    // After a signal the reader has already ended or is about to; the stop byte is then left
+    // unread. The receiver goes only after the reader, so nothing is handed to a dead one.
+    [[maybe_unused]] const auto ignored = ::write(g_socket[1], &kStopReader, 1);
+    m_reader.join();
+    m_receiver.reset();
     if (g_ending)
         return; // the handlers keep waiting for the end; the socket closes with the process
     for (std::size_t i = 0; i < std::size(kSignals); ++i)

@@ -4,12 +4,17 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
-class QSocketNotifier;
+class QObject;
 
 namespace darvent {
 
 // One per process, made on the UI thread once what the end needs exists.
+//
+// The handler only writes the signal's number into a socket; a thread of its own sleeps in a
+// blocking read of it and hands the number to the event loop. The socket is not among the
+// descriptors the event loop polls, so it costs the station nothing while no signal comes.
 class TerminationSignals {
 public:
     // beginEnd runs once, from the event loop, with the first signal's number.
@@ -21,11 +26,14 @@ public:
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
     // False when the signals could not be taken over (they keep their default action).
-    bool installed() const { return m_notifier != nullptr; }
+    bool installed() const { return m_reader.joinable(); }
 
 private:
     std::function<void(int)> m_beginEnd;
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    // Lives on the constructing thread; what the reader hands over runs there, and nothing
+    // handed over runs once it is gone.
+    std::unique_ptr<QObject> m_receiver;
+    std::thread m_reader;
 };
 
 } // namespace darvent
