@@ -1,7 +1,8 @@
 #include "ui/qt_key_state.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <optional>
 
@@ -27,40 +28,41 @@ std::optional<Key> keyOf(int qtKey)
 
 QtKeyState::QtKeyState(QObject* parent) : QObject(parent)
 {
-    if (qApp)
-        qApp->installEventFilter(this);
+    if (!qApp)
+        return;
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &QtKeyState::keyboardMoved);
+    // Where the window system tells of the application's state apart from its windows.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            m_keys.forgetAll();
+    });
+    if (QWindow* window = QGuiApplication::focusWindow())
+        window->installEventFilter(this);
+}
+
+void QtKeyState::keyboardMoved(QWindow* window)
+{
+    // The keyboard went to another window of the station, to another program (no window of
+    // the station has it) or to a popup: a key held across that is no longer trusted to be
+    // let go where it was pressed.
+    m_keys.forgetAll();
+    // Installing again only moves the filter to the front; a window's filters go with it.
+    if (window)
+        window->installEventFilter(this);
 }
 
 bool QtKeyState::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        // A key event travels up the widget chain until it is taken, so the filter may see it
-        // more than once; press and release are the same however often they are seen.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         const std::optional<Key> key = keyOf(keyEvent->key());
         if (key && !keyEvent->isAutoRepeat()) {
-            if (event->type() == QEvent::KeyPress)
+            if (type == QEvent::KeyPress)
                 m_keys.press(*key);
             else
                 m_keys.release(*key);
         }
-        break;
-    }
-    case QEvent::ApplicationStateChange:
-        // Another program has the keyboard: the releases of the keys held now go there.
-        if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)
-            m_keys.forgetAll();
-        break;
-    case QEvent::WindowDeactivate:
-        // A window of the station gave up the keyboard, to another program or to another
-        // window of the station; a key held across that is no longer trusted to be let go
-        // where it was pressed.
-        m_keys.forgetAll();
-        break;
-    default:
-        break;
     }
     return QObject::eventFilter(watched, event);
 }

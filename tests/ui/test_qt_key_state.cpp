@@ -26,7 +26,7 @@ public:
     void inputSimulationOff() override {}
 };
 
-enum class KeyboardLoss { ApplicationInactive, OtherWindowActivated };
+enum class KeyboardLoss { AnotherProgram, OtherWindowActivated, PopupOpened };
 
 } // namespace
 
@@ -46,6 +46,9 @@ private slots:
     }
     void cleanup() { m_window.reset(); }
 
+    // Events go to the window as the window system delivers them, not straight to a widget.
+    QWindow* window() const { return m_window->windowHandle(); }
+
     void keysFollowTheirEventsAndEachPressIsReportedOnce()
     {
         QtKeyState keys;
@@ -54,15 +57,15 @@ private slots:
             Key key;
         };
         for (const Case& c : {Case{Qt::Key_Control, Key::Control}, Case{Qt::Key_F1, Key::F1}, Case{Qt::Key_F2, Key::F2}}) {
-            QTest::keyPress(m_window.get(), c.qtKey);
+            QTest::keyPress(window(), c.qtKey);
             QVERIFY(keys.isDown(c.key));
             QVERIFY(keys.wasPressedSinceLastQuery(c.key));
             QVERIFY(!keys.wasPressedSinceLastQuery(c.key)); // taken by the first query
             QVERIFY(keys.isDown(c.key));
-            QTest::keyRelease(m_window.get(), c.qtKey);
+            QTest::keyRelease(window(), c.qtKey);
             QVERIFY(!keys.isDown(c.key));
             // A tap between two queries: up again, but reported as pressed, once.
-            QTest::keyClick(m_window.get(), c.qtKey);
+            QTest::keyClick(window(), c.qtKey);
             QVERIFY(!keys.isDown(c.key));
             QVERIFY(keys.wasPressedSinceLastQuery(c.key));
             QVERIFY(!keys.wasPressedSinceLastQuery(c.key));
@@ -76,7 +79,7 @@ private slots:
         InputSimulation simulation(journal);
         simulation.pollKeys(keys);
         // Ctrl down, F1 down and up, Ctrl up, all before the next poll.
-        QTest::keyClick(m_window.get(), Qt::Key_F1, Qt::ControlModifier);
+        QTest::keyClick(window(), Qt::Key_F1, Qt::ControlModifier);
         QVERIFY(!keys.isDown(Key::Control) && !keys.isDown(Key::F1));
         simulation.pollKeys(keys);
         QVERIFY(simulation.simulationPanelsVisible.get());
@@ -89,23 +92,24 @@ private slots:
         QtKeyState keys;
         NoJournal journal;
         InputSimulation simulation(journal);
-        QTest::keyPress(m_window.get(), Qt::Key_F1);
+        QTest::keyPress(window(), Qt::Key_F1);
         // A click on the station while Ctrl is held for another program: the window system
         // reports Ctrl with the pointer events, but no Ctrl key event reaches the station.
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::ControlModifier, QPoint(30, 30));
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::ControlModifier, QPoint(30, 30));
         QVERIFY(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
         simulation.pollKeys(keys);
         QVERIFY(keys.isDown(Key::F1));
         QVERIFY(!keys.isDown(Key::Control));
         QVERIFY(!simulation.simulationPanelsVisible.get());
-        QTest::keyRelease(m_window.get(), Qt::Key_F1);
+        QTest::keyRelease(window(), Qt::Key_F1);
     }
 
     void keysAreForgottenWhenTheStationLosesTheKeyboard_data()
     {
         QTest::addColumn<KeyboardLoss>("loss");
-        QTest::newRow("another program takes the keyboard") << KeyboardLoss::ApplicationInactive;
+        QTest::newRow("another program takes the keyboard") << KeyboardLoss::AnotherProgram;
         QTest::newRow("another window is activated") << KeyboardLoss::OtherWindowActivated;
+        QTest::newRow("a popup takes the keyboard") << KeyboardLoss::PopupOpened;
     }
     void keysAreForgottenWhenTheStationLosesTheKeyboard()
     {
@@ -113,23 +117,37 @@ private slots:
         QtKeyState keys;
         NoJournal journal;
         InputSimulation simulation(journal);
-        QTest::keyPress(m_window.get(), Qt::Key_F1);
+        QTest::keyPress(window(), Qt::Key_F1);
         simulation.pollKeys(keys);
         QVERIFY(keys.isDown(Key::F1));
 
         // F1 is let go after the station lost the keyboard: its release goes elsewhere.
         QWidget other;
-        if (loss == KeyboardLoss::ApplicationInactive) {
-            // What Qt sends the application when the window system gives the keyboard to
-            // another program.
-            QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
-            QCoreApplication::sendEvent(qApp, &inactive);
-        } else {
+        switch (loss) {
+        case KeyboardLoss::AnotherProgram:
+            // What Qt announces when the window system gives the keyboard to another program
+            // (the offscreen platform of the tests has no other program to give it to).
+            emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+            break;
+        case KeyboardLoss::OtherWindowActivated:
             other.resize(100, 100);
             other.show();
             other.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&other));
             QVERIFY(!m_window->isActiveWindow());
+            break;
+        case KeyboardLoss::PopupOpened:
+            other.setWindowFlags(Qt::Popup);
+            other.resize(100, 100);
+            other.show();
+            QTRY_VERIFY(QGuiApplication::focusWindow() == other.windowHandle());
+            // The popup's own keys count: Ctrl pressed and let go in it.
+            QTest::keyPress(other.windowHandle(), Qt::Key_Control);
+            QVERIFY(keys.isDown(Key::Control));
+            QTest::keyRelease(other.windowHandle(), Qt::Key_Control);
+            QVERIFY(!keys.isDown(Key::Control));
+            other.hide();
+            break;
         }
         QVERIFY(!keys.isDown(Key::F1));
         QVERIFY(!keys.wasPressedSinceLastQuery(Key::F1));
@@ -137,12 +155,12 @@ private slots:
         // Back in the station, Ctrl alone opens nothing.
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        QTest::keyPress(m_window.get(), Qt::Key_Control);
+        QTest::keyPress(window(), Qt::Key_Control);
         simulation.pollKeys(keys);
         QVERIFY(keys.isDown(Key::Control));
         QVERIFY(!keys.isDown(Key::F1));
         QVERIFY(!simulation.simulationPanelsVisible.get());
-        QTest::keyRelease(m_window.get(), Qt::Key_Control);
+        QTest::keyRelease(window(), Qt::Key_Control);
     }
 
 private:
