@@ -35,7 +35,7 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
         const Property<int>* progressValue = nullptr;
         const Property<Rgb>* lamp = nullptr;
         const char* lampText = nullptr;
-        int minimumWidth = 0;
+        int minimumWidth = 0; // kept while the caption shows a text; empty, it takes no room
         bool whole = false;   // a warning the operator must read in full is never cut
         bool yields = false;  // takes only the room the others leave, so it is cut first
         bool loading = false; // shown only while a settings job runs
@@ -93,10 +93,15 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
             } else {
                 label = new ElidedLabel(item.objectName, this);
             }
-            if (item.minimumWidth > 0)
-                m_minimumWidths.push_back({label, item.minimumWidth});
             if (item.caption)
                 bindCaption(*item.caption, label);
+            if (item.minimumWidth > 0) {
+                m_minimumWidths.push_back({label, item.minimumWidth});
+                const int width = item.minimumWidth;
+                if (item.caption)
+                    follow(label, *item.caption,
+                           [this, label, width](const Caption&) { keepRoom(label, width); });
+            }
             if (item.loading) {
                 setTextColor(label, Qt::white);
                 if (item.progressText)
@@ -125,10 +130,18 @@ void StatusStrip::setScale(double factor)
     m_row->setContentsMargins(scaled(8), scaled(3), scaled(8), scaled(3));
     m_row->setSpacing(scaled(16));
     m_gauge->setFixedWidth(scaled(120));
+    m_scale = factor;
     for (const auto& [label, width] : m_minimumWidths)
-        label->setMinimumWidth(scaled(width));
+        keepRoom(label, width);
     for (Lamp* lamp : m_lamps)
         lamp->setFixedSize(scaled(m_lampSize.width()), scaled(m_lampSize.height()));
+}
+
+void StatusStrip::keepRoom(QLabel* label, int designWidth)
+{
+    // The line's silence warning has its room whenever it shows; while the line is well, the
+    // captions after it (the sound output note) may use that room.
+    label->setMinimumWidth(label->text().isEmpty() ? 0 : static_cast<int>(std::lround(designWidth * m_scale)));
 }
 
 } // namespace darvent

@@ -33,10 +33,14 @@ public:
     void setScale(double factor);
 
 private:
+    void keepRoom(QLabel* label, int designWidth);
+
     QHBoxLayout* m_row = nullptr;
     QProgressBar* m_gauge = nullptr;
     std::vector<Lamp*> m_lamps;
+    // Captions that keep a room of their own while they show a text (design width).
     std::vector<std::pair<QLabel*, int>> m_minimumWidths;
+    double m_scale = 1.0;
     QFont m_designFont;
     QSize m_lampSize;
 };

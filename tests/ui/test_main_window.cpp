@@ -217,7 +217,23 @@ private slots:
             }
             auto* note = strip.findChild<ElidedLabel*>("SoundOutputNote");
             QVERIFY(note && note->isVisible());
-            QVERIFY(note->shownText().startsWith("Звуковой выход"));
+            // While the line is well the silence warning is empty and leaves its room to the
+            // note, which names the missing output even on the smallest screen.
+            QVERIFY2(note->shownText().startsWith("Звуковой выход «USB Audio Amplifier Input»"),
+                     qPrintable(QString("%1 at %2").arg(note->shownText()).arg(width)));
+            // The warning, once the line goes silent, takes its room back and shows whole;
+            // the link and fault captions stay whole, the note is cut further.
+            const QString before = note->shownText();
+            link.silenceText.set(Caption{"Отсутствует обмен с системой ZB!", colors::kRed, true});
+            QApplication::processEvents();
+            for (const char* name : {"Label586", "Label938", "Label590", "MessageErrorZB"}) {
+                auto* label = strip.findChild<ElidedLabel*>(name);
+                QVERIFY2(label->shownText() == label->text(), qPrintable(QString("%1 at %2").arg(name).arg(width)));
+            }
+            QVERIFY(note->shownText().size() < before.size());
+            link.silenceText.set(Caption{});
+            QApplication::processEvents();
+            QTRY_VERIFY(note->shownText().size() >= before.size());
         }
     }
 
