@@ -99,6 +99,7 @@ void QtScheduler::runAtNextWake(std::function<void()> work)
     {
         const std::lock_guard lock(m_requestsLock);
         m_requests.push_back({now(), std::move(work)});
+        m_requestCount.store(m_requests.size(), std::memory_order_release);
     }
     // Checked after the request is in: the UI thread clears the flag before it looks for
     // requests, so one of the two always posts them.
@@ -113,10 +114,15 @@ void QtScheduler::postRequests()
 
 void QtScheduler::runRequests()
 {
+    // Most wakes find no request; they look at the count without taking the lock. A request
+    // counted after this look rides on the next wake, or on the post runAtNextWake makes.
+    if (m_requestCount.load(std::memory_order_acquire) == 0)
+        return;
     std::vector<Request> requests;
     {
         const std::lock_guard lock(m_requestsLock);
         requests.swap(m_requests);
+        m_requestCount.store(0, std::memory_order_relaxed);
     }
     for (Request& request : requests) {
         m_armedAsOf = request.madeAt;

@@ -67,6 +67,7 @@ private:
 
     std::mutex m_requestsLock;
     std::vector<Request> m_requests;
+    std::atomic<std::size_t> m_requestCount{0}; // m_requests.size(), readable without the lock
     std::atomic<bool> m_stepping{false}; // the wake timer repeats every grid step
 };
 
