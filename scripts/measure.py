@@ -4,7 +4,8 @@ Called by scripts/measure, which builds the `test` preset first. Sections:
   idle     CPU time of the station alone on darvent-sim over pseudo-terminals, beside
            bench/idle_floor on a darvent-sim of its own (the timers the station must run and
            the line work the protocol asks for) and beside bench/idle_floor bare (the timers
-           only), all three at once on one processor, in rounds (the median round is reported)
+           only), all three at once on one processor, in rounds (the median round is reported;
+           the station's sound output thread is also counted apart)
   trigger  from the first status frame carrying a paging-console contact to 101 = 1 on the
            controller line, beside the protocol's own floor (the same run on the station's
            core in virtual time: bench_trigger_floor)
@@ -31,19 +32,29 @@ STATION = os.path.join(BUILD, "src", "darvent-station")
 SIM = os.path.join(BUILD, "src", "darvent-sim")
 
 
-def run_seconds(pid):
-    """Time every thread of a process has run, in seconds, from the scheduler's own count.
+def run_seconds(pid, thread_prefix=""):
+    """Time every thread of a process has run, in seconds, from the scheduler's own count;
+    with a prefix, only the threads whose name starts with it.
 
     Exact to the nanosecond, where user plus system time is sampled at the clock tick and
     favours or spares a program that wakes in step with the tick."""
     total = 0
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
+            if thread_prefix:
+                with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                    if not f.read().startswith(thread_prefix):
+                        continue
             with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
                 total += int(f.read().split()[0])
         except (FileNotFoundError, ProcessLookupError):
             pass
     return total / 1e9
+
+
+# SDL names the thread that feeds the sound output (a pass every 4096 frames, also while
+# nothing plays, so that a message starts at once).
+AUDIO_THREAD = "SDLAudio"
 
 
 def rss_mb(pid, key="VmRSS"):
@@ -152,9 +163,11 @@ def section_idle(args, rows):
                                 stderr=subprocess.DEVNULL)
         try:
             time.sleep(args.warmup)
+            a0 = run_seconds(station.pid, AUDIO_THREAD)
             s0, f0, b0 = run_seconds(station.pid), run_seconds(floor.pid), run_seconds(bare.pid)
             time.sleep(args.idle_seconds)
             s1, f1, b1 = run_seconds(station.pid), run_seconds(floor.pid), run_seconds(bare.pid)
+            a1 = run_seconds(station.pid, AUDIO_THREAD)
         finally:
             stop(station)
             stop(floor)
@@ -163,14 +176,17 @@ def section_idle(args, rows):
             floor_sim.close()
             shutil.rmtree(folder, ignore_errors=True)
             pin(everything)
-        rounds.append(tuple(v / args.idle_seconds for v in (s1 - s0, f1 - f0, b1 - b0)))
-        s, f, b = rounds[-1]
-        print(f"idle round: station {100 * s:.2f} %, floor with line work {100 * f:.2f} %, bare floor "
-              f"{100 * b:.2f} %, {s / f:.2f} × the floor, {s / b:.2f} × the bare floor", file=sys.stderr)
+        rounds.append(tuple(v / args.idle_seconds for v in (s1 - s0, f1 - f0, b1 - b0, a1 - a0)))
+        s, f, b, a = rounds[-1]
+        print(f"idle round: station {100 * s:.2f} % (its audio thread {100 * a:.2f} %), floor with line work "
+              f"{100 * f:.2f} %, bare floor {100 * b:.2f} %, {s / f:.2f} × the floor, {s / b:.2f} × the bare "
+              f"floor, {(s - a) / f:.2f} × the floor without the audio thread", file=sys.stderr)
     rounds.sort(key=lambda r: r[0] / r[1])
-    station_share, floor_share, bare_share = rounds[len(rounds) // 2]
-    ratios = [s / f for s, f, _ in rounds]
-    bare_ratios = sorted(s / b for s, _, b in rounds)
+    station_share, floor_share, bare_share, _ = rounds[len(rounds) // 2]
+    ratios = [s / f for s, f, _, _ in rounds]
+    bare_ratios = sorted(s / b for s, _, b, _ in rounds)
+    audio_shares = sorted(a / s for s, _, _, a in rounds)
+    without_audio = sorted((s - a) / f for s, f, _, a in rounds)
     rows.append((f"idle CPU, station alone on darvent-sim, {args.idle_seconds:.0f} s",
                  f"{100 * station_share:.2f} % of a core",
                  "Qt program with the 10 ms poll, the 50 ms re-arm and the line work, on a darvent-sim of its own",
@@ -182,6 +198,12 @@ def section_idle(args, rows):
                  f"{100 * bare_share:.2f} % of a core",
                  f"{bare_ratios[len(bare_ratios) // 2]:.2f} × (median of its own ratios; rounds "
                  f"{bare_ratios[0]:.2f} … {bare_ratios[-1]:.2f})"))
+    rows.append(("idle CPU, the same rounds, the station without its audio output thread",
+                 f"{100 * (1 - audio_shares[len(audio_shares) // 2]):.0f} % of the station's time "
+                 f"(the audio thread {100 * audio_shares[0]:.1f} … {100 * audio_shares[-1]:.1f} %)",
+                 "the floor with line work, which has no sound output", "the same rounds",
+                 f"{without_audio[len(without_audio) // 2]:.2f} × (median of its own ratios; rounds "
+                 f"{without_audio[0]:.2f} … {without_audio[-1]:.2f})"))
 
 
 def quiet(sim, seconds, limit=30):
