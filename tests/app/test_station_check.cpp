@@ -22,6 +22,7 @@
 
 #include "core/fake_audio_backend.h"
 #include "platform/process/station_lock.h"
+#include "support/other_station_lock.h"
 
 namespace darvent::station_check {
 namespace {
@@ -570,31 +571,15 @@ TEST(StationCheckLock, AnotherProcessHoldingTheFolderIsAProblemAndTheCheckHoldsN
     EXPECT_EQ(checkStationLock(folder.str()).status, Status::Ok);
     EXPECT_EQ(StationLock::take(folder.str()).outcome(), StationLock::Outcome::Held);
 
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const StationLock lock = StationLock::take(folder.str());
-        const char outcome = lock.outcome() == StationLock::Outcome::Held ? 'H' : 'x';
-        [[maybe_unused]] const auto ignored = ::write(ready[1], &outcome, 1);
-        for (;;)
-            ::pause();
-    }
-    ::close(ready[1]);
-    char outcome = 0;
-    ASSERT_EQ(::read(ready[0], &outcome, 1), 1);
-    ::close(ready[0]);
-    ASSERT_EQ(outcome, 'H');
+    OtherStationLock holder(folder.str());
+    ASSERT_TRUE(holder.holds());
 
     const Finding held = checkStationLock(folder.str());
     EXPECT_EQ(held.status, Status::Problem);
     EXPECT_EQ(held.found, "another station runs in " + folder.str());
     EXPECT_TRUE(contains(held.remedy, "--workdir")) << held.remedy;
 
-    ::kill(holder, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(holder.kill());
     EXPECT_EQ(checkStationLock(folder.str()).status, Status::Ok);
 }
 

@@ -464,6 +464,31 @@ public:
     StationSettings& settings = assembly.settings();
 };
 
+// The operator's setup of both runs: every message in the playlist, the tables of all
+// three sources as TableDesign lays them out.
+void loadPlaylistAndTables(EnduranceRig& rig, Station& station)
+{
+    for (std::size_t i = 0; i < EnduranceRig::kMessages.size(); ++i)
+        rig.player.appendPlaylistEntry(rig.messagePath(i));
+    rig.player.selectFirstEntry();
+    auto& tables = station.views().scenarios.tables;
+    for (Source source : kSources) {
+        auto& table = tables.table(source);
+        for (int g = 1; g <= table.groups(); ++g) {
+            auto& group = table.group(g);
+            group.enabled.set(TableDesign::enabled(source, g));
+            for (int s = 1; s <= kStepsPerGroup; ++s) {
+                const auto message = TableDesign::step(source, g, s);
+                auto& step = group.step(s);
+                step.armed.set(message.has_value());
+                step.message.set(message.value_or(-1));
+                step.repeatIndex.set(TableDesign::repeatIndex(source, g));
+                step.alertGroups[static_cast<std::size_t>((g - 1) % kAlertGroupsPerStep)].set(true);
+            }
+        }
+    }
+}
+
 TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
 {
     const auto wallStart = std::chrono::steady_clock::now();
@@ -493,25 +518,7 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
     });
 
     // The operator's setup: playlist, tables, re-creation time, the paging console, the run.
-    for (std::size_t i = 0; i < EnduranceRig::kMessages.size(); ++i)
-        rig.player.appendPlaylistEntry(rig.messagePath(i));
-    rig.player.selectFirstEntry();
-    auto& tables = station.views().scenarios.tables;
-    for (Source source : kSources) {
-        auto& table = tables.table(source);
-        for (int g = 1; g <= table.groups(); ++g) {
-            auto& group = table.group(g);
-            group.enabled.set(TableDesign::enabled(source, g));
-            for (int s = 1; s <= kStepsPerGroup; ++s) {
-                const auto message = TableDesign::step(source, g, s);
-                auto& step = group.step(s);
-                step.armed.set(message.has_value());
-                step.message.set(message.value_or(-1));
-                step.repeatIndex.set(TableDesign::repeatIndex(source, g));
-                step.alertGroups[static_cast<std::size_t>((g - 1) % kAlertGroupsPerStep)].set(true);
-            }
-        }
-    }
+    loadPlaylistAndTables(rig, station);
     const std::int64_t recreationAt = span * 56 / 100 / kMinute * kMinute;
     const LocalDateTime recreation = calendar::addMilliseconds(kStart, recreationAt);
     char hourText[4], minuteText[4];
@@ -839,25 +846,7 @@ TEST(StationEndurance, MonthOfDailyRecreationRetentionSavesPassesAndReplugs)
         maxTrimmedView = std::max(maxTrimmedView, rig.journal.view().lines().size());
     });
 
-    for (std::size_t i = 0; i < EnduranceRig::kMessages.size(); ++i)
-        rig.player.appendPlaylistEntry(rig.messagePath(i));
-    rig.player.selectFirstEntry();
-    auto& tables = station.views().scenarios.tables;
-    for (Source source : kSources) {
-        auto& table = tables.table(source);
-        for (int g = 1; g <= table.groups(); ++g) {
-            auto& group = table.group(g);
-            group.enabled.set(TableDesign::enabled(source, g));
-            for (int s = 1; s <= kStepsPerGroup; ++s) {
-                const auto message = TableDesign::step(source, g, s);
-                auto& step = group.step(s);
-                step.armed.set(message.has_value());
-                step.message.set(message.value_or(-1));
-                step.repeatIndex.set(TableDesign::repeatIndex(source, g));
-                step.alertGroups[static_cast<std::size_t>((g - 1) % kAlertGroupsPerStep)].set(true);
-            }
-        }
-    }
+    loadPlaylistAndTables(rig, station);
     JournalFrameControls& journalFrame = station.views().journalControls;
     journalFrame.setRetentionDays(kRetentionDays);
     journalFrame.setHourText("11");

@@ -17,6 +17,7 @@
 
 #include "core/small_disk.h"
 #include "platform/process/station_lock.h"
+#include "support/other_station_lock.h"
 
 namespace darvent {
 namespace {
@@ -96,29 +97,13 @@ TEST(StationLock, SecondHolderIsRefusedUntilTheFirstDescriptorCloses)
 TEST(StationLock, LockOfAnotherProcessEndsWithThatProcessEvenWhenItIsKilled)
 {
     TempFolder folder;
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const StationLock lock = StationLock::take(folder.path());
-        const char outcome = lock.outcome() == Outcome::Held ? 'H' : 'x';
-        [[maybe_unused]] const auto ignored = ::write(ready[1], &outcome, 1);
-        for (;;)
-            ::pause();
-    }
-    ::close(ready[1]);
-    char outcome = 0;
-    ASSERT_EQ(::read(ready[0], &outcome, 1), 1);
-    ::close(ready[0]);
-    EXPECT_EQ(outcome, 'H');
+    OtherStationLock holder(folder.path());
+    EXPECT_TRUE(holder.holds());
     const StationLock refused = StationLock::take(folder.path());
     EXPECT_EQ(refused.outcome(), Outcome::HeldByAnother);
     EXPECT_TRUE(refused.error().empty());
 
-    ::kill(holder, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(holder.kill());
     EXPECT_EQ(StationLock::take(folder.path()).outcome(), Outcome::Held);
     EXPECT_TRUE(isEmpty(folder.path()));
 }
