@@ -47,6 +47,8 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
         {.objectName = "Label590", .caption = &link.silenceText, .minimumWidth = 240},
         {.objectName = "MessageErrorZB", .caption = &shell.blockFaultText},
         {.objectName = "InputSimulationWarning", .caption = &shell.inputSimulationCaption, .whole = true},
+        {.objectName = "JournalWriteWarning", .caption = &shell.journalWriteCaption},
+        {.objectName = "SettingsLoadWarning", .caption = &shell.settingsLoadCaption},
         {.objectName = "SoundOutputNote", .caption = &shell.soundOutputCaption, .yields = true},
         {.objectName = "Label591", .progressText = progress ? &progress->caption : nullptr, .loading = true},
         {.objectName = "Gauge1",

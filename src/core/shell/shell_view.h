@@ -21,6 +21,12 @@ struct ShellView {
     // Shown while the system's default output plays in place of a stored one that is missing
     // (the sound output's note).
     Property<Caption> soundOutputCaption{Caption{std::string(), colors::kYellow, false}};
+    // Shown in red while journal lines cannot be written to the file ("Журнал не
+    // записывается: <reason>"); hidden again once a write succeeds.
+    Property<Caption> journalWriteCaption{Caption{std::string(), colors::kRed, false}};
+    // Shown in red while the settings the station holds come from a load that stopped part-way
+    // ("Настройки загружены не полностью: <file, section, key>"), until a load or a save succeeds.
+    Property<Caption> settingsLoadCaption{Caption{std::string(), colors::kRed, false}};
     // Image index of the tab headers "Контроль" and "Настройка" (4 = no image).
     Property<int> overviewTabImage{4};
     Property<int> settingsTabImage{4};
