@@ -44,6 +44,11 @@ std::string soundOutputMissingLine(std::string_view device)
     return "Звуковой выход «" + std::string(device) + "» не найден, используется системный по умолчанию";
 }
 
+std::string soundOutputFailedLine(std::string_view reason)
+{
+    return "Звуковой выход не работает: " + std::string(reason);
+}
+
 } // namespace journal_messages
 
 void ScenarioJournal::append(std::string_view message) { m_sink.appendLine(message); }
@@ -64,6 +69,28 @@ void ScenarioJournal::soundOutputMissing(std::string_view device)
 {
     append(journal_messages::soundOutputMissingLine(device));
 }
+
+void ScenarioJournal::controllerLink(bool up)
+{
+    append(up ? journal_messages::kControllerLinkBack : journal_messages::kControllerLinkLost);
+}
+
+void ScenarioJournal::modbusLink(bool up)
+{
+    append(up ? journal_messages::kModbusLinkBack : journal_messages::kModbusLinkLost);
+}
+
+void ScenarioJournal::silence(bool began)
+{
+    append(began ? journal_messages::kSilenceBegan : journal_messages::kSilenceEnded);
+}
+
+void ScenarioJournal::soundOutputFailed(std::string_view reason)
+{
+    append(journal_messages::soundOutputFailedLine(reason));
+}
+
+void ScenarioJournal::soundOutputBack() { append(journal_messages::kSoundOutputBack); }
 
 void ScenarioJournal::sourceContact(Source source, int contact, const std::string& consoleItem)
 {

@@ -1,5 +1,6 @@
 // The journal's vocabulary: every message the scenario engine writes (its input simulation
-// included), and the station's own events (the sound output's fallback), one call per event.
+// included), and the station's own events (the sound output's fallback, faults of the lines
+// and outputs), one call per event.
 // It is the only way lines enter the journal, and it is the engine's journal port.
 #pragma once
 
@@ -29,6 +30,17 @@ std::string stepLine(Source source, int group, int step);
 // The stored sound output is missing and the system's default plays in its place:
 // "Звуковой выход «NAME» не найден, используется системный по умолчанию".
 std::string soundOutputMissingLine(std::string_view device);
+
+// Faults of the lines and the sound output, as they begin and end.
+inline constexpr const char* kControllerLinkLost = "Соединение с KC-5120 не установлено";
+inline constexpr const char* kControllerLinkBack = "Соединение с KC-5120 установлено";
+inline constexpr const char* kModbusLinkLost = "Соединение с RS-485 не установлено";
+inline constexpr const char* kModbusLinkBack = "Соединение с RS-485 установлено";
+inline constexpr const char* kSilenceBegan = "Отсутствует обмен с системой ZB";
+inline constexpr const char* kSilenceEnded = "Обмен с системой ZB восстановлен";
+inline constexpr const char* kSoundOutputBack = "Звуковой выход снова работает";
+// "Звуковой выход не работает: <the status strip's note>".
+std::string soundOutputFailedLine(std::string_view reason);
 } // namespace journal_messages
 
 class ScenarioJournal final : public ScenarioEventJournal {
@@ -45,6 +57,13 @@ public:
     void inputSimulationOff() override;
     // Not the engine's: the station reports the sound output's fallback.
     void soundOutputMissing(std::string_view device);
+    // Not the engine's: faults of the lines and the sound output, one call as each begins
+    // and one as it ends.
+    void controllerLink(bool up);
+    void modbusLink(bool up);
+    void silence(bool began);
+    void soundOutputFailed(std::string_view reason);
+    void soundOutputBack();
 
 private:
     void append(std::string_view message);

@@ -81,6 +81,39 @@ Station::Station(StationEnvironment env)
         m_soundOutputCaption =
             output->view().note.subscribe([this](const Caption& note) { m_shell.soundOutputCaption.set(note); });
     }
+    recordFaults();
+}
+
+// A line is down while its strip text says "не установлено" and well once it says
+// "установлено"; "Соединение..." at start-up is neither. The sound output fails when its note
+// turns red (not even the default output opens); the yellow fallback note has a line of its
+// own.
+void Station::recordFaults()
+{
+    const auto lineState = [](const char* up, const char* down) {
+        return [up, down](const Caption& c) {
+            if (c.text == down)
+                return FaultState::Faulty;
+            return c.text == up ? FaultState::Healthy : FaultState::Unknown;
+        };
+    };
+    m_faults.watch({&m_link->view().controllerLinkText,
+                    lineState(link_texts::kControllerUp, link_texts::kControllerDown),
+                    [this](const Caption&) { m_scenarioJournal.controllerLink(false); },
+                    [this] { m_scenarioJournal.controllerLink(true); }});
+    m_faults.watch({&m_link->view().modbusLinkText, lineState(link_texts::kModbusUp, link_texts::kModbusDown),
+                    [this](const Caption&) { m_scenarioJournal.modbusLink(false); },
+                    [this] { m_scenarioJournal.modbusLink(true); }});
+    m_faults.watch({&m_link->view().silenceText,
+                    [](const Caption& c) { return c.text.empty() ? FaultState::Healthy : FaultState::Faulty; },
+                    [this](const Caption&) { m_scenarioJournal.silence(true); },
+                    [this] { m_scenarioJournal.silence(false); }});
+    m_faults.watch({&m_shell.soundOutputCaption,
+                    [](const Caption& c) {
+                        return c.visible && c.color == colors::kRed ? FaultState::Faulty : FaultState::Healthy;
+                    },
+                    [this](const Caption& c) { m_scenarioJournal.soundOutputFailed(c.text); },
+                    [this] { m_scenarioJournal.soundOutputBack(); }});
 }
 
 Station::~Station()

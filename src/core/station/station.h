@@ -14,6 +14,7 @@
 #include "core/config/settings_file.h"
 #include "core/station/housekeeping_tick.h"
 #include "core/journal/journal.h"
+#include "core/journal/fault_record.h"
 #include "core/journal/journal_settings.h"
 #include "core/journal/scenario_journal.h"
 #include "core/link/controller_link.h"
@@ -171,11 +172,14 @@ private:
     Subscription m_inputSimulationCaption;
     // The status strip's sound output note follows the output's.
     Subscription m_soundOutputCaption;
+    // Faults of the lines and the sound output go to the journal as they begin and end.
+    FaultRecord m_faults;
     enum class Startup { NotActivated, Loading, Done };
     Startup m_startup = Startup::NotActivated;
     bool m_settingsLoadFailed = false;
 
     void linkRelayNumbers();
+    void recordFaults();
     // Every 10 ms: the hidden panels' keys and "Step Auto = ", then the controller line.
     void receivePoll();
     void releaseButtons();
