@@ -410,6 +410,32 @@ TEST(StationStartup, OnlyTheDefaultsOwnFailureEndsTheStart)
     EXPECT_EQ(rig.audio.opened, (std::vector<std::string>{kAmplifier, ""}));
 }
 
+// A sound output that stops opening altogether is a fault of its own in the journal: one
+// line as it fails, whatever is tried meanwhile, and one when an output opens again.
+TEST(StationStartup, SoundOutputFailureAndItsEndAreJournalledOnce)
+{
+    const std::string failed = "Звуковой выход не работает: Ошибка инициализация аудио";
+    const std::string back = "Звуковой выход снова работает";
+    StartupRig rig;
+    rig.storage.files[kConfig] = demoConfig();
+    rig.audio.devices = {kMonitor, kAmplifier};
+    ASSERT_TRUE(rig.station.create());
+    auto& controls = *rig.assembly.views().soundOutputControls;
+
+    rig.audio.initResult = AudioInitResult::InitFailed;
+    controls.chooseEntry(2);
+    controls.chooseEntry(1);
+    EXPECT_EQ(rig.station.shell().soundOutputCaption.get().color, colors::kRed);
+    EXPECT_EQ(journalLinesWith(rig, failed), 1);
+    EXPECT_EQ(journalLinesWith(rig, back), 0);
+
+    rig.audio.initResult = AudioInitResult::Ok;
+    controls.chooseEntry(2);
+    EXPECT_FALSE(rig.station.shell().soundOutputCaption.get().visible);
+    EXPECT_EQ(journalLinesWith(rig, failed), 1);
+    EXPECT_EQ(journalLinesWith(rig, back), 1);
+}
+
 // An older station's file gains the section at the first save and keeps everything else;
 // the choice made on the selector is what the next start reads and opens.
 TEST(StationStartup, SoundOutputChoiceIsSavedInItsSectionAndOpenedAtTheNextStart)
