@@ -171,6 +171,8 @@ private:
     Subscription m_inputSimulationCaption;
     // The status strip's sound output note follows the output's.
     Subscription m_soundOutputCaption;
+    // The status strip's journal warning follows the journal view's.
+    Subscription m_journalWriteCaption;
     enum class Startup { NotActivated, Loading, Done };
     Startup m_startup = Startup::NotActivated;
     bool m_settingsLoadFailed = false;
