@@ -805,6 +805,26 @@ TEST_F(JournalOnFaultyDisk, RecreationThatFailsKeepsTheLinesForTheNextFileThatCa
               std::vector<std::string>{"/station/Logs Recording/журнал от 11-12-2023 создан в 10-00-10.log"});
 }
 
+TEST_F(JournalOnFaultyDisk, RecreationSecondThatFindsNoFileMakesOneAndKeepsWhatItWrote)
+{
+    files.directories.insert("/station/Logs Recording");
+    files.createError = FakeJournalFileSystem::noSpace();
+    journal.open();
+    ScenarioJournal words(journal);
+    words.runStarted();
+    files.createError.reset();
+    journal.setRecreationTime(RecreationTime{9, 6});
+    clock.time = LocalDateTime{2023, 12, 11, 9, 6, 0, 0};
+    journal.recreationCheck();
+    clock.time.millisecond = 100;
+    journal.housekeeping();
+    EXPECT_EQ(files.creates, 2);
+    EXPECT_EQ(fileBytes("журнал от 11-12-2023 создан в 9-06-00.log"),
+              fileLine("[11.12.2023/9:06:00] [Журнал не записывался с 9:05:07 по 9:06:00 (нет места на диске); 1 "
+                       "строк записаны позже, 0 потеряны]") +
+                  fileLine("[11.12.2023/9:05:07] [Запуск выполнения сценария группы]"));
+}
+
 TEST_F(JournalOnFaultyDisk, CloseGivesTheWaitingLinesALastTry)
 {
     journal.open();

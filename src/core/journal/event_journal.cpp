@@ -262,8 +262,11 @@ void EventJournal::recreationCheck()
     if (m_openedSecond == wallSecond(now))
         return;
     cleanUp();
-    // Lines waiting for the old file are tried there once more, then go to the new one.
-    retryWaiting();
+    // Lines waiting for the old file are tried there once more, then go to the new one. With
+    // no old file there is no such try: the file it would make has this second's name, and
+    // making the new one would empty it again.
+    if (m_file)
+        retryWaiting();
     closeFile();
     if (openNewFile())
         retryWaiting();
