@@ -818,7 +818,8 @@ TEST_F(JournalOnFaultyDisk, RecreationSecondThatFindsNoFileMakesOneAndKeepsWhatI
     journal.recreationCheck();
     clock.time.millisecond = 100;
     journal.housekeeping();
-    EXPECT_EQ(files.creates, 2);
+    // The start's, the line's try, the re-creation's: no second file of the same name.
+    EXPECT_EQ(files.creates, 3);
     EXPECT_EQ(fileBytes("журнал от 11-12-2023 создан в 9-06-00.log"),
               fileLine("[11.12.2023/9:06:00] [Журнал не записывался с 9:05:07 по 9:06:00 (нет места на диске); 1 "
                        "строк записаны позже, 0 потеряны]") +
