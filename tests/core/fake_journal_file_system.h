@@ -1,9 +1,11 @@
-// An in-memory journal folder whose faults a test switches on: files that cannot be
-// created (a read-only or full disk), writes that fail, files that cannot be deleted.
+// An in-memory journal folder whose faults a test switches on: a folder or files that cannot
+// be created (a read-only or full disk), writes that fail, a disk that holds only so many
+// bytes, files that cannot be deleted.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,26 +26,35 @@ public:
     std::set<std::string> directories;
     std::map<std::string, File> files; // by path
     LocalDateTime writeTime;           // last-write time stamped on create and append
-    std::string createError;           // non-empty: create fails with this reason
-    bool createDirectoryFails = false;
-    bool writeFails = false;
+    std::optional<JournalError> createError;          // create fails with this reason
+    std::optional<JournalError> createDirectoryError; // the folder cannot be made
+    std::optional<JournalError> writeError;           // every append fails with this reason
+    // Bytes all files together may hold; an append beyond fails as a full disk does.
+    std::optional<std::size_t> capacity;
     std::set<std::string> undeletable;
     int creates = 0;
+    int appends = 0;
+
+    static JournalError noSpace() { return {JournalFault::NoSpace, "No space left on device"}; }
 
     bool directoryExists(const std::string& path) const override { return directories.count(path) != 0; }
-    bool createDirectory(const std::string& path) override
+    std::optional<JournalError> createDirectory(const std::string& path) override
     {
-        if (createDirectoryFails)
-            return false;
+        if (createDirectoryError)
+            return createDirectoryError;
         directories.insert(path);
-        return true;
+        return std::nullopt;
     }
-    std::unique_ptr<JournalFile> create(const std::string& path, std::string& error) override
+    std::unique_ptr<JournalFile> create(const std::string& path, JournalError& error) override
     {
         ++creates;
         const auto slash = path.rfind('/');
-        if (!createError.empty() || slash == std::string::npos || !directoryExists(path.substr(0, slash))) {
-            error = createError.empty() ? "No such file or directory" : createError;
+        if (createError) {
+            error = *createError;
+            return nullptr;
+        }
+        if (slash == std::string::npos || !directoryExists(path.substr(0, slash))) {
+            error = JournalError{JournalFault::Other, "No such file or directory"};
             return nullptr;
         }
         File& file = files[path];
@@ -71,6 +82,14 @@ public:
         return true;
     }
 
+    std::size_t used() const
+    {
+        std::size_t bytes = 0;
+        for (const auto& [path, file] : files)
+            bytes += file.bytes.size();
+        return bytes;
+    }
+
     std::vector<std::string> openFiles() const
     {
         std::vector<std::string> out;
@@ -90,14 +109,19 @@ private:
             if (it != m_fs.files.end())
                 it->second.open = false;
         }
-        bool append(std::string_view bytes) override
+        std::optional<JournalError> append(std::string_view bytes) override
         {
+            ++m_fs.appends;
             auto it = m_fs.files.find(m_path);
-            if (m_fs.writeFails || it == m_fs.files.end())
-                return false;
+            if (m_fs.writeError)
+                return m_fs.writeError;
+            if (it == m_fs.files.end())
+                return JournalError{JournalFault::Other, "No such file or directory"};
+            if (m_fs.capacity && m_fs.used() + bytes.size() > *m_fs.capacity)
+                return noSpace();
             it->second.bytes.append(bytes);
             it->second.lastWrite = m_fs.writeTime;
-            return true;
+            return std::nullopt;
         }
 
     private:

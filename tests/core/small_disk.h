@@ -71,10 +71,11 @@ public:
     const std::string& whyNot() const { return m_reason; }
     const std::filesystem::path& path() const { return m_path; }
 
-    // Remounts with other options, such as "size=65536" to make room.
-    bool remount(const std::string& options)
+    // Remounts with other options, such as "size=65536" to make room, or flags such as
+    // MS_RDONLY (without it, a remount makes the disk writable again).
+    bool remount(const std::string& options, unsigned long flags = 0)
     {
-        return ::mount("tmpfs", m_path.c_str(), "tmpfs", MS_REMOUNT, options.c_str()) == 0;
+        return ::mount("tmpfs", m_path.c_str(), "tmpfs", MS_REMOUNT | flags, options.c_str()) == 0;
     }
 
     // The process the folder was made for, from its name; 0 when the name is not one of ours.

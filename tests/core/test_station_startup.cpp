@@ -12,6 +12,7 @@
 
 #include "core/audio/message_player.h"
 #include "core/common/calendar.h"
+#include "core/common/cp1251.h"
 #include "core/config/ini_document.h"
 #include "core/station/station_settings.h"
 #include "core/journal/event_journal.h"
@@ -231,6 +232,31 @@ TEST(StationStartup, FailedLoadCompletesStartUpOnceAndItsFileIsKeptBeforeASaveRe
     ASSERT_FALSE(waits.empty());
     EXPECT_EQ(waits.back(), "Настройки из файла Config.ini были загружены не полностью. Прежнее содержимое файла "
                             "сохранено в Config.ini.bak.");
+}
+
+// A journal that cannot be written is on the status strip from the start for as long as it
+// lasts; the housekeeping tick puts its lines in the file once one can be made.
+TEST(StationStartup, JournalThatCannotBeWrittenIsOnTheStatusStripUntilATickWritesItsLines)
+{
+    StartupRig rig;
+    rig.storage.files[kConfig] = demoConfig();
+    rig.journalFiles.createError = FakeJournalFileSystem::noSpace();
+    ASSERT_TRUE(rig.station.create());
+    EXPECT_EQ(rig.station.shell().journalWriteCaption.get(),
+              (Caption{"Журнал не записывается: нет места на диске", colors::kRed, true}));
+    rig.station.activate(1280);
+    rig.runLoad([] {});
+    ASSERT_TRUE(rig.scheduler.timer(StationTimer::Housekeeping).enabled());
+    rig.scheduler.advance(300);
+    EXPECT_TRUE(rig.station.shell().journalWriteCaption.get().visible);
+    EXPECT_TRUE(rig.journalFiles.files.empty());
+
+    rig.journalFiles.createError.reset();
+    rig.scheduler.advance(100);
+    EXPECT_FALSE(rig.station.shell().journalWriteCaption.get().visible);
+    ASSERT_EQ(rig.journalFiles.files.size(), 1u);
+    EXPECT_NE(rig.journalFiles.files.begin()->second.bytes.find(cp1251::fromUtf8("Журнал не записывался с ")),
+              std::string::npos);
 }
 
 // One rule for the unattended start, whichever way the settings came; every refusal says why.

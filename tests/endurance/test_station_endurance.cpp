@@ -90,8 +90,11 @@ public:
     explicit StationTimeJournalFiles(const VirtualClock& clock) : m_clock(clock) {}
 
     bool directoryExists(const std::string& path) const override { return m_real->directoryExists(path); }
-    bool createDirectory(const std::string& path) override { return m_real->createDirectory(path); }
-    std::unique_ptr<JournalFile> create(const std::string& path, std::string& error) override
+    std::optional<JournalError> createDirectory(const std::string& path) override
+    {
+        return m_real->createDirectory(path);
+    }
+    std::unique_ptr<JournalFile> create(const std::string& path, JournalError& error) override
     {
         std::unique_ptr<JournalFile> file = m_real->create(path, error);
         if (!file)
@@ -128,16 +131,16 @@ private:
         StampedFile(StationTimeJournalFiles& files, std::string path, std::unique_ptr<JournalFile> real)
             : m_files(files), m_path(std::move(path)), m_real(std::move(real))
         {}
-        bool append(std::string_view bytes) override
+        std::optional<JournalError> append(std::string_view bytes) override
         {
-            const bool ok = m_real->append(bytes);
-            if (ok) {
+            std::optional<JournalError> error = m_real->append(bytes);
+            if (!error) {
                 m_files.written[m_path].append(bytes);
                 m_files.recentLines.emplace_back(
                     bytes.substr(0, bytes.size() - std::min<std::size_t>(2, bytes.size())));
                 m_files.stamp(m_path);
             }
-            return ok;
+            return error;
         }
 
     private:

@@ -1,5 +1,7 @@
 #include "core/journal/event_journal.h"
 
+#include <algorithm>
+
 #include "core/common/calendar.h"
 #include "core/common/cp1251.h"
 #include "core/shell/dialogs.h"
@@ -48,43 +50,175 @@ EventJournal::EventJournal(JournalFileSystem& files, const Clock& clock, Dialogs
 
 EventJournal::~EventJournal() = default;
 
-void EventJournal::open() { openNewFile(); }
-
-void EventJournal::openNewFile()
+std::string journalGapMessage(const RegionalFormats& formats, const LocalDateTime& from, const LocalDateTime& until,
+                              std::string_view reason, std::size_t written, std::uint64_t lost)
 {
-    if (!m_files.directoryExists(m_folder))
-        m_files.createDirectory(m_folder); // a failure shows as the failing file below
+    return "Журнал не записывался с " + formats.time(from) + " по " + formats.time(until) + " (" +
+           std::string(reason) + "); " + std::to_string(written) + " строк записаны позже, " + std::to_string(lost) +
+           " потеряны";
+}
+
+void EventJournal::open()
+{
+    m_wanted = true;
+    if (openNewFile())
+        retryWaiting();
+}
+
+bool EventJournal::openNewFile()
+{
     const LocalDateTime t = m_clock.now();
     m_openedSecond = wallSecond(t);
     m_name = journalFileName(m_formats, t);
+    m_path.clear();
+    // A folder that could not be made is the cause to name: the file's own failure would
+    // only say that the folder is missing. One made meanwhile by someone else will do.
+    if (!m_files.directoryExists(m_folder)) {
+        if (const auto error = m_files.createDirectory(m_folder); error && !m_files.directoryExists(m_folder)) {
+            writeFailed(*error, journal_texts::kFolderFailed + ("\"" + m_folder + "\""));
+            return false;
+        }
+    }
     const std::string path = m_folder + "/" + m_name;
-    std::string error;
+    JournalError error;
     m_file = m_files.create(path, error);
-    m_writeFailureShown = false;
     if (!m_file) {
-        m_path.clear();
-        m_dialogs.inform(journal_texts::kCreateFailed + ("\"" + path + "\"\n" + error), DialogIcon::Error);
-        return;
+        writeFailed(error, journal_texts::kCreateFailed + ("\"" + path + "\""));
+        return false;
     }
     m_path = path;
+    return true;
 }
 
-void EventJournal::close()
+void EventJournal::closeFile()
 {
     m_file.reset();
     m_path.clear();
 }
 
+void EventJournal::close()
+{
+    retryWaiting();
+    closeFile();
+    m_wanted = false;
+}
+
+void EventJournal::addToView(std::string line)
+{
+    m_view.add(std::move(line));
+    m_viewPending = true;
+}
+
+namespace {
+
+// Room before the waiting lines for the gap line, which then goes with them in one piece.
+constexpr std::size_t kGapRoom = 1024;
+
+} // namespace
+
+void EventJournal::keepWaiting(std::string_view bytes)
+{
+    if (m_waitingSizes.empty()) {
+        m_waitingBytes.assign(kGapRoom, ' ');
+        m_waitingFrom = kGapRoom;
+    }
+    m_waitingBytes.append(bytes);
+    m_waitingSizes.push_back(bytes.size());
+    // The latest lines matter most once the cause is mended; the oldest are only counted.
+    if (m_waitingSizes.size() > kMaxWaitingLines) {
+        m_waitingFrom += m_waitingSizes.front();
+        m_waitingSizes.pop_front();
+        ++m_lost;
+        // Dropped bytes go once they are half the buffer, so each line is moved only a few times.
+        if (m_waitingFrom - kGapRoom > m_waitingBytes.size() / 2) {
+            m_waitingBytes.erase(kGapRoom, m_waitingFrom - kGapRoom);
+            m_waitingFrom = kGapRoom;
+        }
+    }
+}
+
+void EventJournal::dropWaiting()
+{
+    m_waitingBytes.clear();
+    m_waitingBytes.shrink_to_fit();
+    m_waitingFrom = 0;
+    m_waitingSizes.clear();
+    m_lost = 0;
+}
+
+void EventJournal::writeFailed(const JournalError& error, const std::string& what)
+{
+    const std::string reason = journalErrorText(error);
+    const bool starts = !m_failure;
+    if (starts)
+        m_failure = WriteFailure{m_clock.now(), {}};
+    if (std::find(m_failure->reasons.begin(), m_failure->reasons.end(), reason) == m_failure->reasons.end())
+        m_failure->reasons.push_back(reason);
+    m_view.writeWarning.set(Caption{journal_texts::kNotWriting + reason, colors::kRed, true});
+    if (!starts)
+        return;
+    // Seen at once in the view; the file gets the gap line instead, once it takes lines again.
+    addToView(journalLine(m_formats, m_failure->since, journal_texts::kNotWriting + reason));
+    m_dialogs.inform(what + "\n" + reason + "\n" + journal_texts::kLinesWait, DialogIcon::Error);
+}
+
+void EventJournal::retryWaiting()
+{
+    if (!m_wanted || !m_failure)
+        return;
+    if (!m_file && !openNewFile())
+        return;
+    const LocalDateTime now = m_clock.now();
+    std::string reasons;
+    for (const std::string& reason : m_failure->reasons)
+        reasons += (reasons.empty() ? "" : "; ") + reason;
+    const std::string gap =
+        journalLine(m_formats, now, journalGapMessage(m_formats, m_failure->since, now, reasons, waitingLines(), m_lost));
+    // One append for the gap line and every waiting line: it takes all or nothing, so the
+    // file never holds a gap line whose counts it does not bear out, and a retry after a
+    // failure writes no line twice.
+    const std::string gapBytes = cp1251::fromUtf8(gap) + "\r\n";
+    std::string_view block = gapBytes;
+    std::string joined;
+    if (!m_waitingSizes.empty()) {
+        if (gapBytes.size() <= m_waitingFrom) {
+            const std::size_t at = m_waitingFrom - gapBytes.size();
+            m_waitingBytes.replace(at, gapBytes.size(), gapBytes);
+            block = std::string_view(m_waitingBytes).substr(at);
+        } else {
+            joined = gapBytes + m_waitingBytes.substr(m_waitingFrom);
+            block = joined;
+        }
+    }
+    if (const auto error = m_file->append(block)) {
+        writeFailed(*error, journal_texts::kWriteFailed + ("\"" + m_path + "\""));
+        return;
+    }
+    dropWaiting();
+    m_failure.reset();
+    m_view.writeWarning.set(Caption{std::string(), colors::kRed, false});
+    addToView(gap);
+}
+
 void EventJournal::appendLine(std::string_view message)
 {
     const std::string line = journalLine(m_formats, m_clock.now(), message);
-    if (m_file && !m_file->append(cp1251::fromUtf8(line) + "\r\n") && !m_writeFailureShown) {
-        // A full or failing disk must not lose lines unnoticed.
-        m_writeFailureShown = true;
-        m_dialogs.inform(journal_texts::kWriteFailed + ("\"" + m_path + "\""), DialogIcon::Error);
+    if (!m_wanted) {
+        addToView(line);
+        return;
     }
-    m_view.add(line);
-    m_viewPending = true;
+    // The lines that waited go first, so the file keeps the order they came in.
+    retryWaiting();
+    addToView(line);
+    const std::string bytes = cp1251::fromUtf8(line) + "\r\n";
+    if (m_failure || !m_file) {
+        keepWaiting(bytes);
+        return;
+    }
+    if (const auto error = m_file->append(bytes)) {
+        keepWaiting(bytes);
+        writeFailed(*error, journal_texts::kWriteFailed + ("\"" + m_path + "\""));
+    }
 }
 
 void EventJournal::trimView()
@@ -128,8 +262,14 @@ void EventJournal::recreationCheck()
     if (m_openedSecond == wallSecond(now))
         return;
     cleanUp();
-    close();
-    openNewFile();
+    // Lines waiting for the old file are tried there once more, then go to the new one. With
+    // no old file there is no such try: the file it would make has this second's name, and
+    // making the new one would empty it again.
+    if (m_file)
+        retryWaiting();
+    closeFile();
+    if (openNewFile())
+        retryWaiting();
 }
 
 } // namespace darvent

@@ -38,11 +38,13 @@ public:
     virtual void setRecreationTime(RecreationTime at) = 0;
     // Removes journal files older than the retention period.
     virtual void removeOld() = 0;
-    // The journal's part of the housekeeping tick: view trimming, then the daily re-creation.
+    // The journal's part of the housekeeping tick: another try for lines that wait for the
+    // file, view trimming, then the daily re-creation.
     virtual void housekeeping() = 0;
     // Closes the journal file if one is open.
     virtual void close() = 0;
-    // The lines appended since the start, as the settings tab shows them.
+    // The lines appended since the start, as the settings tab shows them, and the warning
+    // the status strip shows while the file does not take them.
     virtual const JournalView& view() const = 0;
 };
 

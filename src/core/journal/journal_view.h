@@ -1,12 +1,14 @@
 // The journal view on the settings tab: the lines appended since the program started,
-// trimmed from the top by the housekeeping tick. The UI mirrors it by following two
-// counters: lines ever added and lines ever removed from the top.
+// trimmed from the top by the housekeeping tick, and the warning the status strip shows while
+// the file cannot take them. The UI mirrors the lines by following two counters: lines ever
+// added and lines ever removed from the top.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <string>
 
+#include "core/common/caption.h"
 #include "core/common/property.h"
 
 namespace darvent {
@@ -21,6 +23,8 @@ public:
     // Both only grow; a listener of either brings its copy up to date.
     Property<std::uint64_t> added{0};
     Property<std::uint64_t> removed{0};
+    // Shown in red while lines cannot be written to the file: "Журнал не записывается: <reason>".
+    Property<Caption> writeWarning{Caption{std::string(), colors::kRed, false}};
 
     void add(std::string line)
     {

@@ -22,26 +22,29 @@ public:
     PosixJournalFile(const PosixJournalFile&) = delete;
     PosixJournalFile& operator=(const PosixJournalFile&) = delete;
 
-    bool append(std::string_view bytes) override
+    std::optional<JournalError> append(std::string_view bytes) override
     {
         // No user-space buffer: once write() returns, the bytes belong to the kernel.
-        // A line that does not fit (a full disk takes part of it, then refuses the rest) is
-        // taken back whole, so the file holds only whole lines and the next one that fits
-        // starts a line of its own.
-        const off_t lineStart = ::lseek(m_fd, 0, SEEK_END);
+        // Bytes that do not fit (a full disk takes part of them, then refuses the rest) are
+        // taken back whole, so the file holds only whole lines and the caller may offer the
+        // same bytes again later without tearing or repeating a line.
+        const off_t start = ::lseek(m_fd, 0, SEEK_END);
         while (!bytes.empty()) {
             const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                if (lineStart >= 0) {
-                    [[maybe_unused]] const int ignored = ::ftruncate(m_fd, lineStart);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                // A regular file takes at least one byte or says why; nothing taken and no
+                // reason is a device fault.
+                const int cause = written < 0 ? errno : EIO;
+                if (start >= 0) {
+                    [[maybe_unused]] const int ignored = ::ftruncate(m_fd, start);
                 }
-                return false;
+                return journalErrorFromErrno(cause);
             }
             bytes.remove_prefix(static_cast<std::size_t>(written));
         }
-        return true;
+        return std::nullopt;
     }
 
 private:
@@ -101,15 +104,20 @@ public:
         return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     }
 
-    bool createDirectory(const std::string& path) override { return ::mkdir(path.c_str(), 0777) == 0; }
+    std::optional<JournalError> createDirectory(const std::string& path) override
+    {
+        if (::mkdir(path.c_str(), 0777) == 0)
+            return std::nullopt;
+        return journalErrorFromErrno(errno);
+    }
 
-    std::unique_ptr<JournalFile> create(const std::string& path, std::string& error) override
+    std::unique_ptr<JournalFile> create(const std::string& path, JournalError& error) override
     {
         // Appending mode: should another station empty the same file (two starts in one
         // second), this one goes on writing at the new end instead of leaving a hole.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
         if (fd < 0) {
-            error = std::strerror(errno);
+            error = journalErrorFromErrno(errno);
             return nullptr;
         }
         return std::make_unique<PosixJournalFile>(fd);
@@ -193,5 +201,31 @@ public:
 std::unique_ptr<JournalReader> makePosixJournalReader() { return std::make_unique<PosixJournalReader>(); }
 
 std::unique_ptr<JournalFileSystem> makePosixJournalFileSystem() { return std::make_unique<PosixJournalFileSystem>(); }
+
+JournalError journalErrorFromErrno(int errnoValue)
+{
+    JournalFault fault = JournalFault::Other;
+    switch (errnoValue) {
+    case ENOSPC:
+        fault = JournalFault::NoSpace;
+        break;
+    case EDQUOT:
+        fault = JournalFault::QuotaExceeded;
+        break;
+    case EROFS:
+        fault = JournalFault::ReadOnly;
+        break;
+    case EACCES:
+    case EPERM:
+        fault = JournalFault::NoPermission;
+        break;
+    case EIO:
+        fault = JournalFault::DeviceError;
+        break;
+    default:
+        break;
+    }
+    return JournalError{fault, std::strerror(errnoValue)};
+}
 
 } // namespace darvent

@@ -76,6 +76,9 @@ Station::Station(StationEnvironment env)
             caption.visible = shown;
             m_shell.inputSimulationCaption.set(caption);
         });
+    m_shell.journalWriteCaption.set(m_env.journal.view().writeWarning.get());
+    m_journalWriteCaption = m_env.journal.view().writeWarning.subscribe(
+        [this](const Caption& warning) { m_shell.journalWriteCaption.set(warning); });
     if (SoundOutput* output = m_env.soundOutput) {
         output->setFallbackReport([this](const std::string& device) { m_scenarioJournal.soundOutputMissing(device); });
         m_soundOutputCaption =

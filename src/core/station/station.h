@@ -172,6 +172,8 @@ private:
     Subscription m_inputSimulationCaption;
     // The status strip's sound output note follows the output's.
     Subscription m_soundOutputCaption;
+    // The status strip's journal warning follows the journal view's.
+    Subscription m_journalWriteCaption;
     // Faults of the lines and the sound output go to the journal as they begin and end.
     FaultRecord m_faults;
     enum class Startup { NotActivated, Loading, Done };
