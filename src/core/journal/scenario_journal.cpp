@@ -44,6 +44,11 @@ std::string soundOutputMissingLine(std::string_view device)
     return "Звуковой выход «" + std::string(device) + "» не найден, используется системный по умолчанию";
 }
 
+std::string messageFileMissingLine(std::string_view path)
+{
+    return "Файл сообщения отсутствует: " + std::string(path);
+}
+
 } // namespace journal_messages
 
 void ScenarioJournal::append(std::string_view message) { m_sink.appendLine(message); }
@@ -63,6 +68,11 @@ void ScenarioJournal::inputSimulationOff() { append(journal_messages::kInputSimu
 void ScenarioJournal::soundOutputMissing(std::string_view device)
 {
     append(journal_messages::soundOutputMissingLine(device));
+}
+
+void ScenarioJournal::messageFileMissing(std::string_view path)
+{
+    append(journal_messages::messageFileMissingLine(path));
 }
 
 void ScenarioJournal::sourceContact(Source source, int contact, const std::string& consoleItem)

@@ -29,6 +29,8 @@ std::string stepLine(Source source, int group, int step);
 // The stored sound output is missing and the system's default plays in its place:
 // "Звуковой выход «NAME» не найден, используется системный по умолчанию".
 std::string soundOutputMissingLine(std::string_view device);
+// A message was to play but its file is not there: "Файл сообщения отсутствует: PATH".
+std::string messageFileMissingLine(std::string_view path);
 } // namespace journal_messages
 
 class ScenarioJournal final : public ScenarioEventJournal {
@@ -45,6 +47,8 @@ public:
     void inputSimulationOff() override;
     // Not the engine's: the station reports the sound output's fallback.
     void soundOutputMissing(std::string_view device);
+    // Not the engine's: the player found a message's file missing at its play.
+    void messageFileMissing(std::string_view path);
 
 private:
     void append(std::string_view message);

@@ -76,6 +76,8 @@ Station::Station(StationEnvironment env)
             caption.visible = shown;
             m_shell.inputSimulationCaption.set(caption);
         });
+    m_env.player.setMissingFileReport(
+        [this](const std::string& path) { m_scenarioJournal.messageFileMissing(path); });
     if (SoundOutput* output = m_env.soundOutput) {
         output->setFallbackReport([this](const std::string& device) { m_scenarioJournal.soundOutputMissing(device); });
         m_soundOutputCaption =
@@ -85,6 +87,7 @@ Station::Station(StationEnvironment env)
 
 Station::~Station()
 {
+    m_env.player.setMissingFileReport({});
     if (m_env.soundOutput)
         m_env.soundOutput->setFallbackReport({});
 }
