@@ -67,7 +67,11 @@ struct DiskStationRig {
         for (int i = 0; i < 20'000 && settings.job().busy(); ++i)
             scheduler.advance(10);
     }
-    std::vector<std::string> journalLines() const { return journal.view().lines(); }
+    std::vector<std::string> journalLines() const
+    {
+        const auto& lines = journal.view().lines();
+        return {lines.begin(), lines.end()};
+    }
 
     WorkingFolder here;
     ManualScheduler scheduler;
