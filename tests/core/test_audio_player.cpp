@@ -53,12 +53,13 @@ struct PlayerRig {
     PlayerRig()
     {
         scheduler.createStationTimers();
-        player = std::make_unique<MessagePlayer>(PlayerEnvironment{
-            scheduler, audio, dialogs, files, [this](const std::string& p) {
-                ++looks;
-                return existing.count(p) > 0;
-            },
-            [this](const std::string& t) { titles.push_back(t); }});
+        player =
+            std::make_unique<MessagePlayer>(PlayerEnvironment{scheduler, audio, dialogs, files,
+                                                              [this](const std::string& p) {
+                                                                  ++looks;
+                                                                  return existing.count(p) > 0;
+                                                              },
+                                                              [this](const std::string& t) { titles.push_back(t); }});
         player->setRunFlagsSource([this] { return run; });
         player->setMessageSelectors(&selectors);
     }
@@ -881,20 +882,17 @@ TEST(PlayerMissingEntry, PlayFailsAsBeforeAndIsReportedThenPlaysOnceTheFileIsThe
         bool scenario;
         std::function<void(MissingEntryRig&)> play;
     } ways[] = {
-        {"play button",
-         false,
+        {"play button", false,
          [](MissingEntryRig& r) {
              r.player->selectEntry(1);
              r.player->pressPlay();
          }},
-        {"menu play",
-         false,
+        {"menu play", false,
          [](MissingEntryRig& r) {
              r.player->view().playlistSelection.set(1);
              r.player->menuPlayFile();
          }},
-        {"scenario step",
-         true,
+        {"scenario step", true,
          [](MissingEntryRig& r) {
              r.player->startScenarioMessage(1, 2);
              r.runFor(kDelayInitial * 1000 + 10);

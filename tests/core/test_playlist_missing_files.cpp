@@ -84,28 +84,14 @@ struct DiskStationRig {
     FakeAudioBackend audio{[this] { return scheduler.now(); }};
     NoMessageFiles messageFiles;
     FakeJournalFileSystem journalFiles;
-    StationAssembly assembly{StationBackends{scheduler,
-                                             clock,
-                                             dialogs,
-                                             keys,
-                                             driver,
-                                             ports,
-                                             help,
-                                             audio,
-                                             messageFiles,
-                                             journalFiles,
-                                             RegionalFormats::russian(),
+    StationAssembly assembly{StationBackends{scheduler, clock, dialogs, keys, driver, ports, help, audio, messageFiles,
+                                             journalFiles, RegionalFormats::russian(),
                                              [](std::function<void()>) { return std::make_unique<CountingRearm>(); },
                                              [](const std::string& p) {
                                                  std::error_code error;
                                                  return fs::is_regular_file(p, error);
                                              },
-                                             [](int) {},
-                                             [] {},
-                                             fs::current_path().string(),
-                                             "1.0.0.12",
-                                             ",",
-                                             nullptr}};
+                                             [](int) {}, [] {}, fs::current_path().string(), "1.0.0.12", ",", nullptr}};
     Station& station = assembly.station();
     MessagePlayer& player = assembly.player();
     EventJournal& journal = assembly.journal();

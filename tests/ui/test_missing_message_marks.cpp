@@ -75,9 +75,9 @@ private slots:
         ScriptedDialogs dialogs;
         NoFiles files;
         std::set<std::string> existing{"/m/a.mp3"};
-        MessagePlayer player(PlayerEnvironment{
-            scheduler, audio, dialogs, files, [&existing](const std::string& p) { return existing.count(p) > 0; },
-            [](const std::string&) {}});
+        MessagePlayer player(PlayerEnvironment{scheduler, audio, dialogs, files,
+                                               [&existing](const std::string& p) { return existing.count(p) > 0; },
+                                               [](const std::string&) {}});
         QWidget page;
         page.resize(1280, 640);
         new PlayerPanel(player.view(), player, &page);

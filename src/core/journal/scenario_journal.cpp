@@ -44,10 +44,7 @@ std::string soundOutputMissingLine(std::string_view device)
     return "Звуковой выход «" + std::string(device) + "» не найден, используется системный по умолчанию";
 }
 
-std::string messageFileMissingLine(std::string_view path)
-{
-    return "Файл сообщения отсутствует: " + std::string(path);
-}
+std::string messageFileMissingLine(std::string_view path) { return "Файл сообщения отсутствует: " + std::string(path); }
 
 } // namespace journal_messages
 

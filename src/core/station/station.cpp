@@ -76,8 +76,7 @@ Station::Station(StationEnvironment env)
             caption.visible = shown;
             m_shell.inputSimulationCaption.set(caption);
         });
-    m_env.player.setMissingFileReport(
-        [this](const std::string& path) { m_scenarioJournal.messageFileMissing(path); });
+    m_env.player.setMissingFileReport([this](const std::string& path) { m_scenarioJournal.messageFileMissing(path); });
     if (SoundOutput* output = m_env.soundOutput) {
         output->setFallbackReport([this](const std::string& device) { m_scenarioJournal.soundOutputMissing(device); });
         m_soundOutputCaption =

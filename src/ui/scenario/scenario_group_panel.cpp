@@ -61,7 +61,9 @@ QComboBox* boundCombo(const QString& name, Property<int>& index, QWidget* parent
 // them is chosen; the choice itself stays.
 void showMissingMessages(QComboBox* combo, const std::vector<bool>& missing, const QPalette& plain)
 {
-    const auto gone = [&missing](int i) { return i >= 0 && static_cast<std::size_t>(i) < missing.size() && missing[static_cast<std::size_t>(i)]; };
+    const auto gone = [&missing](int i) {
+        return i >= 0 && static_cast<std::size_t>(i) < missing.size() && missing[static_cast<std::size_t>(i)];
+    };
     for (int i = 0; i < combo->count(); ++i)
         combo->setItemData(i, gone(i) ? QVariant(QBrush(toQColor(colors::kRed))) : QVariant(), Qt::ForegroundRole);
     if (gone(combo->currentIndex()))
@@ -163,9 +165,8 @@ ScenarioGroupPanel::ScenarioGroupPanel(Source source, int g, ScenarioTables& tab
         followIndex(message, step.message);
         follow(message, tables.messageMissing,
                [message, plain](const std::vector<bool>& missing) { showMissingMessages(message, missing, plain); });
-        follow(message, step.message, [message, &tables, plain](int) {
-            showMissingMessages(message, tables.messageMissing.get(), plain);
-        });
+        follow(message, step.message,
+               [message, &tables, plain](int) { showMissingMessages(message, tables.messageMissing.get(), plain); });
 
         auto* repeat = boundCombo(nameOf(ControlStem::CountPovt, source, g, s), step.repeatIndex, this);
         repeat->setGeometry(275, top, L::kRepeatWidth, 22);
