@@ -209,7 +209,9 @@ void MessagePlayer::refreshMissingMarks()
     bool changed = false;
     for (int i = 0; i < m_playlist.size(); ++i) {
         const std::string& path = m_playlist.paths()[static_cast<std::size_t>(i)];
-        changed = m_playlist.markPath(path, !m_env.fileExists(path)) || changed;
+        const bool missing = !m_env.fileExists(path);
+        if (missing != m_playlist.missing(i))
+            changed = m_playlist.markPath(path, missing) || changed;
     }
     if (!changed)
         return;
