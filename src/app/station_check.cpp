@@ -404,8 +404,8 @@ Report checkSettingsFile(IniStorage& storage, const std::string& stationDir)
         report.push_back(
             {Status::Warning, "playlist",
              plural(static_cast<long long>(verdict.missingFiles.size()), "message file is", "message files are") +
-                 " missing, the load names each and leaves it out: " + files,
-             "put the files there, or take them off the playlist and save the settings"});
+                 " missing, the load names each and keeps it in the playlist, marked: " + files,
+             "put the files there (they play from then on), or take them off the playlist and save the settings"});
     }
     return report;
 }

@@ -54,7 +54,8 @@ public:
     std::map<std::string, std::string> texts;
     std::vector<std::string> playlist;
     std::set<std::string> existingFiles;
-    std::vector<std::string> log; // "key", "hook:<n>", "clear", "add:<path>", "first", "block:<b>", "time:<h:m>"
+    std::vector<std::string>
+        log; // "key", "hook:<n>", "clear", "add:<path>", "add missing:<path>", "first", "block:<b>", "time:<h:m>"
 
     // Binds the keys for which want(key) holds (all by default), the playlist and hooks.
     void bindTo(SettingsRegistry& r, const std::function<bool(const SettingKey&)>& want = {})
@@ -98,9 +99,9 @@ public:
                 playlist.clear();
                 log.push_back("clear");
             },
-            [this](const std::string& p) {
+            [this](const std::string& p, bool present) {
                 playlist.push_back(p);
-                log.push_back("add:" + p);
+                log.push_back(present ? "add:" + p : "add missing:" + p);
             },
             [this] { log.push_back("first"); },
         });

@@ -3,6 +3,7 @@
 // handled, the scenario message with delay, repeats and pause, and the display tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -40,6 +41,11 @@ public:
         for (auto& s : selectors)
             s.clear();
     }
+    void setMissingMessages(const std::vector<bool>& missing) override
+    {
+        for (auto& s : selectors)
+            s.missing.set(missing);
+    }
 };
 
 // Everything one player needs; tables of cases build one per row.
@@ -47,9 +53,13 @@ struct PlayerRig {
     PlayerRig()
     {
         scheduler.createStationTimers();
-        player = std::make_unique<MessagePlayer>(PlayerEnvironment{
-            scheduler, audio, dialogs, files, [this](const std::string& p) { return existing.count(p) > 0; },
-            [this](const std::string& t) { titles.push_back(t); }});
+        player =
+            std::make_unique<MessagePlayer>(PlayerEnvironment{scheduler, audio, dialogs, files,
+                                                              [this](const std::string& p) {
+                                                                  ++looks;
+                                                                  return existing.count(p) > 0;
+                                                              },
+                                                              [this](const std::string& t) { titles.push_back(t); }});
         player->setRunFlagsSource([this] { return run; });
         player->setMessageSelectors(&selectors);
     }
@@ -101,6 +111,7 @@ struct PlayerRig {
     ScriptedFiles files;
     SelectorTable selectors;
     std::set<std::string> existing;
+    int looks = 0; // file look-ups
     std::vector<std::string> titles;
     ScenarioRunFlags run;
     std::unique_ptr<MessagePlayer> player;
@@ -841,6 +852,111 @@ TEST_F(PlayerTest, SoundOutputChangeThatFailsFallsBackOrSaysSo)
     EXPECT_EQ(audio.openDevice, "");
     EXPECT_FALSE(player->output().view().note.get().visible);
     EXPECT_EQ(reports.size(), 1u);
+}
+
+// Loaded entries whose file is not there: kept, marked in the list and in the selectors.
+struct MissingEntryRig : PlayerRig {
+    MissingEntryRig()
+    {
+        player->setMissingFileReport([this](const std::string& path) { reports.push_back(path); });
+        player->appendPlaylistEntry(file("a.mp3"), true);
+        audio.lengthsMs[kB] = 1000; // loads once it is there
+        player->appendPlaylistEntry(kB, false);
+        selectors.selectors[0].selected.set(1);
+    }
+    int streamsCreated() const
+    {
+        return static_cast<int>(std::count_if(audio.log.begin(), audio.log.end(),
+                                              [](const std::string& e) { return e.rfind("create ", 0) == 0; }));
+    }
+    static constexpr const char* kB = "/msg/b.mp3";
+    std::vector<std::string> reports;
+};
+
+// Each way a message is played: the missing file fails as any missing file does and is
+// reported by its path; once the file is there the same play plays it and the mark goes.
+TEST(PlayerMissingEntry, PlayFailsAsBeforeAndIsReportedThenPlaysOnceTheFileIsThere)
+{
+    const struct {
+        const char* name;
+        bool scenario;
+        std::function<void(MissingEntryRig&)> play;
+    } ways[] = {
+        {"play button", false,
+         [](MissingEntryRig& r) {
+             r.player->selectEntry(1);
+             r.player->pressPlay();
+         }},
+        {"menu play", false,
+         [](MissingEntryRig& r) {
+             r.player->view().playlistSelection.set(1);
+             r.player->menuPlayFile();
+         }},
+        {"scenario step", true,
+         [](MissingEntryRig& r) {
+             r.player->startScenarioMessage(1, 2);
+             r.runFor(kDelayInitial * 1000 + 10);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        MissingEntryRig r;
+        r.run.active = way.scenario;
+        EXPECT_EQ(r.player->view().playlistLines(), (std::vector<std::string>{"1 - a.mp3", "2 - b.mp3 (отсутствует)"}));
+        EXPECT_EQ(r.player->view().playlistMissing(), (std::vector<bool>{false, true}));
+        EXPECT_EQ(r.selectors.selectors[0].items(), (std::vector<std::string>{"1", "2"}));
+        EXPECT_EQ(r.selectors.selectors[0].missing(), (std::vector<bool>{false, true}));
+
+        way.play(r);
+        EXPECT_EQ(r.boxes(), std::vector<std::string>{"Файл не существует"});
+        EXPECT_EQ(r.reports, std::vector<std::string>{MissingEntryRig::kB});
+        EXPECT_EQ(r.streamsCreated(), 0);
+        EXPECT_EQ(r.player->state(), PlayerState::Stopped);
+        EXPECT_FALSE(r.player->busy()); // a scenario step counts it as played and goes on
+        EXPECT_EQ(r.selectors.selectors[0].selected(), 1);
+
+        r.existing.insert(MissingEntryRig::kB);
+        way.play(r);
+        EXPECT_EQ(r.playingPath(), MissingEntryRig::kB);
+        EXPECT_EQ(r.player->state(), PlayerState::Playing);
+        EXPECT_EQ(r.boxes().size(), 1u);
+        EXPECT_EQ(r.reports.size(), 1u);
+        EXPECT_EQ(r.player->view().playlistLines(), (std::vector<std::string>{"1 - a.mp3", "2 - b.mp3"}));
+        EXPECT_EQ(r.selectors.selectors[0].missing(), (std::vector<bool>{false, false}));
+    }
+}
+
+// The marks follow the files at the playlist check's slow tick, both ways, and nothing looks
+// for a file between two ticks; the check shows no box and reports nothing.
+TEST(PlayerMissingEntry, MarksFollowTheFilesAtTheSlowCheckOnly)
+{
+    MissingEntryRig r;
+    const int period = timerEntry(StationTimer::PlaylistCheck).intervalMs;
+    ASSERT_GE(period, 1000);
+    r.existing.insert(MissingEntryRig::kB);
+    r.looks = 0;
+    r.runFor(period - 10);
+    EXPECT_EQ(r.looks, 0);
+    EXPECT_EQ(r.player->view().playlistMissing(), (std::vector<bool>{false, true}));
+    r.runFor(10);
+    EXPECT_EQ(r.looks, 2);
+    EXPECT_EQ(r.player->view().playlistMissing(), (std::vector<bool>{false, false}));
+    EXPECT_EQ(r.player->view().playlistLines(), (std::vector<std::string>{"1 - a.mp3", "2 - b.mp3"}));
+    EXPECT_EQ(r.selectors.selectors[0].missing(), (std::vector<bool>{false, false}));
+
+    r.existing.erase("/msg/a.mp3");
+    r.runFor(period);
+    EXPECT_EQ(r.player->view().playlistLines(), (std::vector<std::string>{"1 - a.mp3 (отсутствует)", "2 - b.mp3"}));
+    EXPECT_EQ(r.selectors.selectors[0].missing(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(r.selectors.selectors[0].selected(), 1);
+    EXPECT_TRUE(r.dialogs.shown.empty());
+    EXPECT_TRUE(r.reports.empty());
+
+    // Removing an entry takes its mark with it.
+    r.player->view().playlistSelection.set(0);
+    r.player->menuRemoveFile();
+    EXPECT_EQ(r.player->view().playlistMissing(), std::vector<bool>{false});
+    EXPECT_EQ(r.selectors.selectors[0].missing(), std::vector<bool>{false});
 }
 
 } // namespace

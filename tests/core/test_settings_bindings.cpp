@@ -45,7 +45,12 @@ class TableSelectors : public MessageSelectors {
 public:
     explicit TableSelectors(ScenarioTables& tables) : m_tables(tables) {}
     void setMessageCount(int count) override { m_tables.setMessageCount(count); }
-    void clearMessages() override { m_tables.setMessageCount(0); }
+    void clearMessages() override
+    {
+        m_tables.setMessageCount(0);
+        m_tables.setMessageMissing({});
+    }
+    void setMissingMessages(const std::vector<bool>& missing) override { m_tables.setMessageMissing(missing); }
 
 private:
     ScenarioTables& m_tables;
@@ -291,19 +296,42 @@ TEST(SettingsBindings, LoadCasesReachTheModels)
     }
 }
 
-TEST(SettingsBindings, PlaylistWithAMissingSecondFile)
+// A message file missing at the load (a share not yet mounted) keeps its entry, so the numbers
+// after it and every choice of it stay; the next save writes the file's entries and choices back.
+TEST(SettingsBindings, PlaylistWithAMissingSecondFileKeepsItsEntryAndEveryChoice)
 {
     BoundModels m;
     m.existing = {"/msg/a.mp3", "/msg/b.mp3", "/msg/c.mp3"};
     for (const auto& p : {"/msg/a.mp3", "/msg/b.mp3", "/msg/c.mp3"})
         m.player.appendPlaylistEntry(p);
+    auto& dk = m.scenarios.tables().table(Source::DK).group(1);
+    auto& kc = m.scenarios.tables().table(Source::KC).group(9);
+    dk.step(1).message.set(1); // the missing one
+    dk.step(2).message.set(2); // the one after it
+    kc.step(4).message.set(0);
     ASSERT_TRUE(m.run(SettingsJob::Kind::Save, "/saved.ini")) << m.dialogs.shown.back().text;
     m.existing.erase("/msg/b.mp3");
     ASSERT_TRUE(m.run(SettingsJob::Kind::Load, "/saved.ini"));
     EXPECT_EQ(m.dialogs.texts(DialogIcon::None), std::vector<std::string>{"Файл \"b.mp3\" отсутствует!"});
-    EXPECT_EQ(m.player.view().playlistLines.get(), (std::vector<std::string>{"1 - a.mp3", "2 - c.mp3"}));
-    EXPECT_EQ(m.scenarios.tables().messageCount.get(), 2);
+    EXPECT_EQ(m.player.view().playlistLines.get(),
+              (std::vector<std::string>{"1 - a.mp3", "2 - b.mp3 (отсутствует)", "3 - c.mp3"}));
+    EXPECT_EQ(m.player.view().playlistMissing.get(), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(m.scenarios.tables().messageCount.get(), 3);
+    EXPECT_EQ(m.scenarios.tables().messageMissing.get(), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(dk.step(1).message.get(), 1);
+    EXPECT_EQ(dk.step(2).message.get(), 2);
+    EXPECT_EQ(kc.step(4).message.get(), 0);
     EXPECT_EQ(m.player.view().playlistSelection.get(), 0);
+
+    ASSERT_TRUE(m.run(SettingsJob::Kind::Save, "/again.ini"));
+    const IniDocument first = IniDocument::parse(m.storage.files["/saved.ini"]);
+    const IniDocument again = IniDocument::parse(m.storage.files["/again.ini"]);
+    for (const char* section : {"ItemsCount", "PlayList", "ScriptN_Message"}) {
+        SCOPED_TRACE(section);
+        EXPECT_EQ(again.keyNames(section), first.keyNames(section));
+        for (const auto& key : first.keyNames(section))
+            EXPECT_EQ(again.value(section, key), first.value(section, key)) << key;
+    }
 }
 
 TEST(SettingsBindings, TheDemoStationSettingsLoad)

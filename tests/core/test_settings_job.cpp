@@ -125,9 +125,10 @@ TEST_F(SettingsJobTest, FixtureLoadsAsTheRulesSay)
     EXPECT_EQ(model.numbers["DriveZB98"], 17);
     EXPECT_EQ(model.numbers["DriveZB100"], 3);
     EXPECT_EQ(model.texts["Form caption"], "kept"); // written, never read
-    // The Windows path is missing here and shows its own name; the other is added.
+    // The Windows path is missing here and shows its own name; it keeps its place, marked.
     EXPECT_EQ(dialogs.texts(DialogIcon::None), std::vector<std::string>{"Файл \"Пожар.mp3\" отсутствует!"});
-    EXPECT_EQ(model.playlist, std::vector<std::string>{"/srv/messages/evacuation.mp3"});
+    EXPECT_EQ(model.playlist, (std::vector<std::string>{"C:\\Messages\\Пожар.mp3", "/srv/messages/evacuation.mp3"}));
+    EXPECT_NE(std::find(model.log.begin(), model.log.end(), "add missing:C:\\Messages\\Пожар.mp3"), model.log.end());
     EXPECT_FALSE(job().progress().visible.get());
 }
 
@@ -388,6 +389,20 @@ TEST_F(SettingsJobTest, LoadCasesOfTheFile)
          {"/m/1.mp3", "/m/3.mp3"},
          {},
          {"Файл \"2.mp3\" отсутствует!"},
+         {"/m/1.mp3", "/m/2.mp3", "/m/3.mp3"},
+         "TransparentForm2"},
+        {"second file key absent",
+         {{"PlayList", "file2", std::nullopt}},
+         {"/m/1.mp3", "/m/3.mp3"},
+         {},
+         {"Файл \"Ошибка чтения\" отсутствует!"},
+         {"/m/1.mp3", "/m/3.mp3"},
+         "TransparentForm2"},
+        {"second file key empty",
+         {{"PlayList", "file2", ""}},
+         {"/m/1.mp3", "/m/3.mp3"},
+         {},
+         {"Файл \"\" отсутствует!"},
          {"/m/1.mp3", "/m/3.mp3"},
          "TransparentForm2"},
         {"Count 0", {{"ItemsCount", "Count", "0"}}, {"/m/1.mp3"}, {}, {}, {}, "TransparentForm2"},
@@ -398,7 +413,7 @@ TEST_F(SettingsJobTest, LoadCasesOfTheFile)
          {},
          {},
          {"Файл \"1.mp3\" отсутствует!", "Файл \"2.mp3\" отсутствует!", "Файл \"3.mp3\" отсутствует!"},
-         {},
+         {"/m/1.mp3", "/m/2.mp3", "/m/3.mp3"},
          "TransparentForm2"},
         {"Control_ZB7 absent",
          {{"Control", "Control_ZB7", std::nullopt}},
@@ -412,7 +427,7 @@ TEST_F(SettingsJobTest, LoadCasesOfTheFile)
          {},
          {},
          {"Файл \"1.mp3\" отсутствует!", "Файл \"2.mp3\" отсутствует!", "Файл \"3.mp3\" отсутствует!"},
-         {},
+         {"/m/1.mp3", "/m/2.mp3", "/m/3.mp3"},
          "TransparentForm2"},
         {"retention not a number",
          {{"TimeDelLogs", "SetTimeDelLogs", "120 дней"}},
@@ -434,7 +449,7 @@ TEST_F(SettingsJobTest, LoadCasesOfTheFile)
          {},
          {"'0x10' is not a valid integer value\n\nФайл: /case.ini\nСекция [DriveZB], ключ DriveZB50"},
          {"Файл \"1.mp3\" отсутствует!", "Файл \"2.mp3\" отсутствует!", "Файл \"3.mp3\" отсутствует!"},
-         {},
+         {"/m/1.mp3", "/m/2.mp3", "/m/3.mp3"},
          "DriveZB49"},
     };
     for (const auto& c : cases) {

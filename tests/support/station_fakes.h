@@ -59,6 +59,11 @@ public:
         return failure.empty();
     }
     void release() override { ++releases; }
+    std::function<void(const std::string&)> missingFileReport;
+    void setMissingFileReport(std::function<void(const std::string&)> report) override
+    {
+        missingFileReport = std::move(report);
+    }
     // The scenario side: never busy, so a run's steps pass at once.
     std::vector<std::string> scenarioCalls;
     bool busy() const override { return false; }

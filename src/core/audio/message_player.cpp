@@ -38,6 +38,7 @@ MessagePlayer::MessagePlayer(PlayerEnvironment env) : m_env(std::move(env)), m_o
         playOperation(Origin::Scenario);
     });
     m_meterTimer = scheduler.claim(StationTimer::LevelMeter, [this] { displayTick(); });
+    m_checkTimer = scheduler.claim(StationTimer::PlaylistCheck, [this] { refreshMissingMarks(); });
     m_pauseTimer->setInterval(m_view.messagePauseSeconds() * 1000);
     m_delayTimer->setInterval(m_view.playDelaySeconds() * 1000);
     m_env.audio.setEndHandler([this](StreamHandle stream) { handleStreamEnd(stream); });
@@ -101,7 +102,14 @@ bool MessagePlayer::playOperation(Origin origin)
     if (m_state != PlayerState::Paused) {
         if (m_env.setWindowTitle)
             m_env.setWindowTitle(m_currentFile);
-        if (m_currentFile.empty() || !m_env.fileExists(m_currentFile)) {
+        const bool found = !m_currentFile.empty() && m_env.fileExists(m_currentFile);
+        if (!m_currentFile.empty())
+            noteFileFound(m_currentFile, found);
+        if (!found) {
+            // A file named in the list but not there is the installation's fault, not the
+            // operator's: the journal keeps which one it was.
+            if (!m_currentFile.empty() && m_missingFileReport)
+                m_missingFileReport(m_currentFile);
             m_env.dialogs.inform(player_text::kFileMissing, DialogIcon::None);
             failScenarioPlay(origin);
             return false;
@@ -181,7 +189,36 @@ void MessagePlayer::handleStreamEnd(StreamHandle stream)
 
 void MessagePlayer::meterFrame(const Spectrum& magnitudes) { m_view.levelMeter.set(nextMeterFrame(m_view.levelMeter(), magnitudes)); }
 
-void MessagePlayer::showPlaylist() { m_view.playlistLines.set(m_playlist.lines()); }
+void MessagePlayer::showPlaylist()
+{
+    m_view.playlistMissing.set(m_playlist.missingMarks());
+    m_view.playlistLines.set(m_playlist.lines());
+}
+
+void MessagePlayer::noteFileFound(const std::string& path, bool found)
+{
+    if (!m_playlist.markPath(path, !found))
+        return;
+    showPlaylist();
+    if (m_selectors)
+        m_selectors->setMissingMessages(m_playlist.missingMarks());
+}
+
+void MessagePlayer::refreshMissingMarks()
+{
+    bool changed = false;
+    for (int i = 0; i < m_playlist.size(); ++i) {
+        const std::string& path = m_playlist.paths()[static_cast<std::size_t>(i)];
+        const bool missing = !m_env.fileExists(path);
+        if (missing != m_playlist.missing(i))
+            changed = m_playlist.markPath(path, missing) || changed;
+    }
+    if (!changed)
+        return;
+    showPlaylist();
+    if (m_selectors)
+        m_selectors->setMissingMessages(m_playlist.missingMarks());
+}
 
 void MessagePlayer::selectPosition(int position)
 {
@@ -275,8 +312,10 @@ void MessagePlayer::menuAddFiles()
         ++m_currentEntry;
     }
     showPlaylist();
-    if (m_selectors)
+    if (m_selectors) {
         m_selectors->setMessageCount(m_playlist.size());
+        m_selectors->setMissingMessages(m_playlist.missingMarks());
+    }
 }
 
 void MessagePlayer::menuRemoveFile()
@@ -289,8 +328,10 @@ void MessagePlayer::menuRemoveFile()
     m_view.playlistSelection.set(-1);
     m_currentEntry = m_playlist.size();
     m_currentFile.clear();
-    if (m_selectors)
+    if (m_selectors) {
         m_selectors->setMessageCount(m_playlist.size());
+        m_selectors->setMissingMessages(m_playlist.missingMarks());
+    }
 }
 
 void MessagePlayer::menuClearList()
@@ -328,12 +369,14 @@ void MessagePlayer::setPlayDelay(int seconds)
     m_delayTimer->setInterval(seconds * 1000);
 }
 
-void MessagePlayer::appendPlaylistEntry(const std::string& path)
+void MessagePlayer::appendPlaylistEntry(const std::string& path, bool present)
 {
-    m_playlist.append(path);
+    m_playlist.append(path, !present);
     showPlaylist();
-    if (m_selectors)
+    if (m_selectors) {
         m_selectors->setMessageCount(m_playlist.size());
+        m_selectors->setMissingMessages(m_playlist.missingMarks());
+    }
 }
 
 void MessagePlayer::selectFirstEntry()

@@ -45,6 +45,10 @@ public:
     bool initOutput(std::string& error) override;
     // Program end: stop, free the stream, release the output.
     void release() override;
+    void setMissingFileReport(std::function<void(const std::string& path)> report) override
+    {
+        m_missingFileReport = std::move(report);
+    }
 
     // Wiring to the scenario engine and its message selectors (both optional).
     // The animation thread's re-arm of the display tick.
@@ -73,14 +77,18 @@ public:
     void rememberVolume() { m_savedVolume = m_view.volume(); }
 
     // Settings load and save: the playlist is emptied, refilled entry by entry, and its
-    // first entry selected and made the current file.
+    // first entry selected and made the current file. An entry whose file is not there is
+    // kept in its place, marked missing.
     void clearPlaylist() { menuClearList(); }
-    void appendPlaylistEntry(const std::string& path);
+    void appendPlaylistEntry(const std::string& path, bool present = true);
     void selectFirstEntry();
     const std::vector<std::string>& playlistPaths() const { return m_playlist.paths(); }
 
     // Timer_MusicVisualiz: times, volume, end check, level meter.
     void displayTick();
+    // The playlist check's tick: every entry's file looked for again, the marks of the list
+    // and the selectors redrawn where one changed.
+    void refreshMissingMarks();
 
     // ScenarioPlayer
     bool busy() const override { return m_busy; }
@@ -124,6 +132,8 @@ private:
     void dropStream();
     void meterFrame(const Spectrum& magnitudes);
     void showPlaylist();
+    // The file of a play was looked for: its entries' marks follow what was found.
+    void noteFileFound(const std::string& path, bool found);
     void selectPosition(int position);
 
     PlayerEnvironment m_env;
@@ -135,6 +145,8 @@ private:
     TimerHandle m_delayTimer;
     TimerHandle m_pauseTimer;
     TimerHandle m_meterTimer;
+    TimerHandle m_checkTimer;
+    std::function<void(const std::string&)> m_missingFileReport;
 
     PlayerState m_state = PlayerState::Stopped;
     StreamHandle m_channel = 0;

@@ -21,6 +21,7 @@ void MessageSelectorModel::clear()
 {
     items.set({});
     selected.set(-1);
+    missing.set({});
 }
 
 } // namespace darvent

@@ -2,6 +2,7 @@
 // creation (a failure ends the program) and released at close.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace darvent {
@@ -13,6 +14,9 @@ public:
     virtual bool initOutput(std::string& error) = 0;
     // Stops playback and frees the audio output.
     virtual void release() = 0;
+    // Told the path of every message file a play found missing, so the journal names it;
+    // an empty function tells no one.
+    virtual void setMissingFileReport(std::function<void(const std::string& path)> report) = 0;
 };
 
 } // namespace darvent

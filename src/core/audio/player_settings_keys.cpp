@@ -21,7 +21,7 @@ void bindPlayer(SettingsRegistry& r, MessagePlayer& player)
     r.bindPlaylist(PlaylistBinding{
         [&player] { return player.playlistPaths(); },
         [&player] { player.clearPlaylist(); },
-        [&player](const std::string& path) { player.appendPlaylistEntry(path); },
+        [&player](const std::string& path, bool present) { player.appendPlaylistEntry(path, present); },
         [&player] { player.selectFirstEntry(); },
     });
 }

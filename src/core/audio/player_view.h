@@ -47,6 +47,9 @@ struct PlayerView {
     Property<std::vector<std::string>> playlistLines; // "k - name" lines
     Property<int> playlistSelection{-1};              // selected line, -1 = none
     Property<bool> playlistEnabled{true};
+    // One per line: its file was not there when last looked for (drawn red, the line marked).
+    // Set before the lines, so a new list is drawn with its own marks.
+    Property<std::vector<bool>> playlistMissing;
     Property<int> volume{kVolumeInitial}; // 0 ... 20
     Property<bool> volumeEnabled{true};
     Property<std::string> elapsedTime{std::string(player_text::kZeroTime)};

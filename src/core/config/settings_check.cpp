@@ -62,7 +62,7 @@ void bindEveryKey(SettingsRegistry& registry)
         }
     }
     registry.bindPlaylist(
-        PlaylistBinding{[] { return std::vector<std::string>(); }, [] {}, [](const std::string&) {}, [] {}});
+        PlaylistBinding{[] { return std::vector<std::string>(); }, [] {}, [](const std::string&, bool) {}, [] {}});
 }
 
 } // namespace

@@ -595,13 +595,18 @@ SettingsJob::Steps SettingsJob::playlistLoadSteps()
             const int kk = k, nn = n;
             into.push_front({[j, kk, nn] {
                                  const PlaylistBinding& pl = j->m_registry.playlist();
+                                 const auto named = j->m_doc.value(sections::kPlayList, keys::playlistFile(kk));
                                  const std::string path =
                                      readText(j->m_doc, sections::kPlayList, keys::playlistFile(kk));
-                                 if (j->m_env.fileExists && j->m_env.fileExists(path)) {
-                                     pl.add(path);
-                                     ++j->m_added;
-                                 } else {
+                                 const bool present = j->m_env.fileExists && j->m_env.fileExists(path);
+                                 if (!present)
                                      j->m_env.dialogs.inform(missingFileMessage(path), DialogIcon::None);
+                                 // A file not there yet (a share mounted late) keeps its entry
+                                 // and so its number, which the scenario choices read next;
+                                 // only a key that names no file at all adds nothing.
+                                 if (present || (named && !named->empty())) {
+                                     pl.add(path, present);
+                                     ++j->m_added;
                                  }
                                  if (kk < nn)
                                      Entry{j, kk + 1, nn}(j->m_steps);

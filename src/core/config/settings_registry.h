@@ -30,8 +30,10 @@ struct PlaylistBinding {
     std::function<std::vector<std::string>()> paths;
     // Empties both lists and every message selector.
     std::function<void()> clear;
-    // Appends an entry whose file exists, and its number to every message selector.
-    std::function<void(const std::string& path)> add;
+    // Appends an entry and its number to every message selector; an entry whose file is not
+    // there (present false) is kept in its place, marked missing, so the numbers the
+    // scenarios chose still name it.
+    std::function<void(const std::string& path, bool present)> add;
     // Makes entry 1 the current file and selects it in both lists.
     std::function<void()> selectFirst;
     explicit operator bool() const { return paths && clear && add && selectFirst; }

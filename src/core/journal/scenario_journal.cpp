@@ -49,6 +49,8 @@ std::string soundOutputFailedLine(std::string_view reason)
     return "Звуковой выход не работает: " + std::string(reason);
 }
 
+std::string messageFileMissingLine(std::string_view path) { return "Файл сообщения отсутствует: " + std::string(path); }
+
 } // namespace journal_messages
 
 void ScenarioJournal::append(std::string_view message) { m_sink.appendLine(message); }
@@ -91,6 +93,11 @@ void ScenarioJournal::soundOutputFailed(std::string_view reason)
 }
 
 void ScenarioJournal::soundOutputBack() { append(journal_messages::kSoundOutputBack); }
+
+void ScenarioJournal::messageFileMissing(std::string_view path)
+{
+    append(journal_messages::messageFileMissingLine(path));
+}
 
 void ScenarioJournal::sourceContact(Source source, int contact, const std::string& consoleItem)
 {

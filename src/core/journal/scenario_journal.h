@@ -41,6 +41,8 @@ inline constexpr const char* kSilenceEnded = "Обмен с системой ZB 
 inline constexpr const char* kSoundOutputBack = "Звуковой выход снова работает";
 // "Звуковой выход не работает: <the status strip's note>".
 std::string soundOutputFailedLine(std::string_view reason);
+// A message was to play but its file is not there: "Файл сообщения отсутствует: PATH".
+std::string messageFileMissingLine(std::string_view path);
 } // namespace journal_messages
 
 class ScenarioJournal final : public ScenarioEventJournal {
@@ -64,6 +66,8 @@ public:
     void silence(bool began);
     void soundOutputFailed(std::string_view reason);
     void soundOutputBack();
+    // Not the engine's: the player found a message's file missing at its play.
+    void messageFileMissing(std::string_view path);
 
 private:
     void append(std::string_view message);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/common/property.h"
 #include "core/common/rgb.h"
@@ -77,6 +78,10 @@ public:
     // The playlist changed length: every selector lists 1 ... n again; a selection past
     // the new end is lost (removing an entry drops the selectors' last item).
     void setMessageCount(int n);
+    // Per playlist number 1 ... n: its file was not there when last looked for. The number
+    // stays listed and chosen; the selectors draw it as missing.
+    Property<std::vector<bool>> messageMissing;
+    void setMessageMissing(const std::vector<bool>& missing) { messageMissing.set(missing); }
 
     // IndText_group1_KC ... 16_KC drawn lime: the housekeeping tick reads them for entry 92.
     std::array<bool, 16> kcLabelsLit() const;

@@ -56,7 +56,12 @@ class ScenarioMessageSelectors final : public MessageSelectors {
 public:
     explicit ScenarioMessageSelectors(ScenarioTables& tables) : m_tables(tables) {}
     void setMessageCount(int count) override { m_tables.setMessageCount(count); }
-    void clearMessages() override { m_tables.setMessageCount(0); }
+    void clearMessages() override
+    {
+        m_tables.setMessageCount(0);
+        m_tables.setMessageMissing({});
+    }
+    void setMissingMessages(const std::vector<bool>& missing) override { m_tables.setMessageMissing(missing); }
 
 private:
     ScenarioTables& m_tables;

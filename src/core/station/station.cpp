@@ -79,6 +79,7 @@ Station::Station(StationEnvironment env)
     m_shell.journalWriteCaption.set(m_env.journal.view().writeWarning.get());
     m_journalWriteCaption = m_env.journal.view().writeWarning.subscribe(
         [this](const Caption& warning) { m_shell.journalWriteCaption.set(warning); });
+    m_env.player.setMissingFileReport([this](const std::string& path) { m_scenarioJournal.messageFileMissing(path); });
     if (SoundOutput* output = m_env.soundOutput) {
         output->setFallbackReport([this](const std::string& device) { m_scenarioJournal.soundOutputMissing(device); });
         m_soundOutputCaption =
@@ -121,6 +122,7 @@ void Station::recordFaults()
 
 Station::~Station()
 {
+    m_env.player.setMissingFileReport({});
     if (m_env.soundOutput)
         m_env.soundOutput->setFallbackReport({});
 }

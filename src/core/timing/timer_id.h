@@ -26,6 +26,7 @@ enum class StationTimer : unsigned char {
     ControlReset,
     MessagePause,
     MessageDelay,
+    PlaylistCheck,
     Heartbeat,
     ModbusReceive,
     ModbusRequest,

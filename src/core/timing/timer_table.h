@@ -56,6 +56,8 @@ inline constexpr std::array<TimerEntry, kStationTimerCount> kStationTimers{{
     {StationTimer::MessagePause, "message pause", 1000, false},
     // Timer_DelayPlay: delay before a message plays
     {StationTimer::MessageDelay, "message delay", 2000, false},
+    // Looks again for the playlist's files, so the missing marks follow a share mounted late
+    {StationTimer::PlaylistCheck, "playlist check", 2000, true},
     // Timer_txd_exo: heartbeat entry of the command image
     {StationTimer::Heartbeat, "heartbeat", 1000, true},
     // Timer_rxd_MB: reads the ModBus device's answer

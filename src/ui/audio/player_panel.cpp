@@ -143,6 +143,8 @@ PlayerPanel::PlayerPanel(const PlayerView& view, PlayerControls& controls, QWidg
     meter->move(975, 528);
 
     m_subscriptions.push_back(m_view.playlistLines.subscribe([this](const auto& lines) { showLines(lines); }));
+    m_subscriptions.push_back(
+        m_view.playlistMissing.subscribe([this](const std::vector<bool>& missing) { showMissing(missing); }));
     m_subscriptions.push_back(m_view.playlistSelection.subscribe([this](int index) { showSelection(index); }));
     m_subscriptions.push_back(m_view.playlistEnabled.subscribe([this](bool on) { m_list->setEnabled(on); }));
     m_subscriptions.push_back(m_view.volume.subscribe([this](int value) {
@@ -165,7 +167,18 @@ void PlayerPanel::showLines(const std::vector<std::string>& lines)
     m_list->clear();
     for (const std::string& line : lines)
         m_list->addItem(QString::fromStdString(line));
+    showMissing(m_view.playlistMissing());
     showSelection(m_view.playlistSelection());
+}
+
+void PlayerPanel::showMissing(const std::vector<bool>& missing)
+{
+    // A message whose file is not there stands out from the list's lime, so the operator
+    // sees which messages would stay silent.
+    for (int row = 0; row < m_list->count(); ++row) {
+        const bool gone = static_cast<std::size_t>(row) < missing.size() && missing[static_cast<std::size_t>(row)];
+        m_list->item(row)->setData(Qt::ForegroundRole, gone ? QVariant(QBrush(toQColor(colors::kRed))) : QVariant());
+    }
 }
 
 void PlayerPanel::showSelection(int index)

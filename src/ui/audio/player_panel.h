@@ -29,6 +29,7 @@ public:
 private:
     void showLines(const std::vector<std::string>& lines);
     void showSelection(int index);
+    void showMissing(const std::vector<bool>& missing);
 
     const PlayerView& m_view;
     PlayerControls& m_controls;

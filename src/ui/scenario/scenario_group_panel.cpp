@@ -57,6 +57,21 @@ QComboBox* boundCombo(const QString& name, Property<int>& index, QWidget* parent
     return combo;
 }
 
+// Numbers whose file is missing are red in the list, and so is the closed box when one of
+// them is chosen; the choice itself stays.
+void showMissingMessages(QComboBox* combo, const std::vector<bool>& missing, const QPalette& plain)
+{
+    const auto gone = [&missing](int i) {
+        return i >= 0 && static_cast<std::size_t>(i) < missing.size() && missing[static_cast<std::size_t>(i)];
+    };
+    for (int i = 0; i < combo->count(); ++i)
+        combo->setItemData(i, gone(i) ? QVariant(QBrush(toQColor(colors::kRed))) : QVariant(), Qt::ForegroundRole);
+    if (gone(combo->currentIndex()))
+        setTextColor(combo, toQColor(colors::kRed));
+    else
+        combo->setPalette(plain);
+}
+
 void followIndex(QComboBox* combo, const Property<int>& index)
 {
     follow(combo, index, [combo](int i) {
@@ -139,13 +154,19 @@ ScenarioGroupPanel::ScenarioGroupPanel(Source source, int g, ScenarioTables& tab
 
         auto* message = boundCombo(nameOf(ControlStem::NMessage, source, g, s), step.message, this);
         message->setGeometry(192, top, L::kMessageWidth, 22);
-        follow(message, tables.messageCount, [message, &step](int n) {
+        const QPalette plain = message->palette();
+        follow(message, tables.messageCount, [message, &step, &tables, plain](int n) {
             message->clear();
             for (int i = 1; i <= n; ++i)
                 message->addItem(QString::number(i));
             message->setCurrentIndex(step.message.get() < n ? step.message.get() : -1);
+            showMissingMessages(message, tables.messageMissing.get(), plain);
         });
         followIndex(message, step.message);
+        follow(message, tables.messageMissing,
+               [message, plain](const std::vector<bool>& missing) { showMissingMessages(message, missing, plain); });
+        follow(message, step.message,
+               [message, &tables, plain](int) { showMissingMessages(message, tables.messageMissing.get(), plain); });
 
         auto* repeat = boundCombo(nameOf(ControlStem::CountPovt, source, g, s), step.repeatIndex, this);
         repeat->setGeometry(275, top, L::kRepeatWidth, 22);
