@@ -737,7 +737,9 @@ TEST_F(SettingsJobTest, Utf8FileLoadsAsUtf8AndIsSavedAsWindows1251WithItsBytesKe
         EXPECT_EQ(dialogs.texts(DialogIcon::Information),
                   std::vector<std::string>{utf8SavedMessage(path, path + ".bak", c.lossyPlaces)});
         if (!c.lossyPlaces.empty()) {
-            const std::string box = dialogs.texts(DialogIcon::Information).front();
+            const auto boxes = dialogs.texts(DialogIcon::Information);
+            ASSERT_EQ(boxes.size(), 1u);
+            const std::string& box = boxes.front();
             EXPECT_NE(box.find("[NameDevice] Name_ZB1, [Заметки] примечание"), std::string::npos) << box;
             EXPECT_NE(saved.find(cp1251::fromUtf8("примечание=??")), std::string::npos);
         }
