@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
+#include <unistd.h>
 #include <iterator>
 #include <sys/stat.h>
 
@@ -749,6 +753,53 @@ TEST_F(SettingsJobTest, Utf8FileLoadsAsUtf8AndIsSavedAsWindows1251WithItsBytesKe
         EXPECT_TRUE(ok);
         EXPECT_TRUE(dialogs.texts(DialogIcon::Information).empty());
         EXPECT_EQ(readBytes(path + ".bak"), c.bytes);
+    }
+}
+
+// A settings file chosen on the tab that is no file at all: the load refuses it at once in
+// Russian and changes nothing; a pipe never holds the station.
+TEST_F(SettingsJobTest, LoadOfAFileThatIsNoFileRefusesAtOnceInRussian)
+{
+    TempDir dir;
+    DiskIniStorage disk;
+    SettingsJob diskJob({scheduler, dialogs, disk, clock, RegionalFormats::russian(), {}}, registry);
+    diskJob.setPaced(false);
+    model.bindTo(registry);
+    const std::string folder = dir.file("Folder.ini");
+    std::filesystem::create_directory(folder);
+    const std::string fifo = dir.file("Fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = dir.file("Zero.ini");
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const std::pair<std::string, const char*> cases[] = {
+        {folder, "это папка, а не файл"},
+        {fifo, "это канал (FIFO), а не файл"},
+        {zero, "это устройство, а не файл"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        dialogs.shown.clear();
+        model.log.clear();
+        auto loading = std::async(std::launch::async, [&, p = path] {
+            bool ok = true;
+            diskJob.start(SettingsJob::Kind::Load, p, [&](bool r) { ok = r; });
+            diskJob.readStartKeys(p);
+            return ok;
+        });
+        if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            ADD_FAILURE() << "the load blocked";
+            loading.wait();
+            continue;
+        }
+        EXPECT_FALSE(loading.get());
+        ASSERT_EQ(errors().size(), 1u);
+        EXPECT_EQ(errors().front(), unreadableFileMessage(path, reason));
+        EXPECT_NE(errors().front().find(std::string(": ") + reason + ".\n\nНастройки станции не изменились."),
+                  std::string::npos);
+        EXPECT_TRUE(model.log.empty());
     }
 }
 
