@@ -87,7 +87,8 @@ bool sameDevice(const std::string& a, const std::string& b)
 {
     if (a == b)
         return true;
-    struct stat sa {}, sb {};
+    struct stat sa {};
+    struct stat sb {};
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
         return false;
     if ((S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode)) || (S_ISBLK(sa.st_mode) && S_ISBLK(sb.st_mode)))
@@ -507,8 +508,8 @@ Report checkSettingsFile(IniStorage& storage, const std::string& stationDir)
         verdict.outcome == SettingsFileVerdict::Outcome::Fails) {
         Finding encoding;
         encoding.subject = "settings encoding";
-        encoding.found = verdict.encoding == IniEncoding::Utf8 ? "UTF-8 (will be saved as Windows-1251)"
-                                                               : "Windows-1251";
+        encoding.found =
+            verdict.encoding == IniEncoding::Utf8 ? "UTF-8 (will be saved as Windows-1251)" : "Windows-1251";
         if (!verdict.lossyPlaces.empty()) {
             std::string places;
             for (const std::string& place : verdict.lossyPlaces)
@@ -589,8 +590,8 @@ Report checkJournalFolder(const std::string& stationDir, std::chrono::system_clo
         if (free == 0) {
             // An empty file can still be made there, so the folder line alone would pass it.
             space.status = Status::Problem;
-            space.found = "no space free on the disk of " + measured +
-                          ": no journal line and no settings save can be written";
+            space.found =
+                "no space free on the disk of " + measured + ": no journal line and no settings save can be written";
             space.remedy = "free space on that disk (df -h " + quoted(measured) + ", du -sh on the largest folders)";
             if (place.status == Status::Ok) {
                 place.status = Status::Problem;

@@ -507,8 +507,8 @@ TEST(StationCheckSettings, OddFilesUnderTheNameAreProblemsAndNothingHangs)
             continue;
         }
         const Report report = checking.get();
-        const auto settings = std::find_if(report.begin(), report.end(),
-                                           [](const Finding& f) { return f.subject == "settings"; });
+        const auto settings =
+            std::find_if(report.begin(), report.end(), [](const Finding& f) { return f.subject == "settings"; });
         ASSERT_NE(settings, report.end());
         EXPECT_EQ(settings->status, Status::Problem);
         EXPECT_TRUE(contains(settings->found, c.found)) << settings->found;
@@ -528,8 +528,8 @@ TEST(StationCheckSettings, NamesTheEncodingItFound)
     } cases[] = {
         {"Windows-1251", demo, Status::Ok, "Windows-1251"},
         {"UTF-8", cp1251::toUtf8(demo), Status::Ok, "UTF-8 (will be saved as Windows-1251)"},
-        {"UTF-8 with a character Windows-1251 lacks",
-         cp1251::toUtf8(demo) + "[Заметки]\r\nзнак=🙂\r\n", Status::Warning,
+        {"UTF-8 with a character Windows-1251 lacks", cp1251::toUtf8(demo) + "[Заметки]\r\nзнак=🙂\r\n",
+         Status::Warning,
          "UTF-8 (will be saved as Windows-1251); characters Windows-1251 has no form for become \"?\" at the next "
          "save in [Заметки] знак"},
     };
@@ -592,8 +592,8 @@ TEST(StationCheckSettings, AFolderWhereConfigIniCannotBeSavedIsAWarning)
     });
     if (!checked)
         GTEST_SKIP() << "no unprivileged process to be had: permissions do not stop root";
-    const auto save = std::find_if(checked->begin(), checked->end(),
-                                   [](const Finding& f) { return f.subject == "settings save"; });
+    const auto save =
+        std::find_if(checked->begin(), checked->end(), [](const Finding& f) { return f.subject == "settings save"; });
     ASSERT_NE(save, checked->end());
     EXPECT_EQ(save->status, Status::Warning);
     EXPECT_TRUE(contains(save->found, "cannot be saved")) << save->found;

@@ -210,23 +210,40 @@ TEST(IniEncodingTest, DecidesOnTheWholeFile)
         std::vector<std::string> lossy;
     };
     const Case cases[] = {
-        {"ASCII", "[Volue]\r\ntrackbar1.position=3\r\n", IniEncoding::Windows1251,
-         "[Volue]\r\ntrackbar1.position=3\r\n", {}},
+        {"ASCII",
+         "[Volue]\r\ntrackbar1.position=3\r\n",
+         IniEncoding::Windows1251,
+         "[Volue]\r\ntrackbar1.position=3\r\n",
+         {}},
         {"empty", "", IniEncoding::Windows1251, "", {}},
         {"Windows-1251 Cyrillic", cyrillic1251, IniEncoding::Windows1251, cyrillic1251, {}},
         // "Рђ" in Windows-1251 is D0 82, a valid UTF-8 pair on its own ("Ђ"); the rest of the
         // file is not UTF-8, so the file stays Windows-1251.
-        {"a short UTF-8-looking pair in a Windows-1251 file", cp1251::fromUtf8("[a]\r\nx=Рђ\r\ny=Склад\r\n"),
-         IniEncoding::Windows1251, cp1251::fromUtf8("[a]\r\nx=Рђ\r\ny=Склад\r\n"), {}},
+        {"a short UTF-8-looking pair in a Windows-1251 file",
+         cp1251::fromUtf8("[a]\r\nx=Рђ\r\ny=Склад\r\n"),
+         IniEncoding::Windows1251,
+         cp1251::fromUtf8("[a]\r\nx=Рђ\r\ny=Склад\r\n"),
+         {}},
         {"UTF-8", "[NameDevice]\r\nName_ZB1=Вестибюль\r\n", IniEncoding::Utf8, cyrillic1251, {}},
-        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF[NameDevice]\r\nName_ZB1=Вестибюль\r\n", IniEncoding::Utf8,
-         cyrillic1251, {}},
-        {"a byte order mark alone with ASCII", "\xEF\xBB\xBF[Volue]\r\nx=1\r\n", IniEncoding::Utf8,
-         "[Volue]\r\nx=1\r\n", {}},
-        {"a byte order mark before bytes that are not UTF-8", "\xEF\xBB\xBF[a]\r\nx=\xC2\xE5\r\n",
-         IniEncoding::Windows1251, "\xEF\xBB\xBF[a]\r\nx=\xC2\xE5\r\n", {}},
+        {"UTF-8 with a byte order mark",
+         "\xEF\xBB\xBF[NameDevice]\r\nName_ZB1=Вестибюль\r\n",
+         IniEncoding::Utf8,
+         cyrillic1251,
+         {}},
+        {"a byte order mark alone with ASCII",
+         "\xEF\xBB\xBF[Volue]\r\nx=1\r\n",
+         IniEncoding::Utf8,
+         "[Volue]\r\nx=1\r\n",
+         {}},
+        {"a byte order mark before bytes that are not UTF-8",
+         "\xEF\xBB\xBF[a]\r\nx=\xC2\xE5\r\n",
+         IniEncoding::Windows1251,
+         "\xEF\xBB\xBF[a]\r\nx=\xC2\xE5\r\n",
+         {}},
         {"characters without a Windows-1251 form",
-         "; заметка 🙂\n[Имя 🔥]\nключ=見る\nkey2=ok\n[b]\n  k3 = x🙂\nпросто текст 😀\n", IniEncoding::Utf8,
+         "; заметка 🙂\n[Имя 🔥]\nключ=見る\nkey2=ok\n[b]\n  k3 = x🙂\nпросто текст "
+         "😀\n",
+         IniEncoding::Utf8,
          cp1251::fromUtf8("; заметка ?\n[Имя ?]\nключ=??\nkey2=ok\n[b]\n  k3 = x?\nпросто текст ?\n"),
          {"строка 1", "[Имя 🔥]", "[Имя 🔥] ключ", "[b] k3", "строка 7"}},
         {"a cut UTF-8 sequence at the end", "x=Вест\xD0", IniEncoding::Windows1251, "x=Вест\xD0", {}},
@@ -244,14 +261,14 @@ TEST(IniEncodingTest, StrictUtf8)
 {
     const std::pair<const char*, bool> cases[] = {
         {"plain", true},
-        {"\xD0\x92", true},           // В
-        {"\xF0\x9F\x99\x82", true},   // 🙂
-        {"\xC0\xAF", false},          // overlong "/"
-        {"\xE0\x80\xAF", false},      // overlong
-        {"\xED\xA0\x80", false},      // a surrogate
-        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
-        {"\xC2\xE5", false},          // "Вх" in Windows-1251
-        {"\x80", false},              // a lone continuation byte
+        {"\xD0\x92", true},          // В
+        {"\xF0\x9F\x99\x82", true},  // 🙂
+        {"\xC0\xAF", false},         // overlong "/"
+        {"\xE0\x80\xAF", false},     // overlong
+        {"\xED\xA0\x80", false},     // a surrogate
+        {"\xF4\x90\x80\x80", false}, // above U+10FFFF
+        {"\xC2\xE5", false},         // "Вх" in Windows-1251
+        {"\x80", false},             // a lone continuation byte
     };
     for (const auto& [bytes, valid] : cases)
         EXPECT_EQ(isValidUtf8(bytes), valid) << bytes;
@@ -367,12 +384,9 @@ TEST_F(DiskStorage, OddFilesAreRefusedWithoutBlockingOrGrowing)
         const char* failure; // empty: it reads
     };
     const Case cases[] = {
-        {folder, "это папка, а не файл"},
-        {fifo, "это канал (FIFO), а не файл"},
-        {zero, "это устройство, а не файл"},
-        {large, "файл больше 4 МиБ — это не файл настроек"},
-        {dir.file("absent.ini"), "файл не найден"},
-        {atBound, ""},
+        {folder, "это папка, а не файл"},           {fifo, "это канал (FIFO), а не файл"},
+        {zero, "это устройство, а не файл"},        {large, "файл больше 4 МиБ — это не файл настроек"},
+        {dir.file("absent.ini"), "файл не найден"}, {atBound, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -660,8 +660,8 @@ TEST_F(SettingsJobTest, ReadOnlyFileAndFolderOnDisk)
         diskJob.start(SettingsJob::Kind::Save, path, [&](bool r) { ok = r; });
         ::chmod(target.c_str(), target == path ? 0644 : 0755);
         EXPECT_FALSE(ok);
-        EXPECT_EQ(errors(), std::vector<std::string>{"Не удалось сохранить настройки в файл " + path +
-                                                     ": нет прав на запись."});
+        EXPECT_EQ(errors(),
+                  std::vector<std::string>{"Не удалось сохранить настройки в файл " + path + ": нет прав на запись."});
         EXPECT_EQ(readBytes(path), old);
     }
     // Writable again: the save goes through.
@@ -704,7 +704,10 @@ TEST_F(SettingsJobTest, Utf8FileLoadsAsUtf8AndIsSavedAsWindows1251WithItsBytesKe
         {"UTF-8", utf8, "Вестибюль", true, {}},
         {"UTF-8 with a byte order mark", bom + utf8, "Вестибюль", true, {}},
         {"a byte order mark and ASCII only", asciiWithBom, nullptr, true, {}},
-        {"characters Windows-1251 has no form for", lossy, "Вестибюль ?", true,
+        {"characters Windows-1251 has no form for",
+         lossy,
+         "Вестибюль ?",
+         true,
          {"[NameDevice] Name_ZB1", "[Заметки] примечание"}},
     };
     for (const Case& c : cases) {
@@ -824,8 +827,7 @@ TEST_F(SettingsJobTest, SaveOverAnIdenticalReadOnlyCopyStillSaysTheBytesAreKept)
     diskJob.start(SettingsJob::Kind::Save, path, [&](bool r) { ok = r; });
     EXPECT_TRUE(ok);
     EXPECT_TRUE(errors().empty());
-    EXPECT_EQ(dialogs.texts(DialogIcon::Information),
-              std::vector<std::string>{keptCopyMessage(path, path + ".bak")});
+    EXPECT_EQ(dialogs.texts(DialogIcon::Information), std::vector<std::string>{keptCopyMessage(path, path + ".bak")});
     EXPECT_EQ(readBytes(path + ".bak"), broken);
     EXPECT_FALSE(std::filesystem::exists(path + ".bak.2"));
     EXPECT_NE(readBytes(path), broken);

@@ -156,8 +156,8 @@ TEST_F(SettingsTabTest, FailedStartUpLoadCompletesStartUpOnce)
     EXPECT_TRUE(tab->firstActivationDone());
     EXPECT_EQ(dialogs.texts(DialogIcon::Error),
               std::vector<std::string>{"'много' is not a valid integer value\n\nЗначение \"много\" не является "
-                                       "целым числом.\n\nФайл: " + kConfig +
-                                       "\nСекция [TimeDelLogs], ключ SetTimeDelLogs"});
+                                       "целым числом.\n\nФайл: " +
+                                       kConfig + "\nСекция [TimeDelLogs], ключ SetTimeDelLogs"});
     EXPECT_EQ(defaults, 0);
 }
 

@@ -126,9 +126,9 @@ private slots:
                 QVERIFY(chosen);
                 chosen->click();
             });
-            QCOMPARE(dialogs.askAfterFailedSave("Не удалось сохранить настройки: нет места на диске.",
-                                                DialogIcon::Error),
-                     answer);
+            QCOMPARE(
+                dialogs.askAfterFailedSave("Не удалось сохранить настройки: нет места на диске.", DialogIcon::Error),
+                answer);
             QCOMPARE(text, QString("Не удалось сохранить настройки: нет места на диске."));
             buttons.sort();
             QCOMPARE(buttons, (QStringList{"Закрыть без сохранения", "Отмена", "Повторить"}));

@@ -69,10 +69,7 @@ bool isValidUtf8(std::string_view bytes)
     return true;
 }
 
-const char* encodingName(IniEncoding encoding)
-{
-    return encoding == IniEncoding::Utf8 ? "UTF-8" : "Windows-1251";
-}
+const char* encodingName(IniEncoding encoding) { return encoding == IniEncoding::Utf8 ? "UTF-8" : "Windows-1251"; }
 
 DecodedIni decodeIni(std::string_view fileBytes)
 {

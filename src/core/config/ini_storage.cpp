@@ -76,8 +76,7 @@ std::string notAFile(mode_t mode)
 
 std::string tooLarge()
 {
-    return "файл больше " + std::to_string(kMaxSettingsFileBytes / (1024 * 1024)) +
-           " МиБ — это не файл настроек";
+    return "файл больше " + std::to_string(kMaxSettingsFileBytes / (1024 * 1024)) + " МиБ — это не файл настроек";
 }
 
 } // namespace

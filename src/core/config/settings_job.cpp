@@ -59,8 +59,7 @@ std::string unableToWriteMessage(const std::string& path, const std::string& rea
 
 std::string unreadableFileMessage(const std::string& path, const std::string& reason)
 {
-    return "Не удалось прочитать файл настроек " + path + ": " + reason +
-           ".\n\nНастройки станции не изменились.";
+    return "Не удалось прочитать файл настроек " + path + ": " + reason + ".\n\nНастройки станции не изменились.";
 }
 
 std::string missingFileMessage(const std::string& path) { return "Файл \"" + displayName(path) + "\" отсутствует!"; }
@@ -99,10 +98,7 @@ std::string utf8SavedMessage(const std::string& path, const std::string& copy, c
            ". Их прежний вид остался в " + displayName(copy) + ".";
 }
 
-std::string incompleteLoadCaption(const std::string& place)
-{
-    return "Настройки загружены не полностью: " + place;
-}
+std::string incompleteLoadCaption(const std::string& place) { return "Настройки загружены не полностью: " + place; }
 
 SettingsJob::SettingsJob(SettingsJobEnvironment env, const SettingsRegistry& registry)
     : m_env(std::move(env)), m_registry(registry)
@@ -236,7 +232,10 @@ void SettingsJob::fail(const std::string& message)
         tell(message, DialogIcon::Error);
 }
 
-IniDocument SettingsJob::parseFile(const std::string& bytes) const { return IniDocument::parse(decodeIni(bytes).bytes); }
+IniDocument SettingsJob::parseFile(const std::string& bytes) const
+{
+    return IniDocument::parse(decodeIni(bytes).bytes);
+}
 
 std::string SettingsJob::explainUnread(const SettingKey& key) const
 {
@@ -465,8 +464,8 @@ SettingsJob::Steps SettingsJob::savePlan()
                              if (failedLoad)
                                  text = keptCopyMessage(m_path, copy);
                              if (utf8)
-                                 text += (text.empty() ? "" : "\n\n") +
-                                         utf8SavedMessage(m_path, copy, decoded.lossyPlaces);
+                                 text +=
+                                     (text.empty() ? "" : "\n\n") + utf8SavedMessage(m_path, copy, decoded.lossyPlaces);
                              return text;
                          };
                          if (!keepCopy(*read.bytes, message))

@@ -126,8 +126,8 @@ std::optional<std::string> SettingsTabModel::saveNow()
 {
     m_env.job.finishNow();
     bool saved = false;
-    if (!m_env.job.start(SettingsJob::Kind::Save, m_current, [&saved](bool ok) { saved = ok; },
-                         SettingsJob::Failures::Returned))
+    if (!m_env.job.start(
+            SettingsJob::Kind::Save, m_current, [&saved](bool ok) { saved = ok; }, SettingsJob::Failures::Returned))
         return unableToWriteMessage(m_current, "идёт другая операция с настройками");
     m_env.job.finishNow();
     if (saved)
