@@ -70,6 +70,47 @@ int tryWriteIn(const std::string& folder)
     return 0;
 }
 
+// Whether the folder's file system is mounted read-only (nothing there can be made writable
+// by chown or chmod).
+bool onReadOnlyFileSystem(const std::string& folder)
+{
+    struct statvfs disk {};
+    return ::statvfs(folder.c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0;
+}
+
+const char* const kReadOnlyRemedy = "the file system is mounted read-only: remount it read-write "
+                                    "(sudo mount -o remount,rw on its mount point) or give the station a folder on a "
+                                    "writable disk (--workdir)";
+
+// Two device names for one device: the same path, or links that end at the same node.
+bool sameDevice(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
+        return false;
+    if ((S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode)) || (S_ISBLK(sa.st_mode) && S_ISBLK(sb.st_mode)))
+        return sa.st_rdev == sb.st_rdev;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+const char* kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
 std::string plural(long long n, const char* one, const char* many)
 {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -288,6 +329,15 @@ Report checkAdapters(const AdapterSource& source, const DeviceProbe& probe)
                           "shows its product string; --controller-port PATH names a device instead"});
         return report;
     }
+    // One device named for both lines: the two exchanges would read each other's answers.
+    if (source.named && entries.size() >= 2 && sameDevice(entries[0].devicePath, entries[1].devicePath)) {
+        report.push_back({Status::Problem, "adapters",
+                          entries[0].devicePath + " (--controller-port) and " + entries[1].devicePath +
+                              " (--modbus-port) are the same device",
+                          "name two different adapters: the controller link and the ModBus line each need their "
+                          "own (ls -l /dev/serial/by-id shows which is which)"});
+        return report;
+    }
     for (std::size_t i = 0; i < entries.size(); ++i)
         report.push_back(adapterFinding(source, i, entries[i], probe));
     if (entries.size() == 1)
@@ -360,9 +410,66 @@ std::string storedSoundDevice(const IniStorage& storage, const std::string& conf
     return IniDocument::parse(*bytes).value("SoundOutput", "Device", "");
 }
 
+// What stands under the name Config.ini, judged by the opened file itself (never blocking on
+// a FIFO, never reading a device): a problem finding when it is not a settings file at all.
+std::optional<Finding> oddSettingsFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt; // absent or unreadable: the verdict says which
+    struct stat info {};
+    const bool known = ::fstat(fd, &info) == 0;
+    ::close(fd);
+    if (!known)
+        return std::nullopt;
+    Finding f;
+    f.subject = "settings";
+    f.status = Status::Problem;
+    if (!S_ISREG(info.st_mode)) {
+        f.found = path + " is " + kindOf(info.st_mode) +
+                  ", not a file: the station can neither load its settings from it nor save them there";
+        f.remedy = "move it away (the station then starts with its defaults, says so, and its first save makes the "
+                   "file), or put a copy of the settings file there";
+        return f;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxSettingsFileBytes) {
+        f.found = path + " holds " + spaceText(static_cast<std::uint64_t>(info.st_size)) + ", more than the " +
+                  spaceText(kMaxSettingsFileBytes) +
+                  " a settings file may have (one is about 100 KiB): the station refuses to load it";
+        f.remedy = "put back a copy of the settings file that loads";
+        return f;
+    }
+    return std::nullopt;
+}
+
+// Whether a settings save could replace Config.ini in the station folder (a temporary file
+// beside it, renamed over it).
+std::optional<Finding> unsavableSettingsFile(const std::string& path, const std::string& stationDir)
+{
+    if (!isFolder(stationDir))
+        return std::nullopt; // the station makes it at start; the journal folder line covers that
+    int error = tryWriteIn(stationDir);
+    if (error == 0 && ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+        error = errno;
+    if (error == 0)
+        return std::nullopt;
+    Finding f;
+    f.subject = "settings save";
+    f.status = Status::Warning;
+    f.found = "the settings cannot be saved as " + path + " (" + reason(error) +
+              "): the operator's changes are lost when the station closes";
+    f.remedy = error == EROFS || onReadOnlyFileSystem(stationDir)
+                   ? kReadOnlyRemedy
+                   : "give the station's user the folder and the file: sudo chown $USER " + quoted(stationDir) + " " +
+                         quoted(path) + " && chmod u+w " + quoted(stationDir) + " " + quoted(path);
+    return f;
+}
+
 Report checkSettingsFile(IniStorage& storage, const std::string& stationDir)
 {
     const std::string path = joinPath(stationDir, "Config.ini");
+    if (std::optional<Finding> odd = oddSettingsFile(path))
+        return {*odd};
     // Playlist entries as the station looks for them: relative to its folder.
     const SettingsFileVerdict verdict = verifySettingsFile(storage, path, [&stationDir](const std::string& file) {
         struct stat info {};
@@ -377,7 +484,7 @@ Report checkSettingsFile(IniStorage& storage, const std::string& stationDir)
         f.found = path + " is absent: the station starts with its defaults and says so";
         break;
     case SettingsFileVerdict::Outcome::Unreadable: {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         const int error = fd < 0 ? errno : EIO;
         if (fd >= 0)
             ::close(fd);
@@ -397,6 +504,25 @@ Report checkSettingsFile(IniStorage& storage, const std::string& stationDir)
         break;
     }
     report.push_back(f);
+    if (verdict.outcome == SettingsFileVerdict::Outcome::Loads ||
+        verdict.outcome == SettingsFileVerdict::Outcome::Fails) {
+        Finding encoding;
+        encoding.subject = "settings encoding";
+        encoding.found =
+            verdict.encoding == IniEncoding::Utf8 ? "UTF-8 (will be saved as Windows-1251)" : "Windows-1251";
+        if (!verdict.lossyPlaces.empty()) {
+            std::string places;
+            for (const std::string& place : verdict.lossyPlaces)
+                places += (places.empty() ? "" : ", ") + place;
+            encoding.status = Status::Warning;
+            encoding.found += "; characters Windows-1251 has no form for become \"?\" at the next save in " + places;
+            encoding.remedy = "replace them in the file (the save keeps the UTF-8 file as Config.ini.bak and names "
+                              "them too)";
+        }
+        report.push_back(encoding);
+    }
+    if (std::optional<Finding> unsavable = unsavableSettingsFile(path, stationDir))
+        report.push_back(*unsavable);
     if (!verdict.missingFiles.empty()) {
         std::string files;
         for (const std::string& file : verdict.missingFiles)
@@ -430,8 +556,10 @@ Report checkJournalFolder(const std::string& stationDir, std::chrono::system_clo
         } else {
             place.status = Status::Problem;
             place.found = folder + " is not writable (" + reason(error) + "): the station could journal nothing";
-            place.remedy = "give it to the station's user: sudo chown -R $USER " + quoted(folder) + " && chmod u+rwx " +
-                           quoted(folder);
+            place.remedy = error == EROFS || onReadOnlyFileSystem(folder)
+                               ? std::string(kReadOnlyRemedy)
+                               : "give it to the station's user: sudo chown -R $USER " + quoted(folder) +
+                                     " && chmod u+rwx " + quoted(folder);
         }
     } else {
         // The station makes the folder (and the station folder) when it starts.
@@ -442,12 +570,12 @@ Report checkJournalFolder(const std::string& stationDir, std::chrono::system_clo
         } else {
             place.status = Status::Problem;
             place.found = folder + " does not exist and cannot be made in " + parent + " (" + reason(error) + ")";
-            place.remedy = "make it and give it to the station's user: sudo mkdir -p " + quoted(folder) +
-                           " && sudo chown -R $USER " + quoted(stationDir);
+            place.remedy = error == EROFS || onReadOnlyFileSystem(parent)
+                               ? std::string(kReadOnlyRemedy)
+                               : "make it and give it to the station's user: sudo mkdir -p " + quoted(folder) +
+                                     " && sudo chown -R $USER " + quoted(stationDir);
         }
     }
-    report.push_back(place);
-
     Finding space;
     space.subject = "journal disk";
     struct statvfs disk {};
@@ -459,12 +587,24 @@ Report checkJournalFolder(const std::string& stationDir, std::chrono::system_clo
     } else {
         const std::uint64_t free = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
         space.found = spaceText(free) + " free on the disk of " + measured;
-        if (free < lowSpace) {
+        if (free == 0) {
+            // An empty file can still be made there, so the folder line alone would pass it.
+            space.status = Status::Problem;
+            space.found =
+                "no space free on the disk of " + measured + ": no journal line and no settings save can be written";
+            space.remedy = "free space on that disk (df -h " + quoted(measured) + ", du -sh on the largest folders)";
+            if (place.status == Status::Ok) {
+                place.status = Status::Problem;
+                place.found = folder + " takes new files, but its disk is full: nothing can be written into them";
+                place.remedy = space.remedy;
+            }
+        } else if (free < lowSpace) {
             space.status = Status::Warning;
             space.found += " (less than " + spaceText(lowSpace) + ")";
             space.remedy = "free space on that disk: when it fills up, journal lines and settings saves are lost";
         }
     }
+    report.push_back(place);
     report.push_back(space);
 
     if (present && S_ISDIR(info.st_mode))

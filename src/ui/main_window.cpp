@@ -236,9 +236,21 @@ void MainWindow::activateLifeCycle()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // A close asked for while the close's own boxes wait for the operator is not a second close.
+    if (m_closing) {
+        event->ignore();
+        return;
+    }
     if (!m_closed) {
+        m_closing = true;
+        const bool close = m_lifeCycle.close();
+        m_closing = false;
+        // The operator may keep the window open when the settings could not be saved.
+        if (!close) {
+            event->ignore();
+            return;
+        }
         m_closed = true;
-        m_lifeCycle.close();
     }
     event->accept();
     emit closed();

@@ -68,6 +68,7 @@ private:
     HelpView* m_help = nullptr;
     BlockStatusWindow* m_blockStatus = nullptr;
     bool m_closed = false;
+    bool m_closing = false; // the life cycle's close runs (its boxes wait for the operator)
     // An activation is this window becoming the program's active window: the first time
     // (or its first show, whichever comes first), or when another window of the program
     // hands activation back. Coming back from another application is none.

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 #include <QTimer>
 
@@ -175,6 +176,28 @@ Answer QtDialogs::askYesNo(const std::string& text, DialogIcon icon)
     const int result = runOnTop(box);
     delete box;
     return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+FailedSaveAnswer QtDialogs::askAfterFailedSave(const std::string& text, DialogIcon icon)
+{
+    QMessageBox* box = makeBox(parentForWaitingBox(), text, icon, QMessageBox::NoButton);
+    QPushButton* retry = box->addButton(QStringLiteral("Повторить"), QMessageBox::AcceptRole);
+    QPushButton* discard = box->addButton(QStringLiteral("Закрыть без сохранения"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    retry->setObjectName("FailedSaveRetry");
+    discard->setObjectName("FailedSaveDiscard");
+    cancel->setObjectName("FailedSaveCancel");
+    // Enter tries again; Escape and the title bar's cross keep the window open, so nothing is
+    // lost by a key pressed in haste.
+    box->setDefaultButton(retry);
+    box->setEscapeButton(cancel);
+    runOnTop(box);
+    const QAbstractButton* clicked = box->clickedButton();
+    const FailedSaveAnswer answer = clicked == retry     ? FailedSaveAnswer::Retry
+                                    : clicked == discard ? FailedSaveAnswer::CloseWithoutSaving
+                                                         : FailedSaveAnswer::Cancel;
+    delete box;
+    return answer;
 }
 
 std::optional<std::string> QtDialogs::chooseOpenFile(const std::string& title, const std::string& filter)

@@ -28,6 +28,7 @@ public:
     void inform(const std::string& text, DialogIcon icon) override;
     void informAndWait(const std::string& text, DialogIcon icon) override;
     Answer askYesNo(const std::string& text, DialogIcon icon) override;
+    FailedSaveAnswer askAfterFailedSave(const std::string& text, DialogIcon icon) override;
     std::optional<std::string> chooseOpenFile(const std::string& title, const std::string& filter) override;
     std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& filter,
                                               const std::string& defaultSuffix) override;

@@ -5,22 +5,29 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/common/cp1251.h"
 #include "core/fake_audio_backend.h"
+#include "core/small_disk.h"
 #include "platform/process/station_lock.h"
 #include "support/other_station_lock.h"
 
@@ -227,6 +234,35 @@ TEST(StationCheckAdapters, NamedDevicesKeepTheCommandLinesOrder)
     EXPECT_TRUE(contains(missing[1].remedy, "--modbus-port")) << missing[1].remedy;
 }
 
+// The controller link and the ModBus line on one device would read each other's answers.
+TEST(StationCheckAdapters, OneDeviceNamedForBothLinesIsAProblem)
+{
+    TempFolder folder;
+    const fs::path link = folder.path() / "ttyLink";
+    fs::create_symlink("/dev/null", link);
+    const fs::path linkToLink = folder.path() / "ttyLink2";
+    fs::create_symlink(link, linkToLink);
+    const struct {
+        const char* name;
+        std::vector<std::string> ports;
+        bool same;
+    } cases[] = {
+        {"the same path", {"/dev/ttyUSB7", "/dev/ttyUSB7"}, true},
+        {"a link to the other", {"/dev/null", link.string()}, true},
+        {"two links to one device", {link.string(), linkToLink.string()}, true},
+        {"two devices", {"/dev/null", "/dev/zero"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Report report = checkAdapters(namedAdapters(c.ports), probeFrom({}));
+        const bool flagged = std::any_of(report.begin(), report.end(), [](const Finding& f) {
+            return f.status == Status::Problem && contains(f.found, "are the same device");
+        });
+        EXPECT_EQ(flagged, c.same);
+        EXPECT_EQ(exitStatus(report), c.same ? 1 : 0);
+    }
+}
+
 TEST(StationCheckAdapters, OpenAndCloseTellsTheSystemsAnswer)
 {
     TempFolder folder;
@@ -369,7 +405,7 @@ TEST(StationCheckSettings, SaysWhetherConfigIniLoadsAndWhichKeyStopsIt)
         {"absent", std::nullopt, Status::Ok, "is absent: the station starts with its defaults"},
         {"the demo's file", demo, Status::Ok, "Config.ini loads"},
         {"a number that is none", withValue(demo, "SetTimeDelLogs", "thirty"), Status::Problem,
-         "'thirty' is not a valid integer value; Файл: "},
+         "'thirty' is not a valid integer value; Значение \"thirty\" не является целым числом.; Файл: "},
         {"a flag that is none", withValue(demo, "Control_ZB3", "yes"), Status::Problem,
          "Секция [Control], ключ Control_ZB3"},
         {"a scenario step", withValue(demo, "ScriptStep3_2_KC", "x"), Status::Problem, "ключ ScriptStep3_2_KC"},
@@ -400,13 +436,14 @@ TEST(StationCheckSettings, NamesMissingPlaylistFilesFromTheStationFolder)
         withValue(withValue(demoConfig(), "Count", "2"), "file1", "messages/here.mp3"), "file2", "messages/gone.mp3");
     DiskIniStorage storage;
     const Report report = checkSettingsFile(storage, folder.str());
-    ASSERT_EQ(report.size(), 2u) << formatFinding(report[0]);
+    ASSERT_EQ(report.size(), 3u) << formatFinding(report[0]);
     EXPECT_EQ(report[0].status, Status::Ok);
-    EXPECT_EQ(report[1].subject, "playlist");
-    EXPECT_EQ(report[1].status, Status::Warning);
-    EXPECT_TRUE(contains(report[1].found, "1 message file is missing")) << report[1].found;
-    EXPECT_TRUE(contains(report[1].found, "\"messages/gone.mp3\"")) << report[1].found;
-    EXPECT_FALSE(contains(report[1].found, "here.mp3")) << report[1].found;
+    EXPECT_EQ(report[1].subject, "settings encoding");
+    EXPECT_EQ(report[2].subject, "playlist");
+    EXPECT_EQ(report[2].status, Status::Warning);
+    EXPECT_TRUE(contains(report[2].found, "1 message file is missing")) << report[2].found;
+    EXPECT_TRUE(contains(report[2].found, "\"messages/gone.mp3\"")) << report[2].found;
+    EXPECT_FALSE(contains(report[2].found, "here.mp3")) << report[2].found;
 }
 
 TEST(StationCheckSettings, UnreadableFileIsNamedWithTheSystemsReason)
@@ -422,9 +459,146 @@ TEST(StationCheckSettings, UnreadableFileIsNamedWithTheSystemsReason)
     if (!checked)
         GTEST_SKIP() << "no unprivileged process to be had: permissions do not stop root";
     const Report& report = *checked;
-    ASSERT_EQ(report.size(), 1u);
+    ASSERT_FALSE(report.empty());
     EXPECT_EQ(report[0].status, Status::Problem);
     EXPECT_TRUE(contains(report[0].found, "cannot be read (Permission denied)")) << report[0].found;
+}
+
+// Whatever stands under the name Config.ini, the whole check ends, and says what it is.
+TEST(StationCheckSettings, OddFilesUnderTheNameAreProblemsAndNothingHangs)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& config)> make;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "is a folder, not a file"},
+        {"a FIFO", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }, "is a FIFO, not a file"},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         "is a character device, not a file"},
+        {"a file too large",
+         [](const fs::path& p) {
+             std::ofstream(p, std::ios::binary) << "[Volue]\r\n";
+             fs::resize_file(p, kMaxSettingsFileBytes + 1);
+         },
+         "more than the 4 MiB a settings file may have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const fs::path config = folder.path() / "Config.ini";
+        c.make(config);
+        CheckInputs inputs;
+        inputs.stationDir = folder.str();
+        inputs.adapters = namedAdapters({"/dev/null"});
+        inputs.probe = probeFrom({});
+        inputs.help = {folder.str(), "", ""};
+        FakeAudioBackend audio(noTime);
+        DiskIniStorage storage;
+        auto checking = std::async(std::launch::async, [&] { return runStationCheck(inputs, audio, storage); });
+        if (checking.wait_for(20s) != std::future_status::ready) {
+            // A check blocked on the FIFO is let go, so the test ends and says so.
+            const int writer = ::open(config.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            ADD_FAILURE() << "the check did not end";
+            checking.wait();
+            continue;
+        }
+        const Report report = checking.get();
+        const auto settings =
+            std::find_if(report.begin(), report.end(), [](const Finding& f) { return f.subject == "settings"; });
+        ASSERT_NE(settings, report.end());
+        EXPECT_EQ(settings->status, Status::Problem);
+        EXPECT_TRUE(contains(settings->found, c.found)) << settings->found;
+        EXPECT_FALSE(settings->remedy.empty());
+        EXPECT_EQ(exitStatus(report), 1);
+    }
+}
+
+TEST(StationCheckSettings, NamesTheEncodingItFound)
+{
+    const std::string demo = demoConfig();
+    const struct {
+        const char* name;
+        std::string file;
+        Status status;
+        std::string found;
+    } cases[] = {
+        {"Windows-1251", demo, Status::Ok, "Windows-1251"},
+        {"UTF-8", cp1251::toUtf8(demo), Status::Ok, "UTF-8 (will be saved as Windows-1251)"},
+        {"UTF-8 with a character Windows-1251 lacks", cp1251::toUtf8(demo) + "[Заметки]\r\nзнак=🙂\r\n",
+         Status::Warning,
+         "UTF-8 (will be saved as Windows-1251); characters Windows-1251 has no form for become \"?\" at the next "
+         "save in [Заметки] знак"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        std::ofstream(folder.path() / "Config.ini", std::ios::binary) << c.file;
+        DiskIniStorage storage;
+        const Report report = checkSettingsFile(storage, folder.str());
+        ASSERT_GE(report.size(), 2u);
+        EXPECT_EQ(report[0].status, Status::Ok) << report[0].found;
+        EXPECT_EQ(report[1].subject, "settings encoding");
+        EXPECT_EQ(report[1].status, c.status);
+        EXPECT_EQ(report[1].found, c.found);
+    }
+}
+
+// On a file system mounted read-only nothing is to be chowned: the check says what it is.
+TEST(StationCheckSettings, ReadOnlyFileSystemIsNamedAndNoOwnershipAdvised)
+{
+    SmallDisk disk(1024 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.whyNot();
+    const fs::path station = disk.path() / "station";
+    fs::create_directories(station / "Logs Recording");
+    std::ofstream(station / "Config.ini", std::ios::binary) << demoConfig();
+    if (::mount("tmpfs", disk.path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        GTEST_SKIP() << "cannot remount read-only: " << std::strerror(errno);
+    DiskIniStorage storage;
+    Report report = checkSettingsFile(storage, station.string());
+    for (Finding& f : checkJournalFolder(station.string(), SysClock::now()))
+        report.push_back(std::move(f));
+    const auto find = [&](const char* subject) {
+        const auto it =
+            std::find_if(report.begin(), report.end(), [&](const Finding& f) { return f.subject == subject; });
+        return it == report.end() ? Finding{Status::Ok, "absent", "", ""} : *it;
+    };
+    const Finding save = find("settings save");
+    EXPECT_EQ(save.status, Status::Warning);
+    EXPECT_TRUE(contains(save.found, "Read-only file system")) << save.found;
+    const Finding journal = find("journal folder");
+    EXPECT_EQ(journal.status, Status::Problem);
+    for (const Finding& f : {save, journal}) {
+        EXPECT_TRUE(contains(f.remedy, "mounted read-only")) << f.remedy;
+        EXPECT_FALSE(contains(f.remedy, "chown")) << f.remedy;
+        EXPECT_FALSE(contains(f.remedy, "chmod")) << f.remedy;
+    }
+    EXPECT_EQ(find("settings").status, Status::Ok); // it still loads
+}
+
+TEST(StationCheckSettings, AFolderWhereConfigIniCannotBeSavedIsAWarning)
+{
+    TempFolder folder;
+    std::ofstream(folder.path() / "Config.ini", std::ios::binary) << demoConfig();
+    fs::permissions(folder.path() / "Config.ini", fs::perms::owner_read | fs::perms::others_read);
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const std::optional<Report> checked = unprivileged([&] {
+        DiskIniStorage storage;
+        return checkSettingsFile(storage, folder.str());
+    });
+    if (!checked)
+        GTEST_SKIP() << "no unprivileged process to be had: permissions do not stop root";
+    const auto save =
+        std::find_if(checked->begin(), checked->end(), [](const Finding& f) { return f.subject == "settings save"; });
+    ASSERT_NE(save, checked->end());
+    EXPECT_EQ(save->status, Status::Warning);
+    EXPECT_TRUE(contains(save->found, "cannot be saved")) << save->found;
+    EXPECT_TRUE(contains(save->remedy, "chown")) << save->remedy;
+    EXPECT_EQ(exitStatus(*checked), 0);
 }
 
 // --- journal folder -----------------------------------------------------------------------
@@ -533,6 +707,34 @@ TEST(StationCheckJournal, ReportsTheFolderItsDiskAndItsJournals)
     }
 }
 
+// A full disk still lets an empty file be made: the folder must not pass as writable.
+TEST(StationCheckJournal, NoFreeSpaceIsAProblem)
+{
+    SmallDisk disk(64 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.whyNot();
+    const fs::path station = disk.path() / "station";
+    fs::create_directories(station / "Logs Recording");
+    {
+        std::ofstream filler(disk.path() / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+            ;
+    }
+    struct statvfs info {};
+    ASSERT_EQ(::statvfs(station.c_str(), &info), 0);
+    if (info.f_bavail != 0)
+        GTEST_SKIP() << "the small disk kept free blocks";
+    const Report report = checkJournalFolder(station.string(), SysClock::now());
+    ASSERT_GE(report.size(), 2u);
+    EXPECT_EQ(report[0].subject, "journal folder");
+    EXPECT_EQ(report[0].status, Status::Problem);
+    EXPECT_FALSE(contains(report[0].found, "is writable")) << report[0].found;
+    EXPECT_EQ(report[1].subject, "journal disk");
+    EXPECT_EQ(report[1].status, Status::Problem);
+    EXPECT_TRUE(contains(report[1].found, "no space free")) << report[1].found;
+}
+
 TEST(StationCheckJournal, LowFreeSpaceIsAWarning)
 {
     TempFolder folder;
@@ -603,11 +805,12 @@ TEST(StationCheckReport, LinesComeInTheirOrderAndTheExitStatusFollowsTheProblems
     for (const Finding& f : report)
         subjects.push_back(f.subject);
     EXPECT_EQ(subjects, (std::vector<std::string>{"controller link", "ModBus line", "sound output", "settings",
-                                                  "journal folder", "journal disk", "manual", "station folder"}));
+                                                  "settings encoding", "journal folder", "journal disk", "manual",
+                                                  "station folder"}));
     EXPECT_TRUE(contains(report[0].found, "/dev/ttyUSB0 \"A\"")) << report[0].found;
     EXPECT_TRUE(contains(report[2].found, "\"Speakers\" chosen in Config.ini is not among")) << report[2].found;
     EXPECT_EQ(report[2].status, Status::Warning);
-    EXPECT_EQ(report[6].status, Status::Warning); // no manual where this station looks
+    EXPECT_EQ(report[7].status, Status::Warning); // no manual where this station looks
     EXPECT_EQ(exitStatus(report), 0);
     EXPECT_EQ(formatFinding(report[0]), "ok      controller link: /dev/ttyUSB0 \"A\" opens for reading and writing");
 

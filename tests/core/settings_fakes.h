@@ -25,24 +25,35 @@ public:
     std::map<std::string, std::string> files;
     std::set<std::string> readOnly;
     bool failReplace = false; // the disk fills up while the new file is written
+    int failNextReplaces = 0; // so many replaces fail, then they go through again
+    std::string failureReason = "нет места на диске";
     int replaces = 0;
 
     bool exists(const std::string& path) const override { return files.count(path) != 0; }
-    std::optional<std::string> read(const std::string& path) const override
+    IniRead readFile(const std::string& path) const override
     {
         const auto it = files.find(path);
         if (it == files.end())
-            return std::nullopt;
-        return it->second;
+            return {std::nullopt, "файл не найден"};
+        return {it->second, {}};
     }
-    bool writable(const std::string& path) const override { return readOnly.count(path) == 0; }
-    bool replace(const std::string& path, const std::string& bytes) override
+    StorageOutcome writable(const std::string& path) const override
+    {
+        return readOnly.count(path) == 0 ? StorageOutcome::done() : StorageOutcome::failed("нет прав на запись");
+    }
+    StorageOutcome replace(const std::string& path, const std::string& bytes) override
     {
         ++replaces;
-        if (failReplace || !writable(path))
-            return false;
+        if (auto can = writable(path); !can)
+            return can;
+        if (failNextReplaces > 0) {
+            --failNextReplaces;
+            return StorageOutcome::failed(failureReason);
+        }
+        if (failReplace)
+            return StorageOutcome::failed(failureReason);
         files[path] = bytes;
-        return true;
+        return StorageOutcome::done();
     }
 };
 

@@ -2,12 +2,18 @@
 // boundary, the conversions of read values, and replacing a file on disk as a whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <future>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/common/cp1251.h"
 #include "core/config/ini_document.h"
+#include "core/config/ini_encoding.h"
 #include "core/config/ini_storage.h"
 #include "core/config/moment_text.h"
 #include "core/config/setting_values.h"
@@ -191,6 +197,83 @@ TEST(SettingValues, LenientKeysFallBackSilently)
     EXPECT_EQ(readLenientInteger(doc, "ItemsCount", "Missing", 0), 0);
 }
 
+// The encoding is decided on the whole file: valid UTF-8 with something above ASCII (or a
+// byte order mark) is UTF-8, anything else Windows-1251 as the station writes it.
+TEST(IniEncodingTest, DecidesOnTheWholeFile)
+{
+    const std::string cyrillic1251 = cp1251::fromUtf8("[NameDevice]\r\nName_ZB1=Вестибюль\r\n");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        IniEncoding encoding;
+        std::string asWindows1251;
+        std::vector<std::string> lossy;
+    };
+    const Case cases[] = {
+        {"ASCII",
+         "[Volue]\r\ntrackbar1.position=3\r\n",
+         IniEncoding::Windows1251,
+         "[Volue]\r\ntrackbar1.position=3\r\n",
+         {}},
+        {"empty", "", IniEncoding::Windows1251, "", {}},
+        {"Windows-1251 Cyrillic", cyrillic1251, IniEncoding::Windows1251, cyrillic1251, {}},
+        // "Рђ" in Windows-1251 is D0 82, a valid UTF-8 pair on its own ("Ђ"); the rest of the
+        // file is not UTF-8, so the file stays Windows-1251.
+        {"a short UTF-8-looking pair in a Windows-1251 file",
+         cp1251::fromUtf8("[a]\r\nx=Рђ\r\ny=Склад\r\n"),
+         IniEncoding::Windows1251,
+         cp1251::fromUtf8("[a]\r\nx=Рђ\r\ny=Склад\r\n"),
+         {}},
+        {"UTF-8", "[NameDevice]\r\nName_ZB1=Вестибюль\r\n", IniEncoding::Utf8, cyrillic1251, {}},
+        {"UTF-8 with a byte order mark",
+         "\xEF\xBB\xBF[NameDevice]\r\nName_ZB1=Вестибюль\r\n",
+         IniEncoding::Utf8,
+         cyrillic1251,
+         {}},
+        {"a byte order mark alone with ASCII",
+         "\xEF\xBB\xBF[Volue]\r\nx=1\r\n",
+         IniEncoding::Utf8,
+         "[Volue]\r\nx=1\r\n",
+         {}},
+        {"a byte order mark before bytes that are not UTF-8",
+         "\xEF\xBB\xBF[a]\r\nx=\xC2\xE5\r\n",
+         IniEncoding::Windows1251,
+         "\xEF\xBB\xBF[a]\r\nx=\xC2\xE5\r\n",
+         {}},
+        {"characters without a Windows-1251 form",
+         "; заметка 🙂\n[Имя 🔥]\nключ=見る\nkey2=ok\n[b]\n  k3 = x🙂\nпросто текст "
+         "😀\n",
+         IniEncoding::Utf8,
+         cp1251::fromUtf8("; заметка ?\n[Имя ?]\nключ=??\nkey2=ok\n[b]\n  k3 = x?\nпросто текст ?\n"),
+         {"строка 1", "[Имя 🔥]", "[Имя 🔥] ключ", "[b] k3", "строка 7"}},
+        {"a cut UTF-8 sequence at the end", "x=Вест\xD0", IniEncoding::Windows1251, "x=Вест\xD0", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedIni d = decodeIni(c.bytes);
+        EXPECT_EQ(d.encoding, c.encoding);
+        EXPECT_EQ(d.bytes, c.asWindows1251);
+        EXPECT_EQ(d.lossyPlaces, c.lossy);
+    }
+}
+
+TEST(IniEncodingTest, StrictUtf8)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"plain", true},
+        {"\xD0\x92", true},          // В
+        {"\xF0\x9F\x99\x82", true},  // 🙂
+        {"\xC0\xAF", false},         // overlong "/"
+        {"\xE0\x80\xAF", false},     // overlong
+        {"\xED\xA0\x80", false},     // a surrogate
+        {"\xF4\x90\x80\x80", false}, // above U+10FFFF
+        {"\xC2\xE5", false},         // "Вх" in Windows-1251
+        {"\x80", false},             // a lone continuation byte
+    };
+    for (const auto& [bytes, valid] : cases)
+        EXPECT_EQ(isValidUtf8(bytes), valid) << bytes;
+}
+
 // Replacing files on disk.
 class DiskStorage : public ::testing::Test {
 protected:
@@ -224,24 +307,105 @@ TEST_F(DiskStorage, ReplacesTheWholeFileAndKeepsItsPermissions)
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"Config.ini"});
 }
 
-TEST_F(DiskStorage, ReadOnlyFileOrFolderOrMissingFolderRefuseAndLeaveTheOldFile)
+TEST_F(DiskStorage, RefusalsSayWhyInRussianAndLeaveTheOldFile)
 {
-    ::chmod(path.c_str(), 0444);
-    EXPECT_FALSE(storage.writable(path));
-    EXPECT_FALSE(storage.replace(path, "new"));
-    EXPECT_EQ(readBytes(path), old);
-    ::chmod(path.c_str(), 0640);
+    std::filesystem::create_directory(dir.file("Folder.ini"));
+    struct Case {
+        const char* name;
+        std::string target;
+        std::string chmodPath; // made read-only for the case
+        mode_t mode;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"read-only file", path, path, 0444, "нет прав на запись"},
+        {"read-only folder", path, dir.path().string(), 0555, "нет прав на запись"},
+        {"new file in a read-only folder", dir.file("other.ini"), dir.path().string(), 0555, "нет прав на запись"},
+        {"missing folder", dir.file("missing/Config.ini"), "", 0, "папка не существует"},
+        {"a folder of that name", dir.file("Folder.ini"), "", 0, "это папка, а не файл"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct stat before {};
+        if (!c.chmodPath.empty()) {
+            ::stat(c.chmodPath.c_str(), &before);
+            ::chmod(c.chmodPath.c_str(), c.mode);
+        }
+        const StorageOutcome can = storage.writable(c.target);
+        const StorageOutcome replaced = storage.replace(c.target, "new");
+        if (!c.chmodPath.empty())
+            ::chmod(c.chmodPath.c_str(), before.st_mode & 07777);
+        EXPECT_FALSE(can.ok());
+        EXPECT_EQ(can.failure, c.reason);
+        EXPECT_FALSE(replaced.ok());
+        EXPECT_EQ(replaced.failure, c.reason);
+        EXPECT_EQ(readBytes(path), old);
+    }
+    auto entries = folderEntries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"Config.ini", "Folder.ini"}));
+}
 
-    ::chmod(dir.path().c_str(), 0555);
-    EXPECT_FALSE(storage.writable(path));
-    EXPECT_FALSE(storage.replace(path, "new"));
-    EXPECT_FALSE(storage.replace(dir.file("other.ini"), "new"));
-    ::chmod(dir.path().c_str(), 0755);
-    EXPECT_EQ(readBytes(path), old);
+TEST(DiskStorageReasons, SystemErrorsInTheOperatorsWords)
+{
+    const std::pair<int, const char*> cases[] = {
+        {ENOSPC, "нет места на диске"},
+        {EDQUOT, "нет места на диске"},
+        {EACCES, "нет прав на запись"},
+        {EPERM, "нет прав на запись"},
+        {EROFS, "файловая система только для чтения"},
+        {ENOENT, "папка не существует"},
+    };
+    for (const auto& [error, text] : cases)
+        EXPECT_EQ(DiskIniStorage::reasonOf(error), text) << error;
+    // Anything else still names the error rather than saying nothing.
+    EXPECT_NE(DiskIniStorage::reasonOf(ETXTBSY).find(std::to_string(ETXTBSY)), std::string::npos);
+}
 
-    EXPECT_FALSE(storage.writable(dir.file("missing/Config.ini")));
-    EXPECT_FALSE(storage.replace(dir.file("missing/Config.ini"), "new"));
-    EXPECT_EQ(folderEntries(), std::vector<std::string>{"Config.ini"});
+// Whatever stands under the name, a read ends at once with the bytes or with why not: a pipe
+// must not hold the station, a device must not fill its memory.
+TEST_F(DiskStorage, OddFilesAreRefusedWithoutBlockingOrGrowing)
+{
+    const std::string folder = dir.file("Folder.ini");
+    std::filesystem::create_directory(folder);
+    const std::string fifo = dir.file("Fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = dir.file("Zero.ini");
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const std::string large = dir.file("Large.ini");
+    writeBytes(large, "[Volue]\r\n");
+    std::filesystem::resize_file(large, kMaxSettingsFileBytes + 1);
+    const std::string atBound = dir.file("Bound.ini");
+    writeBytes(atBound, "[Volue]\r\n");
+    std::filesystem::resize_file(atBound, kMaxSettingsFileBytes);
+
+    struct Case {
+        std::string path;
+        const char* failure; // empty: it reads
+    };
+    const Case cases[] = {
+        {folder, "это папка, а не файл"},           {fifo, "это канал (FIFO), а не файл"},
+        {zero, "это устройство, а не файл"},        {large, "файл больше 4 МиБ — это не файл настроек"},
+        {dir.file("absent.ini"), "файл не найден"}, {atBound, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto reading = std::async(std::launch::async, [&] { return storage.readFile(c.path); });
+        if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let a read blocked on the pipe go, so the test ends and says so.
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            ADD_FAILURE() << "the read blocked";
+            continue;
+        }
+        const IniRead read = reading.get();
+        EXPECT_EQ(read.failure, c.failure);
+        EXPECT_EQ(read.bytes.has_value(), std::string(c.failure).empty());
+        if (read.bytes) {
+            EXPECT_EQ(read.bytes->size(), kMaxSettingsFileBytes);
+        }
+    }
 }
 
 TEST_F(DiskStorage, AWriteThatFailsHalfWayLeavesTheOldFileByteForByte)
@@ -253,9 +417,10 @@ TEST_F(DiskStorage, AWriteThatFailsHalfWayLeavesTheOldFileByteForByte)
     rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool replaced = storage.replace(path, std::string(100000, 'x'));
+    const StorageOutcome replaced = storage.replace(path, std::string(100000, 'x'));
     ::setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_FALSE(replaced);
+    EXPECT_FALSE(replaced.ok());
+    EXPECT_EQ(replaced.failure, "файл слишком велик для этой файловой системы");
     EXPECT_EQ(readBytes(path), old);
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"Config.ini"});
 }

@@ -5,7 +5,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
+#include <unistd.h>
+#include <iterator>
+#include <sys/stat.h>
 
 #include "core/common/cp1251.h"
 #include "core/config/ini_document.h"
@@ -418,7 +424,8 @@ TEST_F(SettingsJobTest, LoadCasesOfTheFile)
         {"Control_ZB7 absent",
          {{"Control", "Control_ZB7", std::nullopt}},
          {"/m/1.mp3"},
-         {"'Ошибка чтения' is not a valid boolean value\n\nФайл: /case.ini\nСекция [Control], ключ Control_ZB7"},
+         {"'Ошибка чтения' is not a valid boolean value\n\nВ секции [Control] нет ключа Control_ZB7.\n\n"
+          "Файл: /case.ini\nСекция [Control], ключ Control_ZB7"},
          {},
          {"/m/old.mp3"},
          "Control_ZB6"},
@@ -432,14 +439,16 @@ TEST_F(SettingsJobTest, LoadCasesOfTheFile)
         {"retention not a number",
          {{"TimeDelLogs", "SetTimeDelLogs", "120 дней"}},
          {},
-         {"'120 дней' is not a valid integer value\n\nФайл: /case.ini\nСекция [TimeDelLogs], ключ SetTimeDelLogs"},
+         {"'120 дней' is not a valid integer value\n\nЗначение \"120 дней\" не является целым числом.\n\n"
+          "Файл: /case.ini\nСекция [TimeDelLogs], ключ SetTimeDelLogs"},
          {},
          {"/m/old.mp3"},
          ""},
         {"bad re-creation time",
          {{"TimeReCreateLogs", "SetTimeReCreateLogs_ch", "25"}},
          {},
-         {"'25:15' is not a valid time\n\nФайл: /case.ini\n"
+         {"'25:15' is not a valid time\n\nЧасы и минуты пересоздания журнала не образуют время суток.\n\n"
+          "Файл: /case.ini\n"
           "Секция [TimeReCreateLogs], ключ SetTimeReCreateLogs_ch, SetTimeReCreateLogs_min"},
          {},
          {"/m/old.mp3"},
@@ -447,7 +456,8 @@ TEST_F(SettingsJobTest, LoadCasesOfTheFile)
         {"command entry not a number",
          {{"DriveZB", "DriveZB50", "0x10"}},
          {},
-         {"'0x10' is not a valid integer value\n\nФайл: /case.ini\nСекция [DriveZB], ключ DriveZB50"},
+         {"'0x10' is not a valid integer value\n\nЗначение \"0x10\" не является целым числом.\n\n"
+          "Файл: /case.ini\nСекция [DriveZB], ключ DriveZB50"},
          {"Файл \"1.mp3\" отсутствует!", "Файл \"2.mp3\" отсутствует!", "Файл \"3.mp3\" отсутствует!"},
          {"/m/1.mp3", "/m/2.mp3", "/m/3.mp3"},
          "DriveZB49"},
@@ -496,15 +506,15 @@ TEST_F(SettingsJobTest, LoadCasesOfTheFile)
     }
 }
 
-TEST_F(SettingsJobTest, MissingFileStopsAtTheFirstKeyAndChangesNothing)
+TEST_F(SettingsJobTest, MissingFileStopsAtOnceAndChangesNothing)
 {
     model.bindTo(registry);
     model.numbers["SetTimeDelLogs"] = 30;
     bool ok = true;
     ASSERT_TRUE(run(SettingsJob::Kind::Load, "/nowhere/Config.ini", &ok));
     EXPECT_FALSE(ok);
-    EXPECT_EQ(errors(), std::vector<std::string>{"'Ошибка чтения' is not a valid integer value\n\n"
-                                                 "Файл: /nowhere/Config.ini\nСекция [TimeDelLogs], ключ SetTimeDelLogs"});
+    EXPECT_EQ(errors(), std::vector<std::string>{"Не удалось прочитать файл настроек /nowhere/Config.ini: файл не "
+                                                 "найден.\n\nНастройки станции не изменились."});
     EXPECT_TRUE(model.log.empty());
     EXPECT_EQ(job().progress().caption.get(), "Загрузка PlayList");
     EXPECT_TRUE(job().progress().visible.get());
@@ -527,7 +537,11 @@ TEST_F(SettingsJobTest, SaveFailuresShowTheMessageAndLeaveTheOldFile)
         bool ok = true;
         ASSERT_TRUE(run(SettingsJob::Kind::Save, kFile, &ok));
         EXPECT_FALSE(ok) << variant;
-        EXPECT_EQ(errors(), std::vector<std::string>{"Unable to write to /station/Config.ini"}) << variant;
+        EXPECT_EQ(errors(), std::vector<std::string>{variant == 0 ? "Не удалось сохранить настройки в файл "
+                                                                    "/station/Config.ini: нет прав на запись."
+                                                                  : "Не удалось сохранить настройки в файл "
+                                                                    "/station/Config.ini: нет места на диске."})
+            << variant;
         EXPECT_EQ(storage.files[kFile], old) << variant;
         EXPECT_TRUE(job().progress().visible.get()) << variant;
     }
@@ -595,7 +609,8 @@ TEST_F(SettingsJobTest, SaveOverAFileWhoseLoadFailedKeepsItsBytesFirst)
         EXPECT_EQ(dialogs.texts(DialogIcon::Information), c.notices);
         if (!c.saved) {
             EXPECT_EQ(storage.files[kFile], stored); // nothing replaced without its copy
-            EXPECT_EQ(errors(), std::vector<std::string>{"Unable to write to /station/Config.ini.bak"});
+            EXPECT_EQ(errors(), std::vector<std::string>{"Не удалось сохранить настройки в файл "
+                                                         "/station/Config.ini.bak: нет прав на запись."});
             continue;
         }
         if (c.loadFails) {
@@ -632,7 +647,7 @@ TEST_F(SettingsJobTest, SaveIntoAFullFolderLeavesTheOldFileByteForByte)
     bool ok = true;
     diskJob.start(SettingsJob::Kind::Save, path, [&](bool r) { ok = r; });
     EXPECT_FALSE(ok);
-    EXPECT_EQ(errors(), std::vector<std::string>{"Unable to write to " + path});
+    EXPECT_EQ(errors(), std::vector<std::string>{unableToWriteMessage(path, "нет места на диске")});
     EXPECT_EQ(readBytes(path), old);
     // Nothing half-written is left beside it.
     std::vector<std::string> names;
@@ -660,7 +675,8 @@ TEST_F(SettingsJobTest, ReadOnlyFileAndFolderOnDisk)
         diskJob.start(SettingsJob::Kind::Save, path, [&](bool r) { ok = r; });
         ::chmod(target.c_str(), target == path ? 0644 : 0755);
         EXPECT_FALSE(ok);
-        EXPECT_EQ(errors(), std::vector<std::string>{"Unable to write to " + path});
+        EXPECT_EQ(errors(),
+                  std::vector<std::string>{"Не удалось сохранить настройки в файл " + path + ": нет прав на запись."});
         EXPECT_EQ(readBytes(path), old);
     }
     // Writable again: the save goes through.
@@ -668,6 +684,206 @@ TEST_F(SettingsJobTest, ReadOnlyFileAndFolderOnDisk)
     diskJob.start(SettingsJob::Kind::Save, path, [&](bool r) { ok = r; });
     EXPECT_TRUE(ok);
     EXPECT_NE(readBytes(path), old);
+}
+
+// A file a Linux text editor saved as UTF-8 loads with its names as written; the save writes
+// Windows-1251 as always, keeping the UTF-8 bytes beside it first, and says so, naming where
+// characters without a Windows-1251 form became "?".
+TEST_F(SettingsJobTest, Utf8FileLoadsAsUtf8AndIsSavedAsWindows1251WithItsBytesKept)
+{
+    TempDir dir;
+    DiskIniStorage disk;
+    SettingsJob diskJob({scheduler, dialogs, disk, clock, RegionalFormats::russian(), {}}, registry);
+    diskJob.setPaced(false);
+    model.bindTo(registry, inFixture);
+    const std::string fixture = readBytes(fixturePath("station_fixture.ini"));
+    const std::string utf8 = cp1251::toUtf8(fixture);
+    const std::string bom = "\xEF\xBB\xBF";
+    std::string lossy = utf8;
+    lossy.replace(lossy.find("Вестибюль"), std::string("Вестибюль").size(), "Вестибюль 🚪");
+    lossy += "[Заметки]\r\nпримечание=見る\r\n";
+    std::string ascii;
+    std::copy_if(fixture.begin(), fixture.end(), std::back_inserter(ascii),
+                 [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    const std::string asciiWithBom = bom + ascii;
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* nameZb1; // as loaded; nullptr: not in the file
+        bool utf8;
+        std::vector<std::string> lossyPlaces;
+    };
+    const Case cases[] = {
+        {"Windows-1251", fixture, "Вестибюль", false, {}},
+        {"UTF-8", utf8, "Вестибюль", true, {}},
+        {"UTF-8 with a byte order mark", bom + utf8, "Вестибюль", true, {}},
+        {"a byte order mark and ASCII only", asciiWithBom, nullptr, true, {}},
+        {"characters Windows-1251 has no form for",
+         lossy,
+         "Вестибюль ?",
+         true,
+         {"[NameDevice] Name_ZB1", "[Заметки] примечание"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("Config.ini");
+        std::filesystem::remove(path + ".bak");
+        writeBytes(path, c.bytes);
+        model.texts.erase("Name_ZB1");
+        dialogs.shown.clear();
+        bool ok = false;
+        diskJob.start(SettingsJob::Kind::Load, path, [&](bool r) { ok = r; });
+        ASSERT_TRUE(ok);
+        if (c.nameZb1) {
+            EXPECT_EQ(model.texts["Name_ZB1"], c.nameZb1);
+        }
+        EXPECT_EQ(model.numbers["trackbar1.position"], 12);
+
+        ok = false;
+        diskJob.start(SettingsJob::Kind::Save, path, [&](bool r) { ok = r; });
+        ASSERT_TRUE(ok);
+        const std::string saved = readBytes(path);
+        // Windows-1251 out: nothing in it is UTF-8 any more, and it reads back the same.
+        EXPECT_FALSE(saved.starts_with(bom));
+        if (c.nameZb1) {
+            EXPECT_NE(saved.find(cp1251::fromUtf8(std::string("Name_ZB1=") + c.nameZb1)), std::string::npos);
+            EXPECT_EQ(saved.find("Вестибюль"), std::string::npos);
+        }
+        if (!c.utf8) {
+            EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+            EXPECT_TRUE(dialogs.texts(DialogIcon::Information).empty());
+            continue;
+        }
+        EXPECT_EQ(readBytes(path + ".bak"), c.bytes);
+        EXPECT_EQ(dialogs.texts(DialogIcon::Information),
+                  std::vector<std::string>{utf8SavedMessage(path, path + ".bak", c.lossyPlaces)});
+        if (!c.lossyPlaces.empty()) {
+            const auto boxes = dialogs.texts(DialogIcon::Information);
+            ASSERT_EQ(boxes.size(), 1u);
+            const std::string& box = boxes.front();
+            EXPECT_NE(box.find("[NameDevice] Name_ZB1, [Заметки] примечание"), std::string::npos) << box;
+            EXPECT_NE(saved.find(cp1251::fromUtf8("примечание=??")), std::string::npos);
+        }
+        // The file is Windows-1251 now: the next save keeps no copy and says nothing.
+        dialogs.shown.clear();
+        diskJob.start(SettingsJob::Kind::Save, path, [&](bool r) { ok = r; });
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(dialogs.texts(DialogIcon::Information).empty());
+        EXPECT_EQ(readBytes(path + ".bak"), c.bytes);
+    }
+}
+
+// A settings file chosen on the tab that is no file at all: the load refuses it at once in
+// Russian and changes nothing; a pipe never holds the station.
+TEST_F(SettingsJobTest, LoadOfAFileThatIsNoFileRefusesAtOnceInRussian)
+{
+    TempDir dir;
+    DiskIniStorage disk;
+    SettingsJob diskJob({scheduler, dialogs, disk, clock, RegionalFormats::russian(), {}}, registry);
+    diskJob.setPaced(false);
+    model.bindTo(registry);
+    const std::string folder = dir.file("Folder.ini");
+    std::filesystem::create_directory(folder);
+    const std::string fifo = dir.file("Fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = dir.file("Zero.ini");
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const std::pair<std::string, const char*> cases[] = {
+        {folder, "это папка, а не файл"},
+        {fifo, "это канал (FIFO), а не файл"},
+        {zero, "это устройство, а не файл"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        dialogs.shown.clear();
+        model.log.clear();
+        auto loading = std::async(std::launch::async, [&, p = path] {
+            bool ok = true;
+            diskJob.start(SettingsJob::Kind::Load, p, [&](bool r) { ok = r; });
+            diskJob.readStartKeys(p);
+            return ok;
+        });
+        if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            ADD_FAILURE() << "the load blocked";
+            loading.wait();
+            continue;
+        }
+        EXPECT_FALSE(loading.get());
+        ASSERT_EQ(errors().size(), 1u);
+        EXPECT_EQ(errors().front(), unreadableFileMessage(path, reason));
+        EXPECT_NE(errors().front().find(std::string(": ") + reason + ".\n\nНастройки станции не изменились."),
+                  std::string::npos);
+        EXPECT_TRUE(model.log.empty());
+    }
+}
+
+// A copy that already holds the file's bytes is the copy: the save neither writes it again
+// (it may be read-only) nor keeps quiet about it.
+TEST_F(SettingsJobTest, SaveOverAnIdenticalReadOnlyCopyStillSaysTheBytesAreKept)
+{
+    TempDir dir;
+    DiskIniStorage disk;
+    SettingsJob diskJob({scheduler, dialogs, disk, clock, RegionalFormats::russian(), {}}, registry);
+    diskJob.setPaced(false);
+    model.bindTo(registry);
+    const std::string path = dir.file("Config.ini");
+    const std::string broken = cp1251::fromUtf8("[TimeDelLogs]\r\nSetTimeDelLogs=много\r\n");
+    writeBytes(path, broken);
+    writeBytes(path + ".bak", broken);
+    ::chmod((path + ".bak").c_str(), 0444);
+    bool ok = true;
+    diskJob.start(SettingsJob::Kind::Load, path, [&](bool r) { ok = r; });
+    ASSERT_FALSE(ok);
+    dialogs.shown.clear();
+    diskJob.start(SettingsJob::Kind::Save, path, [&](bool r) { ok = r; });
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(dialogs.texts(DialogIcon::Information), std::vector<std::string>{keptCopyMessage(path, path + ".bak")});
+    EXPECT_EQ(readBytes(path + ".bak"), broken);
+    EXPECT_FALSE(std::filesystem::exists(path + ".bak.2"));
+    EXPECT_NE(readBytes(path), broken);
+}
+
+// What the box says about a load that stops, under the conversion error as it always read.
+TEST_F(SettingsJobTest, LoadFailureSaysWhatWasWrong)
+{
+    model.bindTo(registry);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"empty file", "",
+         "'Ошибка чтения' is not a valid integer value\n\nФайл пуст: в нём нет ни одной настройки.\n\n"
+         "Файл: /case.ini\nСекция [TimeDelLogs], ключ SetTimeDelLogs"},
+        {"blank lines only", "\r\n  \r\n",
+         "'Ошибка чтения' is not a valid integer value\n\nФайл пуст: в нём нет ни одной настройки.\n\n"
+         "Файл: /case.ini\nСекция [TimeDelLogs], ключ SetTimeDelLogs"},
+        {"section missing", "[Volue]\r\ntrackbar1.position=3\r\n",
+         "'Ошибка чтения' is not a valid integer value\n\nВ файле нет секции [TimeDelLogs].\n\n"
+         "Файл: /case.ini\nСекция [TimeDelLogs], ключ SetTimeDelLogs"},
+        {"key missing", "[TimeDelLogs]\r\nOther=3\r\n",
+         "'Ошибка чтения' is not a valid integer value\n\nВ секции [TimeDelLogs] нет ключа SetTimeDelLogs.\n\n"
+         "Файл: /case.ini\nСекция [TimeDelLogs], ключ SetTimeDelLogs"},
+        {"not a number", "[TimeDelLogs]\r\nSetTimeDelLogs=3.5\r\n",
+         "'3.5' is not a valid integer value\n\nЗначение \"3.5\" не является целым числом.\n\n"
+         "Файл: /case.ini\nСекция [TimeDelLogs], ключ SetTimeDelLogs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storage.files["/case.ini"] = c.bytes;
+        dialogs.shown.clear();
+        bool ok = true;
+        ASSERT_TRUE(run(SettingsJob::Kind::Load, "/case.ini", &ok));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(errors(), std::vector<std::string>{c.box});
+        EXPECT_EQ(job().incompleteLoad().get(), "case.ini, [TimeDelLogs], SetTimeDelLogs");
+    }
 }
 
 TEST_F(SettingsJobTest, PacedLoadLetsTimersRunAndHoldsTheLock)

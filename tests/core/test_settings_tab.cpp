@@ -155,8 +155,9 @@ TEST_F(SettingsTabTest, FailedStartUpLoadCompletesStartUpOnce)
     }
     EXPECT_TRUE(tab->firstActivationDone());
     EXPECT_EQ(dialogs.texts(DialogIcon::Error),
-              std::vector<std::string>{"'много' is not a valid integer value\n\nФайл: " + kConfig +
-                                       "\nСекция [TimeDelLogs], ключ SetTimeDelLogs"});
+              std::vector<std::string>{"'много' is not a valid integer value\n\nЗначение \"много\" не является "
+                                       "целым числом.\n\nФайл: " +
+                                       kConfig + "\nСекция [TimeDelLogs], ключ SetTimeDelLogs"});
     EXPECT_EQ(defaults, 0);
 }
 
@@ -249,17 +250,20 @@ TEST_F(SettingsTabTest, FailedSaveKeepsTheNewFileButNotTheSnapshot)
     dialogs.saveChoice = "/ro/locked.ini";
     tab->savePressed();
     runOut();
-    EXPECT_EQ(dialogs.texts(DialogIcon::Error), std::vector<std::string>{"Unable to write to /ro/locked.ini"});
+    const std::string failure = "Не удалось сохранить настройки в файл /ro/locked.ini: нет прав на запись.";
+    EXPECT_EQ(dialogs.texts(DialogIcon::Error), std::vector<std::string>{failure});
     EXPECT_EQ(tab->currentFile(), "/ro/locked.ini");
     tab->onHousekeepingTick();
     EXPECT_EQ(tab->tabImage.get(), 2);
-    // Closing after it still ends: the failure is shown again and the question returns.
+    // Closing after it: the failure comes back as the question what to do, and closing
+    // without saving closes.
     dialogs.answer = Answer::Yes;
-    tab->onClose();
+    dialogs.failedSaveAnswers = {FailedSaveAnswer::CloseWithoutSaving};
+    EXPECT_TRUE(tab->onClose());
+    EXPECT_EQ(dialogs.ScriptedDialogs::texts("failed-save"),
+              std::vector<std::string>{failedSaveOnCloseMessage(failure)});
     EXPECT_EQ(dialogs.texts(DialogIcon::Error).size(), 2u);
-    // The button's failure does not hold the station; the one at close waits to be read,
-    // or the program would end under it.
-    EXPECT_EQ(dialogs.ScriptedDialogs::texts("wait"), std::vector<std::string>{"Unable to write to /ro/locked.ini"});
+    EXPECT_TRUE(dialogs.ScriptedDialogs::texts("wait").empty());
     EXPECT_FALSE(job->busy());
 }
 

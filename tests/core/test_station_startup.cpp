@@ -193,6 +193,106 @@ TEST(StationStartup, WhatFollowsTheFirstLoadWaitsForItsEndWhileTheLoadKeepsItsPa
     EXPECT_GT(controllerBytesWritten(rig.driver), writtenAtCreation);
 }
 
+// A save that fails on closing asks what to do; each answer does what it says, and only
+// "Отмена" keeps the station running.
+TEST(StationStartup, FailedSaveOnClosingRetriesClosesWithoutSavingOrStays)
+{
+    struct Case {
+        const char* name;
+        int failingWrites; // replaces of the file that fail before one goes through
+        std::vector<FailedSaveAnswer> answers;
+        bool closes;
+        bool saved;
+        std::size_t questions;
+    };
+    const Case cases[] = {
+        {"the save goes through", 0, {}, true, true, 0},
+        {"Повторить, then it goes through", 1, {FailedSaveAnswer::Retry}, true, true, 1},
+        {"Повторить twice", 2, {FailedSaveAnswer::Retry, FailedSaveAnswer::Retry}, true, true, 2},
+        {"Закрыть без сохранения", 1000, {FailedSaveAnswer::CloseWithoutSaving}, true, false, 1},
+        {"Отмена", 1000, {FailedSaveAnswer::Cancel}, false, false, 1},
+        {"Повторить, then Отмена", 1000, {FailedSaveAnswer::Retry, FailedSaveAnswer::Cancel}, false, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartupRig rig;
+        const std::string stored = demoConfig();
+        rig.storage.files[kConfig] = stored;
+        ASSERT_TRUE(rig.station.create());
+        rig.station.activate(1280);
+        rig.runLoad([] {});
+        ASSERT_FALSE(rig.station.settingsLoadFailed());
+        rig.player.setMessagePause(rig.player.view().messagePauseSeconds.get() == 3 ? 4 : 3);
+        const int releasesBefore = rig.audio.releases;
+
+        rig.storage.failNextReplaces = c.failingWrites;
+        rig.dialogs.answer = Answer::Yes;
+        rig.dialogs.failedSaveAnswers.assign(c.answers.begin(), c.answers.end());
+        EXPECT_EQ(rig.station.close(), c.closes);
+
+        const auto questions = rig.dialogs.ScriptedDialogs::texts("failed-save");
+        ASSERT_EQ(questions.size(), c.questions);
+        for (const std::string& q : questions)
+            EXPECT_EQ(q, failedSaveOnCloseMessage("Не удалось сохранить настройки в файл /station/Config.ini: нет "
+                                                  "места на диске."));
+        EXPECT_EQ(rig.storage.files[kConfig] != stored, c.saved);
+        // The station ends only when the window closes.
+        EXPECT_EQ(rig.audio.releases > releasesBefore, c.closes);
+        if (!c.closes) {
+            // Still running: a later close whose save goes through ends it with the changes kept.
+            rig.storage.failNextReplaces = 0;
+            EXPECT_TRUE(rig.station.close());
+            EXPECT_NE(rig.storage.files[kConfig], stored);
+            EXPECT_GT(rig.audio.releases, releasesBefore);
+        }
+    }
+}
+
+// The status strip says that the settings come from a load that stopped, until a load or a
+// save goes through.
+TEST(StationStartup, IncompleteLoadCaptionStaysUntilALoadOrASaveGoesThrough)
+{
+    for (const bool mendBySave : {true, false}) {
+        SCOPED_TRACE(mendBySave ? "save" : "load");
+        StartupRig rig;
+        rig.storage.files[kConfig] = demoConfigWithout("Control_ZB7");
+        EXPECT_FALSE(rig.station.shell().settingsLoadCaption.get().visible);
+        ASSERT_TRUE(rig.station.create());
+        rig.station.activate(1280);
+        rig.runLoad([] {});
+        const Caption failed = rig.station.shell().settingsLoadCaption.get();
+        EXPECT_TRUE(failed.visible);
+        EXPECT_EQ(failed.text, "Настройки загружены не полностью: Config.ini, [Control], Control_ZB7");
+        EXPECT_EQ(failed.color, colors::kRed);
+
+        // A save that fails leaves it.
+        rig.storage.failNextReplaces = 1;
+        rig.dialogs.saveChoice = kConfig;
+        rig.settings.tab().savePressed();
+        rig.runLoad([] {});
+        EXPECT_TRUE(rig.station.shell().settingsLoadCaption.get().visible);
+
+        if (mendBySave) {
+            rig.settings.tab().savePressed();
+        } else {
+            rig.storage.files["/station/Good.ini"] = demoConfig();
+            rig.dialogs.openChoice = "/station/Good.ini";
+            rig.settings.tab().loadPressed();
+        }
+        rig.runLoad([] {});
+        EXPECT_FALSE(rig.station.shell().settingsLoadCaption.get().visible);
+
+        // A later load that stops shows it again, naming the new place.
+        rig.storage.files["/station/Bad.ini"] = demoConfigWith("TimeDelLogs", "SetTimeDelLogs", "много");
+        rig.dialogs.openChoice = "/station/Bad.ini";
+        rig.settings.tab().loadPressed();
+        rig.runLoad([] {});
+        EXPECT_EQ(rig.station.shell().settingsLoadCaption.get().text,
+                  "Настройки загружены не полностью: Bad.ini, [TimeDelLogs], SetTimeDelLogs");
+        EXPECT_TRUE(rig.station.shell().settingsLoadCaption.get().visible);
+    }
+}
+
 TEST(StationStartup, FailedLoadCompletesStartUpOnceAndItsFileIsKeptBeforeASaveReplacesIt)
 {
     StartupRig rig;
@@ -205,8 +305,8 @@ TEST(StationStartup, FailedLoadCompletesStartUpOnceAndItsFileIsKeptBeforeASaveRe
     // The conversion error as it always read, then where it is.
     const auto errors = rig.dialogs.texts(DialogIcon::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "'Ошибка чтения' is not a valid boolean value\n\nФайл: /station/Config.ini\n"
-                         "Секция [Control], ключ Control_ZB7");
+    EXPECT_EQ(errors[0], "'Ошибка чтения' is not a valid boolean value\n\nВ секции [Control] нет ключа "
+                         "Control_ZB7.\n\nФайл: /station/Config.ini\nСекция [Control], ключ Control_ZB7");
     // Start-up completes all the same, once.
     EXPECT_TRUE(rig.station.firstActivationDone());
     EXPECT_TRUE(rig.station.settingsLoadFailed());

@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -67,10 +69,10 @@ struct CheckRun {
     std::string err;
 };
 
-CheckRun runCheck(const fs::path& workdir, const Pty& controller, const Pty& modbus)
+CheckRun runCheck(const fs::path& workdir, const std::string& controller, const std::string& modbus)
 {
-    Child check({DARVENT_STATION_BIN, "--check", "--workdir", workdir.string(), "--controller-port", controller.path(),
-                 "--modbus-port", modbus.path()},
+    Child check({DARVENT_STATION_BIN, "--check", "--workdir", workdir.string(), "--controller-port", controller,
+                 "--modbus-port", modbus},
                 {"SDL_AUDIODRIVER=dummy", "LC_ALL=C.UTF-8", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
     // The summary is the report's last line; then the program ends.
     check.pump(std::chrono::seconds(20), [&] {
@@ -81,6 +83,11 @@ CheckRun runCheck(const fs::path& workdir, const Pty& controller, const Pty& mod
     run.out = check.out();
     run.err = check.err();
     return run;
+}
+
+CheckRun runCheck(const fs::path& workdir, const Pty& controller, const Pty& modbus)
+{
+    return runCheck(workdir, controller.path(), modbus.path());
 }
 
 class StationCheckBinary : public ::testing::Test {
@@ -140,6 +147,52 @@ TEST_F(StationCheckBinary, ConfigIniThatStopsTheLoadNamesItsKeyAndFailsTheCheck)
     EXPECT_NE(report[3].find("'month' is not a valid integer value"), std::string::npos) << report[3];
     EXPECT_NE(report[3].find("Секция [TimeDelLogs], ключ SetTimeDelLogs. To do: "), std::string::npos) << report[3];
     EXPECT_TRUE(report.back().rfind("darvent-station --check: 1 problem, ", 0) == 0) << run.out;
+}
+
+// Whatever stands under the name Config.ini, the check ends on time (the run gives it 30 s),
+// names it a problem and grows no larger than a settings file.
+TEST_F(StationCheckBinary, OddConfigIniIsAProblemAndTheCheckEnds)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "is a folder, not a file"},
+        {"a FIFO", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }, "is a FIFO, not a file"},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         "is a character device, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path config = m_workdir / "Config.ini";
+        fs::remove_all(config);
+        c.make(config);
+        const CheckRun run = runCheck(m_workdir, controller, modbus);
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        const std::vector<std::string> report = lines(run.out);
+        ASSERT_GE(report.size(), 4u) << run.out << run.err;
+        EXPECT_TRUE(report[3].rfind("PROBLEM settings: " + config.string() + " is ", 0) == 0) << report[3];
+        EXPECT_NE(report[3].find(c.found), std::string::npos) << report[3];
+    }
+}
+
+TEST_F(StationCheckBinary, OneDeviceForBothPortsIsAProblem)
+{
+    const fs::path link = m_workdir / "ttyAlias";
+    fs::create_symlink(controller.path(), link);
+    for (const std::string& second : {controller.path(), link.string()}) {
+        SCOPED_TRACE(second);
+        const CheckRun run = runCheck(m_workdir, controller.path(), second);
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        const std::vector<std::string> report = lines(run.out);
+        ASSERT_FALSE(report.empty()) << run.err;
+        EXPECT_TRUE(report[0].rfind("PROBLEM adapters: " + controller.path() + " (--controller-port) and " + second +
+                                        " (--modbus-port) are the same device",
+                                    0) == 0)
+            << report[0];
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // A Dialogs stand-in with scripted answers that records every box in order.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,12 +13,15 @@ namespace darvent {
 class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
-        std::string kind; // "inform", "wait" or "ask"
+        std::string kind; // "inform", "wait", "ask" or "failed-save"
         std::string text;
         DialogIcon icon;
     };
     std::vector<Shown> shown;
     Answer answer = Answer::No;
+    // Answers to the failed-save question in turn; when they run out, Cancel (the window
+    // stays open, so a test that forgot an answer cannot lose anything).
+    std::deque<FailedSaveAnswer> failedSaveAnswers;
 
     void inform(const std::string& text, DialogIcon icon) override { shown.push_back({"inform", text, icon}); }
     void informAndWait(const std::string& text, DialogIcon icon) override { shown.push_back({"wait", text, icon}); }
@@ -25,6 +29,15 @@ public:
     {
         shown.push_back({"ask", text, icon});
         return answer;
+    }
+    FailedSaveAnswer askAfterFailedSave(const std::string& text, DialogIcon icon) override
+    {
+        shown.push_back({"failed-save", text, icon});
+        if (failedSaveAnswers.empty())
+            return FailedSaveAnswer::Cancel;
+        const FailedSaveAnswer a = failedSaveAnswers.front();
+        failedSaveAnswers.pop_front();
+        return a;
     }
     std::optional<std::string> chooseOpenFile(const std::string&, const std::string&) override { return {}; }
     std::optional<std::string> chooseSaveFile(const std::string&, const std::string&, const std::string&) override

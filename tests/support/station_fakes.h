@@ -2,6 +2,7 @@
 // station is handed (player, journal, settings file). Each records what it was asked.
 #pragma once
 
+#include <deque>
 #include <set>
 #include <string>
 #include <utility>
@@ -132,7 +133,17 @@ public:
         if (done)
             done(true);
     }
-    void save() override { ++saves; }
+    // Saves fail with these texts in turn, then go through.
+    std::deque<std::string> saveFailures;
+    std::optional<std::string> save() override
+    {
+        ++saves;
+        if (saveFailures.empty())
+            return std::nullopt;
+        std::string failure = saveFailures.front();
+        saveFailures.pop_front();
+        return failure;
+    }
     void applyDefaults() override { ++defaults; }
     void activated() override { ++activations; }
     void indicatorTick() override { ++indicatorTicks; }

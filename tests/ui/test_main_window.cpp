@@ -433,6 +433,46 @@ private slots:
             QCOMPARE(rig.fakes.settings.saves, answer == Answer::Yes ? 1 : 0);
         }
     }
+
+    // A save that fails on closing asks what to do, through the window's own close event:
+    // "Отмена" leaves the window open and the station running.
+    void closeWhoseSaveFailsRetriesClosesOrStaysOpen()
+    {
+        const std::string failure = "Не удалось сохранить настройки в файл /station/Config.ini: нет места на диске.";
+        struct Case {
+            const char* name;
+            int failures;
+            FailedSaveAnswer answer;
+            bool closes;
+            int saves;
+        };
+        const Case cases[] = {
+            {"retry", 1, FailedSaveAnswer::Retry, true, 2},
+            {"close without saving", 1, FailedSaveAnswer::CloseWithoutSaving, true, 1},
+            {"cancel", 1, FailedSaveAnswer::Cancel, false, 1},
+        };
+        for (const Case& c : cases) {
+            Rig rig;
+            rig.fakes.dialogs.answer = Answer::Yes;
+            rig.fakes.settings.saveFailures.assign(static_cast<std::size_t>(c.failures), failure);
+            rig.fakes.dialogs.failedSaveAnswers = {c.answer};
+            QSignalSpy closed(rig.window.get(), &MainWindow::closed);
+            rig.window->show();
+            QCOMPARE(rig.window->close(), c.closes);
+            QCOMPARE(closed.count(), c.closes ? 1 : 0);
+            QCOMPARE(rig.window->isVisible(), !c.closes);
+            QCOMPARE(rig.fakes.settings.saves, c.saves);
+            const auto asked = rig.fakes.dialogs.ScriptedDialogs::texts("failed-save");
+            QCOMPARE(asked.size(), std::size_t{1});
+            QCOMPARE(QString::fromStdString(asked.front()), QString::fromStdString(failedSaveOnCloseMessage(failure)));
+            if (c.closes)
+                continue;
+            // Still open and asking again at the next close, which now saves and closes.
+            QVERIFY(rig.window->close());
+            QCOMPARE(closed.count(), 1);
+            QCOMPARE(rig.fakes.settings.saves, 2);
+        }
+    }
 };
 
 QTEST_MAIN(MainWindowTest)

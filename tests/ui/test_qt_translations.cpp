@@ -95,6 +95,46 @@ private slots:
         QCOMPARE(buttons, (QStringList{"Да", "Нет"}));
     }
 
+    // The question after a failed save on closing: its three buttons in Russian, each giving its
+    // own answer; Escape keeps the window open.
+    void failedSaveQuestionHasItsThreeRussianButtons()
+    {
+        QWidget owner;
+        owner.show();
+        QtDialogs dialogs;
+        dialogs.setOwnerWindow(&owner);
+        const std::pair<const char*, FailedSaveAnswer> cases[] = {
+            {"FailedSaveRetry", FailedSaveAnswer::Retry},
+            {"FailedSaveDiscard", FailedSaveAnswer::CloseWithoutSaving},
+            {"FailedSaveCancel", FailedSaveAnswer::Cancel},
+            {"Escape", FailedSaveAnswer::Cancel},
+        };
+        for (const auto& [button, answer] : cases) {
+            QString text;
+            QStringList buttons;
+            onModal([&, name = QString(button)](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                QVERIFY(box);
+                text = box->text();
+                for (QAbstractButton* b : box->buttons())
+                    buttons << b->text().remove('&');
+                if (name == "Escape") {
+                    QTest::keyClick(box, Qt::Key_Escape);
+                    return;
+                }
+                auto* chosen = box->findChild<QAbstractButton*>(name);
+                QVERIFY(chosen);
+                chosen->click();
+            });
+            QCOMPARE(
+                dialogs.askAfterFailedSave("Не удалось сохранить настройки: нет места на диске.", DialogIcon::Error),
+                answer);
+            QCOMPARE(text, QString("Не удалось сохранить настройки: нет места на диске."));
+            buttons.sort();
+            QCOMPARE(buttons, (QStringList{"Закрыть без сохранения", "Отмена", "Повторить"}));
+        }
+    }
+
     void lineEditMenuSpeaksRussian()
     {
         QLineEdit edit("ZB12");

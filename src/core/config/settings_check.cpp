@@ -30,6 +30,10 @@ public:
             failure = text;
     }
     Answer askYesNo(const std::string&, DialogIcon) override { return Answer::No; }
+    FailedSaveAnswer askAfterFailedSave(const std::string&, DialogIcon) override
+    {
+        return FailedSaveAnswer::CloseWithoutSaving;
+    }
     std::optional<std::string> chooseOpenFile(const std::string&, const std::string&) override { return std::nullopt; }
     std::optional<std::string> chooseSaveFile(const std::string&, const std::string&, const std::string&) override
     {
@@ -73,9 +77,16 @@ SettingsFileVerdict verifySettingsFile(IniStorage& storage, const std::string& p
     SettingsFileVerdict verdict;
     if (!storage.exists(path))
         return verdict;
-    if (!storage.read(path)) {
+    const IniRead read = storage.readFile(path);
+    if (!read.bytes) {
         verdict.outcome = SettingsFileVerdict::Outcome::Unreadable;
+        verdict.failure = read.failure;
         return verdict;
+    }
+    {
+        DecodedIni decoded = decodeIni(*read.bytes);
+        verdict.encoding = decoded.encoding;
+        verdict.lossyPlaces = std::move(decoded.lossyPlaces);
     }
     ManualScheduler scheduler;
     FailureDialogs dialogs;

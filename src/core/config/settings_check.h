@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config/ini_encoding.h"
 #include "core/config/ini_storage.h"
 
 namespace darvent {
@@ -20,8 +21,12 @@ struct SettingsFileVerdict {
     };
     Outcome outcome = Outcome::Absent;
     // For Fails: the operator's message as the load shows it (the value's error, the file,
-    // the section and the key).
+    // the section and the key); for Unreadable: why the file cannot be read.
     std::string failure;
+    // For a file that reads: its encoding, and where a UTF-8 file holds characters that a
+    // save in Windows-1251 turns into "?".
+    IniEncoding encoding = IniEncoding::Windows1251;
+    std::vector<std::string> lossyPlaces;
     // Playlist entries whose file is not there (the load names each and leaves it out).
     std::vector<std::string> missingFiles;
 };

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "core/shell/dialogs.h"
 
 namespace darvent {
 
@@ -21,8 +24,10 @@ public:
     // stopped at a key it could not read, its failure shown).
     using LoadDone = std::function<void(bool ok)>;
     virtual void load(LoadDone done) = 0;
-    // Saves every setting into the current file.
-    virtual void save() = 0;
+    // Saves every setting into the current file before it returns. Nothing when it went
+    // through; otherwise what went wrong in the operator's words, not yet shown (the caller
+    // asks what to do about it).
+    virtual std::optional<std::string> save() = 0;
     // A start without a settings file: the other subsystems' part of the defaults.
     virtual void applyDefaults() = 0;
     // Every activation of the main window: what the changed indicator compares against.
@@ -30,5 +35,12 @@ public:
     // Every housekeeping tick: the settings-changed indicator.
     virtual void indicatorTick() = 0;
 };
+
+// The box of a save that failed on closing: the failure, then the question.
+std::string failedSaveOnCloseMessage(const std::string& failure);
+
+// The close question's Yes: saves, and while the save fails asks the operator whether to try
+// again, close without saving or stay open. True when the window may close.
+bool saveBeforeClosing(Dialogs& dialogs, const std::function<std::optional<std::string>()>& save);
 
 } // namespace darvent

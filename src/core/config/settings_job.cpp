@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/config/ini_encoding.h"
 #include "core/timing/timer_table.h"
 
 namespace darvent {
@@ -51,14 +52,25 @@ std::string displayName(const std::string& path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::string unableToWriteMessage(const std::string& path) { return "Unable to write to " + path; }
+std::string unableToWriteMessage(const std::string& path, const std::string& reason)
+{
+    return "Не удалось сохранить настройки в файл " + path + ": " + reason + ".";
+}
+
+std::string unreadableFileMessage(const std::string& path, const std::string& reason)
+{
+    return "Не удалось прочитать файл настроек " + path + ": " + reason + ".\n\nНастройки станции не изменились.";
+}
 
 std::string missingFileMessage(const std::string& path) { return "Файл \"" + displayName(path) + "\" отсутствует!"; }
 
 std::string loadFailureMessage(const std::string& error, const std::string& path, const std::string& section,
-                               const std::string& key)
+                               const std::string& key, const std::string& explanation)
 {
-    return error + "\n\nФайл: " + path + "\nСекция [" + section + "], ключ " + key;
+    std::string text = error + "\n\n";
+    if (!explanation.empty())
+        text += explanation + "\n\n";
+    return text + "Файл: " + path + "\nСекция [" + section + "], ключ " + key;
 }
 
 std::string keptCopyMessage(const std::string& path, const std::string& copy)
@@ -66,6 +78,27 @@ std::string keptCopyMessage(const std::string& path, const std::string& copy)
     return "Настройки из файла " + displayName(path) +
            " были загружены не полностью. Прежнее содержимое файла сохранено в " + displayName(copy) + ".";
 }
+
+std::string utf8SavedMessage(const std::string& path, const std::string& copy, const std::vector<std::string>& lossy)
+{
+    std::string text = "Файл " + displayName(path) +
+                       " был записан в кодировке UTF-8; станция сохранила его в Windows-1251, как сохраняет "
+                       "всегда. Прежнее содержимое файла сохранено в " +
+                       displayName(copy) + ".";
+    if (lossy.empty())
+        return text;
+    // A file full of such characters would make a box taller than the screen.
+    constexpr std::size_t kNamed = 10;
+    std::string places;
+    for (std::size_t i = 0; i < lossy.size() && i < kNamed; ++i)
+        places += (i == 0 ? "" : ", ") + lossy[i];
+    if (lossy.size() > kNamed)
+        places += " и ещё " + std::to_string(lossy.size() - kNamed);
+    return text + "\n\nСимволы, которых нет в Windows-1251, заменены знаком \"?\": " + places +
+           ". Их прежний вид остался в " + displayName(copy) + ".";
+}
+
+std::string incompleteLoadCaption(const std::string& place) { return "Настройки загружены не полностью: " + place; }
 
 SettingsJob::SettingsJob(SettingsJobEnvironment env, const SettingsRegistry& registry)
     : m_env(std::move(env)), m_registry(registry)
@@ -76,7 +109,7 @@ SettingsJob::~SettingsJob()
 {
 }
 
-bool SettingsJob::start(Kind kind, const std::string& path, Done done)
+bool SettingsJob::start(Kind kind, const std::string& path, Done done, Failures failures)
 {
     if (m_running)
         return false;
@@ -86,11 +119,29 @@ bool SettingsJob::start(Kind kind, const std::string& path, Done done)
     m_kind = kind;
     m_path = path;
     m_done = std::move(done);
+    m_failures = failures;
+    m_failure.clear();
+    m_failurePlace.clear();
+    m_notice.clear();
     m_added = 0;
     if (kind == Kind::Load) {
-        const auto bytes = m_env.storage.read(path);
-        m_doc = bytes ? IniDocument::parse(*bytes) : IniDocument{};
-        m_steps = loadPlan();
+        const IniRead read = m_env.storage.readFile(path);
+        m_readFailure = read.failure;
+        m_emptyFile = read.bytes && read.bytes->find_first_not_of(" \t\r\n") == std::string::npos;
+        m_doc = read.bytes ? parseFile(*read.bytes) : IniDocument{};
+        if (!read.bytes) {
+            // Nothing to read: the load stops before it changes anything.
+            m_steps.clear();
+            m_steps.push_back(show("Загрузка PlayList"));
+            m_steps.push_back({[this] {
+                                   m_failurePlace = displayName(m_path) + ": файл не прочитан";
+                                   fail(unreadableFileMessage(m_path, m_readFailure));
+                                   return false;
+                               },
+                               -1});
+        } else {
+            m_steps = loadPlan();
+        }
     } else {
         m_doc = IniDocument{};
         m_steps = savePlan();
@@ -106,7 +157,7 @@ void SettingsJob::readStartKeys(const std::string& path)
     const auto bytes = m_env.storage.read(path);
     if (!bytes)
         return;
-    m_doc = IniDocument::parse(*bytes);
+    m_doc = parseFile(*bytes);
     m_path = path;
     for (const auto& key : settingKeys())
         if (key.readAtStart)
@@ -155,12 +206,18 @@ void SettingsJob::runSteps()
 void SettingsJob::finish(bool ok)
 {
     // A save that went through leaves a file that holds what the station holds.
-    if (m_kind == Kind::Load && !ok)
+    if (m_kind == Kind::Load && !ok) {
         m_failedLoads.insert(m_path);
-    else if (ok)
+        m_incompleteLoad.set(m_failurePlace.empty() ? displayName(m_path) : m_failurePlace);
+    } else if (ok) {
         m_failedLoads.erase(m_path);
+        m_incompleteLoad.set(std::string());
+    }
     m_running = false;
     m_timer.release();
+    if (m_kind == Kind::Save && ok && !m_notice.empty())
+        tell(m_notice, DialogIcon::Information);
+    m_notice.clear();
     m_steps.clear();
     Done done = std::move(m_done);
     m_done = {};
@@ -168,7 +225,38 @@ void SettingsJob::finish(bool ok)
         done(ok);
 }
 
-void SettingsJob::fail(const std::string& message) { tell(message, DialogIcon::Error); }
+void SettingsJob::fail(const std::string& message)
+{
+    m_failure = message;
+    if (m_failures == Failures::Shown)
+        tell(message, DialogIcon::Error);
+}
+
+IniDocument SettingsJob::parseFile(const std::string& bytes) const
+{
+    return IniDocument::parse(decodeIni(bytes).bytes);
+}
+
+std::string SettingsJob::explainUnread(const SettingKey& key) const
+{
+    if (m_emptyFile)
+        return "Файл пуст: в нём нет ни одной настройки.";
+    if (!m_doc.hasSection(key.section))
+        return "В файле нет секции [" + key.section + "].";
+    const auto value = m_doc.value(key.section, key.key);
+    if (!value)
+        return "В секции [" + key.section + "] нет ключа " + key.key + ".";
+    if (key.kind == SettingKind::Flag)
+        return "Значение \"" + *value + "\" не является логическим (ожидается True, False или число).";
+    return "Значение \"" + *value + "\" не является целым числом.";
+}
+
+void SettingsJob::failAt(const std::string& error, const std::string& section, const std::string& key,
+                         const std::string& explanation)
+{
+    m_failurePlace = displayName(m_path) + ", [" + section + "], " + key;
+    fail(loadFailureMessage(error, m_path, section, key, explanation));
+}
 
 void SettingsJob::tell(const std::string& message, DialogIcon icon)
 {
@@ -180,23 +268,32 @@ void SettingsJob::tell(const std::string& message, DialogIcon icon)
         m_env.dialogs.inform(message, icon);
 }
 
-bool SettingsJob::keepCopyOfFailedFile(const std::string& bytes)
+bool SettingsJob::keepCopy(const std::string& bytes, const std::function<std::string(const std::string&)>& message)
 {
     // "<name>.bak" beside the file; an older copy with other bytes is never replaced, the
-    // next free "<name>.bak.N" takes this one.
+    // next free "<name>.bak.N" takes this one. A copy that already holds these bytes is the
+    // copy: it is not written again (it may be read-only), and the box still names it.
     std::string copy = m_path + ".bak";
-    for (int n = 2; m_env.storage.exists(copy) && m_env.storage.read(copy) != bytes; ++n) {
+    bool held = false;
+    for (int n = 2; m_env.storage.exists(copy); ++n) {
+        if (m_env.storage.read(copy) == bytes) {
+            held = true;
+            break;
+        }
         if (n > 999) {
-            fail(unableToWriteMessage(copy));
+            fail(unableToWriteMessage(copy, "заняты все имена копий до .bak.999"));
             return false;
         }
         copy = m_path + ".bak." + std::to_string(n);
     }
-    if (!m_env.storage.replace(copy, bytes)) {
-        fail(unableToWriteMessage(copy));
-        return false;
+    if (!held) {
+        if (const StorageOutcome written = m_env.storage.replace(copy, bytes); !written) {
+            fail(unableToWriteMessage(copy, written.failure));
+            return false;
+        }
     }
-    tell(keptCopyMessage(m_path, copy), DialogIcon::Information);
+    // Said once the save has gone through, so the box never tells of a save that failed.
+    m_notice = message(copy);
     return true;
 }
 
@@ -276,7 +373,7 @@ SettingsJob::Step SettingsJob::loadKey(const SettingKey& key)
                     }
                     const auto v = readInteger(m_doc, key.section, key.key, fallback);
                     if (!v.ok()) {
-                        fail(loadFailureMessage(v.error, m_path, key.section, key.key));
+                        failAt(v.error, key.section, key.key, explainUnread(key));
                         return false;
                     }
                     b->loadNumber(*v.value);
@@ -287,7 +384,7 @@ SettingsJob::Step SettingsJob::loadKey(const SettingKey& key)
                         return true;
                     const auto v = readBoolean(m_doc, key.section, key.key, fallback);
                     if (!v.ok()) {
-                        fail(loadFailureMessage(v.error, m_path, key.section, key.key));
+                        failAt(v.error, key.section, key.key, explainUnread(key));
                         return false;
                     }
                     b->loadFlag(*v.value);
@@ -343,16 +440,38 @@ SettingsJob::Steps SettingsJob::savePlan()
     // The file as it is now: sections and keys the station does not write survive.
     s.push_back({[this] {
                      const bool present = m_env.storage.exists(m_path);
-                     const auto bytes = present ? m_env.storage.read(m_path) : std::optional<std::string>();
-                     if (!m_env.storage.writable(m_path) || (present && !bytes)) {
-                         fail(unableToWriteMessage(m_path));
+                     const IniRead read = present ? m_env.storage.readFile(m_path) : IniRead{};
+                     if (const StorageOutcome can = m_env.storage.writable(m_path); !can) {
+                         fail(unableToWriteMessage(m_path, can.failure));
                          return false;
                      }
-                     // What a failed load did not reach holds the defaults, not the file's
-                     // values: the file's own bytes are kept before anything replaces them.
-                     if (bytes && m_failedLoads.count(m_path) != 0 && !keepCopyOfFailedFile(*bytes))
+                     if (present && !read.bytes) {
+                         fail(unableToWriteMessage(m_path, "его прежнее содержимое не читается (" + read.failure +
+                                                               "), а ключи, которых станция не знает, "
+                                                               "пропали бы"));
                          return false;
-                     m_doc = bytes ? IniDocument::parse(*bytes) : IniDocument{};
+                     }
+                     const DecodedIni decoded = read.bytes ? decodeIni(*read.bytes) : DecodedIni{};
+                     // What a failed load did not reach holds the defaults, not the file's
+                     // values; a UTF-8 file is written back in Windows-1251 and may lose
+                     // characters: either way the file's own bytes are kept before anything
+                     // replaces them.
+                     const bool failedLoad = read.bytes && m_failedLoads.count(m_path) != 0;
+                     const bool utf8 = decoded.encoding == IniEncoding::Utf8;
+                     if (failedLoad || utf8) {
+                         const auto message = [&](const std::string& copy) {
+                             std::string text;
+                             if (failedLoad)
+                                 text = keptCopyMessage(m_path, copy);
+                             if (utf8)
+                                 text +=
+                                     (text.empty() ? "" : "\n\n") + utf8SavedMessage(m_path, copy, decoded.lossyPlaces);
+                             return text;
+                         };
+                         if (!keepCopy(*read.bytes, message))
+                             return false;
+                     }
+                     m_doc = IniDocument::parse(decoded.bytes);
                      m_original = m_doc;
                      return true;
                  },
@@ -446,8 +565,8 @@ SettingsJob::Steps SettingsJob::savePlan()
                  },
                  -1});
     s.push_back({[this] {
-                     if (!m_env.storage.replace(m_path, m_doc.serialize())) {
-                         fail(unableToWriteMessage(m_path));
+                     if (const StorageOutcome written = m_env.storage.replace(m_path, m_doc.serialize()); !written) {
+                         fail(unableToWriteMessage(m_path, written.failure));
                          return false;
                      }
                      m_progress.visible.set(false);
@@ -507,8 +626,14 @@ SettingsJob::Steps SettingsJob::loadPlan()
                      const auto t = toTime(m_registry.reCreateText()());
                      if (!t.ok()) {
                          const SettingKey& hour = settingKey("SetTimeReCreateLogs_ch");
-                         fail(loadFailureMessage(t.error, m_path, hour.section,
-                                                 hour.key + ", " + settingKey("SetTimeReCreateLogs_min").key));
+                         const SettingKey& minute = settingKey("SetTimeReCreateLogs_min");
+                         std::string why = "Часы и минуты пересоздания журнала не образуют время суток.";
+                         for (const SettingKey* k : {&hour, &minute})
+                             if (m_emptyFile || !m_doc.value(k->section, k->key)) {
+                                 why = explainUnread(*k);
+                                 break;
+                             }
+                         failAt(t.error, hour.section, hour.key + ", " + minute.key, why);
                          return false;
                      }
                      m_registry.reCreateApply()(*t.value);

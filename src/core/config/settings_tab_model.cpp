@@ -2,6 +2,7 @@
 
 #include "core/config/ini_document.h"
 #include "core/config/moment_text.h"
+#include "core/config/settings_file.h"
 #include "core/config/settings_layout.h"
 
 namespace darvent {
@@ -121,16 +122,27 @@ void SettingsTabModel::fileButtonReleased()
         m_env.buttonReleased();
 }
 
-void SettingsTabModel::onClose()
+std::optional<std::string> SettingsTabModel::saveNow()
+{
+    m_env.job.finishNow();
+    bool saved = false;
+    if (!m_env.job.start(
+            SettingsJob::Kind::Save, m_current, [&saved](bool ok) { saved = ok; }, SettingsJob::Failures::Returned))
+        return unableToWriteMessage(m_current, "идёт другая операция с настройками");
+    m_env.job.finishNow();
+    if (saved)
+        return std::nullopt;
+    return m_env.job.failure();
+}
+
+bool SettingsTabModel::onClose()
 {
     // A job still running ends first, so the question never starts a second one.
     m_env.job.finishNow();
     if (m_env.dialogs.askYesNo(kSaveSettingsQuestion, DialogIcon::None) != Answer::Yes)
-        return;
-    // The window goes right after: the save runs to its end now. A failure has been shown
-    // and the window still closes.
-    if (m_env.job.start(SettingsJob::Kind::Save, m_current))
-        m_env.job.finishNow();
+        return true;
+    // The window goes right after: the save runs to its end now.
+    return saveBeforeClosing(m_env.dialogs, [this] { return saveNow(); });
 }
 
 } // namespace darvent

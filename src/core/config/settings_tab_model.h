@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/common/property.h"
@@ -83,8 +84,12 @@ public:
     void savePressed(); // "Сохранить настройки"
     void fileButtonReleased();
     // Window close: "Сохранить настройки?"; Yes saves into the current file before the
-    // window goes. A job still running is finished first.
-    void onClose();
+    // window goes. A job still running is finished first. A save that fails asks whether to
+    // try again, close without saving or stay open: false when the window stays open.
+    bool onClose();
+    // Saves into the current file before it returns (a job still running is finished first):
+    // nothing when it went through, else the failure, not shown.
+    std::optional<std::string> saveNow();
 
     const std::string& currentFile() const { return m_current; }
     void setCurrentFile(const std::string& path) { m_current = path; }

@@ -288,13 +288,15 @@ void Station::endInOrder()
     m_link->adapters().closeAll();
 }
 
-void Station::close()
+bool Station::close()
 {
-    if (m_env.dialogs.askYesNo(kSaveQuestion, DialogIcon::None) == Answer::Yes)
-        m_settings.save();
+    if (m_env.dialogs.askYesNo(kSaveQuestion, DialogIcon::None) == Answer::Yes &&
+        !saveBeforeClosing(m_env.dialogs, [this] { return m_settings.save(); }))
+        return false;
     // Then the station ends as on a termination signal: a running scenario stops with its
     // journal line before the journal closes.
     endInOrder();
+    return true;
 }
 
 } // namespace darvent

@@ -95,8 +95,9 @@ public:
     bool create();
     // Every activation of the main window; the one-time block runs at the first only.
     void activate(int screenWidth) override;
-    // Window close: the save question, then the ending in order below.
-    void close() override;
+    // Window close: the save question, then the ending in order below. A save that fails
+    // asks whether to try again, close without saving or stay open (false: nothing ends).
+    bool close() override;
     // A termination signal: like closing the window without the save question. A running
     // scenario run stops (its journal line written), audio is released, the journal closed
     // with every line on disk, and the adapters closed.

@@ -71,6 +71,13 @@ StationSettings::StationSettings(StationSettingsEnvironment env, SettingsModels 
                   [&modbus](int group, bool ticked) { modbus.relays().setActivated(group, ticked); });
     bindCommandImage(m_registry, m.link.image(), m.link.view());
     bindMainWindow(m_registry, m.shell);
+    ShellView& shell = m.shell;
+    m_incompleteLoadWatch = m_job.incompleteLoad().subscribe([&shell](const std::string& place) {
+        Caption c = shell.settingsLoadCaption.get();
+        c.text = place.empty() ? std::string() : incompleteLoadCaption(place);
+        c.visible = !place.empty();
+        shell.settingsLoadCaption.set(c);
+    });
 }
 
 void StationSettings::load(LoadDone done)
@@ -87,11 +94,6 @@ void StationSettings::load(LoadDone done)
         done(false);
 }
 
-void StationSettings::save()
-{
-    m_job.finishNow();
-    if (m_job.start(SettingsJob::Kind::Save, m_tab.currentFile()))
-        m_job.finishNow();
-}
+std::optional<std::string> StationSettings::save() { return m_tab.saveNow(); }
 
 } // namespace darvent

@@ -59,11 +59,12 @@ public:
 
     // The life cycle's calls. Window creation makes "Config.ini" current and fills the
     // label; the first activation loads it or applies the defaults (with their message);
-    // the close question's Yes saves into the current file at once.
+    // the close question's Yes saves into the current file at once (a failure asks whether to
+    // try again, close without saving or stay open: false when the window stays open).
     void windowCreated() { m_tab.onWindowCreated(); }
     void firstActivation() { m_tab.onFirstActivation(); }
     void housekeepingTick() { m_tab.onHousekeepingTick(); }
-    void closeQuestion() { m_tab.onClose(); }
+    bool closeQuestion() { return m_tab.onClose(); }
 
     // SettingsFile, for a life cycle that shows the start-up message and asks the close
     // question itself: load starts the load job (the snapshot follows its end), save
@@ -78,7 +79,7 @@ public:
     std::string current() const override { return m_tab.currentFile(); }
     void readStartKeys(const std::string& path) override { m_job.readStartKeys(path); }
     void load(LoadDone done) override;
-    void save() override;
+    std::optional<std::string> save() override;
     // The defaults of a start without a settings file, without their message.
     void applyDefaults() override { m_tab.applyDefaults(); }
     // A load in progress takes the snapshot when it ends.
@@ -96,6 +97,8 @@ public:
 
 private:
     std::unique_ptr<IniStorage> m_ownStorage;
+    // Keeps the status strip's incomplete-load caption in step with the job.
+    Subscription m_incompleteLoadWatch;
     IniStorage& m_storage;
     SettingsRegistry m_registry;
     SettingsJob m_job;

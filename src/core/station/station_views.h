@@ -40,8 +40,10 @@ public:
     virtual ~WindowLifeCycle() = default;
     // The main window became the active window of the program.
     virtual void activate(int screenWidth) = 0;
-    // The main window closes: save question, release of audio and journal.
-    virtual void close() = 0;
+    // The main window closes: save question, release of audio and journal. False when the
+    // operator chose to stay (a save that failed, answered "Отмена"): nothing has ended and
+    // the window stays open.
+    virtual bool close() = 0;
 };
 
 // The scenario tabs and the run's controls on the settings tab. The table controls are
