@@ -190,9 +190,23 @@ void WindowScaler::follow(double factor)
 {
     if (!m_recorded)
         record();
-    if (factor == m_factor && m_sized)
-        return;
+    if (m_sized && factor == m_pageFactor)
+        return; // as it was, or as the operator has sized it since
+    m_pageFactor = factor;
     apply(factor);
+    // A window taller or wider than the screen at the page factor takes the factor that
+    // fits: text never grows quite in step, so it is approached in a few steps.
+    const QScreen* screen = screenFor(m_window);
+    if (!screen)
+        return;
+    const QSize room = screen->availableGeometry().marginsRemoved(frameOf(m_window)).size();
+    for (int step = 0; step < 4; ++step) {
+        const QSize need = m_window->minimumSizeHint();
+        if (!need.isValid() || (need.width() <= room.width() && need.height() <= room.height()))
+            break;
+        const double shrink = std::min(double(room.width()) / need.width(), double(room.height()) / need.height());
+        apply(m_factor * std::min(shrink, 0.99));
+    }
 }
 
 void WindowScaler::apply(double factor)
@@ -209,8 +223,13 @@ void WindowScaler::apply(double factor)
             continue;
         f.widget->setMinimumSize(scaledSize(f.minimum, factor));
         f.widget->setMaximumSize(scaledSize(f.maximum, factor));
-        if (auto* button = qobject_cast<QAbstractButton*>(f.widget.data()); button && f.iconSize.isValid())
+        auto* button = qobject_cast<QAbstractButton*>(f.widget.data());
+        if (button && f.iconSize.isValid())
             button->setIconSize(scaledSize(f.iconSize, factor));
+        // Type does not shrink quite in step with the factor: a button made as wide as its
+        // caption stays at least as wide as the caption needs now.
+        if (button && f.minimum.width() > 0 && f.maximum.width() >= QWIDGETSIZE_MAX && !button->text().isEmpty())
+            button->setMinimumWidth(std::max(button->minimumWidth(), button->sizeHint().width()));
     }
     if (m_designSize.isValid())
         m_window->resize(scaledSize(m_designSize, factor));

@@ -42,6 +42,8 @@ class WindowScaler final : public QObject {
 public:
     explicit WindowScaler(QWidget* window, QSize designSize = QSize());
 
+    // The factor the window is drawn at: the page factor, or less where the window would
+    // not fit its screen at that.
     double factor() const { return m_factor; }
     // Takes the page factor now; the screen fit follows at the window's next show, or now
     // when it is shown.
@@ -76,6 +78,7 @@ private:
     bool m_recorded = false;
     bool m_sized = false;
     double m_factor = 1.0;
+    double m_pageFactor = 1.0; // the one last followed
 };
 
 // Places a window within the free area of its screen (frame included), smaller where it is

@@ -41,8 +41,9 @@ double contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The face of a drawn control: among the greys that cover a good part of its inside (the
-// gradient of a button or tab), the lightest, which is where text reads worst.
+// The face of a drawn control: among the greys that cover a tenth of its inside or more
+// (the bands of a button's or tab's gradient; a one-pixel edge line is no face), the
+// lightest, which is where text reads worst.
 QColor faceOf(QWidget* widget, QRect inside)
 {
     const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -57,7 +58,7 @@ QColor faceOf(QWidget* widget, QRect inside)
     const int area = inside.width() * inside.height();
     QColor face;
     for (const auto& [rgb, count] : greys)
-        if (count * 20 >= area && (!face.isValid() || QColor(rgb).red() > face.red()))
+        if (count * 10 >= area && (!face.isValid() || QColor(rgb).red() > face.red()))
             face = QColor(rgb);
     return face;
 }

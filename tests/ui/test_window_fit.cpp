@@ -55,7 +55,8 @@ void whileModal(const std::function<void()>& open, const std::function<void(QWid
     bool looked = false;
     QTimer::singleShot(0, [&] {
         QWidget* modal = nullptr;
-        QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }, 3000);
+        if (!QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }, 3000))
+            return;
         if (modal) {
             settle();
             look(modal);
@@ -79,8 +80,18 @@ void verifyOnScreen(const QWidget* window, const QScreen* on, const char* what)
              qPrintable(QString("%1: frame %2 on %3").arg(what, rect(window->frameGeometry()), rect(on->availableGeometry()))));
 }
 
-void verifyScaled(const QWidget* window, double factor, const char* what)
+// The page factor, or (where the window would not fit at that) somewhat less.
+void verifyScaled(const QWidget* window, double factor, const char* what, bool mayShrink = false)
 {
+    const WindowScaler* scaler = WindowScaler::of(window);
+    QVERIFY2(scaler, what);
+    if (mayShrink) {
+        QVERIFY2(scaler->factor() <= factor + 1e-9 && scaler->factor() >= factor * 0.8,
+                 qPrintable(QString("%1 at %2 for a page factor of %3").arg(what).arg(scaler->factor()).arg(factor)));
+        factor = scaler->factor();
+    } else {
+        QCOMPARE(scaler->factor(), factor);
+    }
     const double expected = QApplication::font().pointSizeF() * factor;
     QVERIFY2(std::abs(window->font().pointSizeF() - expected) < 0.05,
              qPrintable(QString("%1: %2 pt, expected %3").arg(what).arg(window->font().pointSizeF()).arg(expected)));
@@ -205,11 +216,13 @@ private slots:
         ModbusDeviceModel device;
         SimAdapterDriver driver(model, [] { return std::int64_t{0}; });
         SimWindow sim(driver, model, nullptr, &device);
+        // It stands by itself: placed on the screen by its corner, as a desktop would.
         sim.setScreen(on);
+        sim.move(on->availableGeometry().topLeft() + QPoint(40, 40));
         sim.show();
         settle();
         verifyOnScreen(&sim, on, "simulator");
-        verifyScaled(&sim, f, "simulator");
+        verifyScaled(&sim, f, "simulator", true);
         // Its frame log is on the screen too, not below the edge.
         auto* log = sim.findChild<QWidget*>("SimCommandLog");
         QVERIFY(log && log->isVisible());
