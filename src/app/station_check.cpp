@@ -381,7 +381,8 @@ Finding checkSoundOutput(AudioBackend& audio, const std::string& storedDevice)
             f.status = Status::Warning;
             f.found = missing + "; the station plays on the system's default output, which opens, and says so on "
                                 "its status strip";
-            f.remedy = "connect the amplifier's output, or choose another in \"Звуковой выход\" on the settings tab";
+            f.remedy = "plug in the sound output that feeds the amplifier's input, or choose another in "
+                       "\"Звуковой выход\" on the settings tab";
         }
         return f;
     case AudioInitResult::WrongVersion:

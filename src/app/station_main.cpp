@@ -199,22 +199,24 @@ HelpLocations helpLocations(const QString& dir)
     return HelpLocations{dir.toStdString(), appDir, HelpLocator::installedPathFor(appDir)};
 }
 
-// --check is decided before any application object exists: the check opens no window and
-// needs no display.
-bool checkRequested(int argc, char** argv)
+// --check, --help and --version are decided before any application object exists: they
+// open no window and need no display (an administrator's shell over ssh has none).
+bool needsNoDisplay(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0)
             return false;
-        if (std::strcmp(argv[i], "--check") == 0)
-            return true;
+        for (const char* option : {"--check", "--help", "-h", "-?", "--help-all", "--version", "-v"})
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
     }
     return false;
 }
 
 // darvent-station --check: the report on standard output; nothing is locked, opened for
-// longer than a look or written but a temporary file of the check's own.
-int runCheck(int argc, char** argv)
+// longer than a look or written but a temporary file of the check's own. --help and
+// --version print and end here, in the parser.
+int runWithoutDisplay(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("darvent-station");
@@ -254,8 +256,8 @@ int runCheck(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (checkRequested(argc, argv))
-        return runCheck(argc, argv);
+    if (needsNoDisplay(argc, argv))
+        return runWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
     applyStationLook(app);
     QApplication::setApplicationName("darvent-station");
@@ -323,7 +325,7 @@ int main(int argc, char** argv)
                 simWindow->show();
             }
         },
-        [&assembly] { return assembly.views(); }});
+        [&assembly] { return assembly.views(); }, [&simWindow]() -> QWidget* { return simWindow.get(); }});
     adapters.devicesChanged = nullptr;
     return rc;
 }

@@ -19,6 +19,8 @@ int runStation(const StationRun& run)
     run.help.setTarget([&window, &run] { window.showHelp(run.locator); });
     if (run.showBeside)
         run.showBeside();
+    if (run.simulator)
+        window.setSimulatorWindow(run.simulator());
     window.show();
     QObject::connect(&window, &MainWindow::closed, qApp, &QCoreApplication::quit);
     int rc = 1;

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QWidget;
+
 #include "core/shell/help_locator.h"
 #include "core/station/station_views.h"
 
@@ -24,6 +26,8 @@ struct StationRun {
     std::function<void()> showBeside;
     // What the windows get: the station's views completed by the entry point.
     std::function<StationViews()> views = {};
+    // The demo's simulator window, once showBeside has made it; F12 brings it back.
+    std::function<QWidget*()> simulator = {};
 };
 
 // The program's exit status: 1 when creation fails or the program was asked to end before

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -22,6 +24,7 @@
 #include "ui/status_strip.h"
 #include "ui/subscriptions.h"
 #include "ui/widgets.h"
+#include "ui/window_fit.h"
 
 namespace darvent {
 
@@ -182,6 +185,9 @@ void MainWindow::applyScale(double factor)
     m_strip->setScale(factor);
     for (PageScaler* scaler : m_scalers)
         scaler->setFactor(factor);
+    m_help->setPageScale(factor);
+    // The windows that open beside this one take the factor too.
+    PageFactor::set(factor);
 }
 
 void MainWindow::bindTabImage(const Property<int>& image, QWidget* page)
@@ -194,6 +200,22 @@ void MainWindow::bindTabImage(const Property<int>& image, QWidget* page)
 }
 
 void MainWindow::showHelp(const HelpLocator& locator) { m_help->showHelp(locator); }
+
+void MainWindow::setSimulatorWindow(QWidget* simulator)
+{
+    if (!simulator)
+        return;
+    auto* key = new QShortcut(QKeySequence(kSimulatorKey), this);
+    key->setObjectName("SimulatorShortcut");
+    QPointer<QWidget> window(simulator);
+    connect(key, &QShortcut::activated, this, [window] {
+        if (!window)
+            return;
+        window->showNormal();
+        window->raise();
+        window->activateWindow();
+    });
+}
 
 bool MainWindow::event(QEvent* event)
 {

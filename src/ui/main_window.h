@@ -34,6 +34,9 @@ public:
     HelpView* helpView() const { return m_help; }
     // Shows the manual from the first candidate path that exists.
     void showHelp(const HelpLocator& locator);
+    // The demo's simulator window: F12 on this window shows it again once it was closed.
+    void setSimulatorWindow(QWidget* simulator);
+    static constexpr Qt::Key kSimulatorKey = Qt::Key_F12;
 
 signals:
     // The window has run its close steps; the program ends.

@@ -11,6 +11,8 @@
 #include <QSpacerItem>
 #include <QTimer>
 
+#include "ui/window_fit.h"
+
 #include <cstdio>
 #include <functional>
 #include <utility>
@@ -205,6 +207,7 @@ std::optional<std::string> QtDialogs::chooseOpenFile(const std::string& title, c
     QFileDialog dialog(parentForWaitingBox(), QString::fromStdString(title), QString(), QString::fromStdString(filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    prepareFileDialog(dialog);
     if (runOnTop(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
@@ -216,6 +219,7 @@ std::optional<std::string> QtDialogs::chooseSaveFile(const std::string& title, c
     QFileDialog dialog(parentForWaitingBox(), QString::fromStdString(title), QString(), QString::fromStdString(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QString::fromStdString(defaultSuffix));
+    prepareFileDialog(dialog);
     if (runOnTop(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first().toStdString();

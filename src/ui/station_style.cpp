@@ -7,6 +7,7 @@
 #include <QStyleFactory>
 
 #include "ui/qt_translations.h"
+#include "ui/window_fit.h"
 
 namespace darvent {
 
@@ -56,6 +57,7 @@ void applyStationLook(QApplication& app)
     app.setFont(font);
 
     installRussianQtTexts(app);
+    keepWindowsOnScreen(app);
 }
 
 } // namespace darvent

@@ -370,6 +370,11 @@ TEST(StationCheckSound, TheStoredOutputOpensByNameOrTheDefaultStandsInAsAtStart)
             EXPECT_EQ(audio.opened, c.opened) << f.found;
         }
         EXPECT_EQ(f.remedy.empty(), c.status == Status::Ok);
+        // The sound output feeds the amplifier: its input is what must be connected.
+        if (c.status == Status::Warning) {
+            EXPECT_TRUE(contains(f.remedy, "amplifier's input")) << f.remedy;
+            EXPECT_FALSE(contains(f.remedy, "amplifier's output")) << f.remedy;
+        }
     }
 }
 

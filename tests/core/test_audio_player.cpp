@@ -309,7 +309,7 @@ TEST_F(PlayerTest, AddingThreeFilesToTwo)
 
     add({file("c.mp3"), file("Alarm d.mp3"), file("e.mp3")});
 
-    EXPECT_EQ(files.titles.back(), "Open Files|mp3|*.mp3");
+    EXPECT_EQ(files.titles.back(), "Выбрать сообщения|mp3|*.mp3");
     EXPECT_EQ(player->view().playlistLines(),
               (std::vector<std::string>{"1 - a.mp3", "2 - b.mp3", "3 - c.mp3", "4 - Alarm d.mp3", "5 - e.mp3"}));
     for (const auto& s : selectors.selectors)

@@ -170,7 +170,9 @@ TEST_F(SettingsTabTest, CancelledDialogsChangeNothing)
     std::vector<Rgb> colours;
     const Subscription watching = tab->loadButtonFace.subscribe([&](const Rgb& c) { colours.push_back(c); });
     tab->loadPressed();
+    EXPECT_EQ(dialogs.lastTitle, "Загрузить настройки");
     tab->savePressed();
+    EXPECT_EQ(dialogs.lastTitle, "Сохранить настройки");
     EXPECT_EQ(dialogs.opens, 1);
     EXPECT_EQ(dialogs.saves, 1);
     EXPECT_EQ(colours, (std::vector<Rgb>{{106, 106, 106}, {63, 63, 63}}));
@@ -195,7 +197,7 @@ TEST_F(SettingsTabTest, SaveIntoAChosenFileBecomesTheFileOfTheCloseQuestion)
     const std::string chosen = "/data/Настройки/объект1.ini";
     dialogs.saveChoice = chosen;
     tab->savePressed();
-    EXPECT_EQ(dialogs.lastTitle, "Open Files");
+    EXPECT_EQ(dialogs.lastTitle, "Сохранить настройки");
     EXPECT_EQ(dialogs.lastFilter, "ini (*.ini)");
     EXPECT_EQ(dialogs.lastSuffix, "ini");
     EXPECT_EQ(tab->currentFile(), chosen);

@@ -279,7 +279,7 @@ TEST(ImageList, FourColouredSquaresThenNone)
 {
     EXPECT_EQ(imageListColor(0), (Rgb{0, 128, 0}));
     EXPECT_EQ(imageListColor(1), (Rgb{255, 0, 0}));
-    EXPECT_EQ(imageListColor(2), (Rgb{0, 0, 128}));
+    EXPECT_EQ(imageListColor(2), (Rgb{150, 200, 255}));
     EXPECT_EQ(imageListColor(3), (Rgb{255, 255, 0}));
     EXPECT_EQ(imageListColor(4), std::nullopt);
     EXPECT_EQ(imageListColor(-1), std::nullopt);

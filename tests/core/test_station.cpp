@@ -87,6 +87,11 @@ TEST_F(StationTest, PlayerTitleIsTheFilesPathOrTheStationsOwnCaption)
     EXPECT_EQ(s.shell().caption.get(), "/srv/darvent/messages/Пожарная тревога.mp3");
     s.showPlayerTitle("");
     EXPECT_EQ(s.shell().caption.get(), "Контроль и управление системой DARVENT 5000 [Версия ПО: 1.0.0.12]");
+    // A playlist entry relative to the station folder is named whole.
+    for (const char* relative : {"messages/Пожарная тревога.mp3", "./messages/Пожарная тревога.mp3"}) {
+        s.showPlayerTitle(relative);
+        EXPECT_EQ(s.shell().caption.get(), "/station/messages/Пожарная тревога.mp3") << relative;
+    }
 }
 
 TEST_F(StationTest, OneTimeBlockRunsOnceHowEverOftenTheWindowIsActivated)

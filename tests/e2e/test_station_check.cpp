@@ -196,3 +196,27 @@ TEST_F(StationCheckBinary, OneDeviceForBothPortsIsAProblem)
 }
 
 } // namespace
+
+// --help and --version over a shell without a display: printed, and the program ends well.
+TEST(StationInfoOptions, HelpAndVersionNeedNoDisplay)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string printed;
+    } cases[] = {
+        {{"--help"}, "--run-scenarios"},
+        {{"-h"}, "--workdir"},
+        {{"--version"}, "darvent-station "},
+        {{"--workdir", "/nonexistent", "--version"}, "darvent-station "},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{DARVENT_STATION_BIN};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        Child info(argv, {"LC_ALL=C.UTF-8", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+        info.pump(std::chrono::seconds(10), [&] { return info.out().find(c.printed) != std::string::npos; });
+        const int status = info.waitForExit(std::chrono::seconds(10));
+        EXPECT_EQ(status, 0) << c.args.front() << ": " << info.err();
+        EXPECT_NE(info.out().find(c.printed), std::string::npos) << c.args.front() << ": " << info.out();
+        EXPECT_EQ(info.err().find("platform"), std::string::npos) << info.err();
+    }
+}

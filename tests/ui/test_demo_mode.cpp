@@ -1,6 +1,7 @@
 // Demo mode in one process: the station on the simulated installation in virtual time, with
 // the simulator window switching the installation and unplugging the adapters.
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "platform/sim/modbus_device_model.h"
 #include "platform/sim/sim_adapter_driver.h"
 #include "support/sim_station.h"
+#include "station_window_rig.h"
 #include "support/station_fakes.h"
 #include "ui/sim/sim_window.h"
 
@@ -92,6 +94,34 @@ private slots:
         // Without a device there is no ModBus box.
         SimWindow plain(driver, model);
         QVERIFY(!plain.findChild<QWidget*>("SimMbBox"));
+    }
+
+    // Closed, the simulator comes back with F12 on the station's window; without one (not a
+    // demo) the key does nothing.
+    void theSimulatorComesBackWithF12()
+    {
+        test::StationWindowRig rig;
+        MainWindow& window = *rig.window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!window.findChild<QShortcut*>("SimulatorShortcut"));
+        ControllerModel model;
+        SimAdapterDriver driver(model, [] { return std::int64_t{0}; });
+        SimWindow sim(driver, model);
+        sim.show();
+        window.setSimulatorWindow(&sim);
+        sim.close();
+        QVERIFY(!sim.isVisible());
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, MainWindow::kSimulatorKey);
+        QVERIFY(sim.isVisible());
+        // Pressed again while it is open, it stays open.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, MainWindow::kSimulatorKey);
+        QVERIFY(sim.isVisible());
+        QCOMPARE(window.findChildren<QShortcut*>("SimulatorShortcut").size(), 1);
     }
 };
 

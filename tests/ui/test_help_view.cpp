@@ -3,7 +3,10 @@
 // operator manual the build packs.
 #include "ui/help/help_view.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTextLayout>
+#include <QWheelEvent>
 #include <QImage>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -255,6 +258,46 @@ private slots:
         QVERIFY(m_browser->toPlainText().contains(QStringLiteral("--controller-port")));
         m_view->goBack();
         QCOMPARE(m_browser->source(), QUrl(QStringLiteral("mht:///index.html")));
+    }
+
+    // The manual's body text and headings take the page factor; Ctrl++ and Ctrl+- zoom the
+    // whole page, Ctrl+0 takes it back.
+    void theManualScalesWithThePageAndZoomsWhole()
+    {
+        QVERIFY(m_view->showFile(QStringLiteral(DARVENT_HELP_MHT)));
+        const auto lineHeight = [this](const char* text) {
+            const QTextCursor found = m_browser->document()->find(QString::fromUtf8(text));
+            const QTextLayout* layout = found.isNull() ? nullptr : found.block().layout();
+            return layout && layout->lineCount() > 0 ? layout->lineAt(0).height() : 0.0;
+        };
+        const char* body = "Руководство оператора станции";
+        const char* heading = "Контроль и управление системой DARVENT 5000";
+        m_view->setPageScale(1.0);
+        const double body1 = lineHeight(body);
+        const double heading1 = lineHeight(heading);
+        QVERIFY(body1 > 0 && heading1 > body1);
+        m_view->setPageScale(2.0);
+        const double body2 = lineHeight(body);
+        const double heading2 = lineHeight(heading);
+        QVERIFY2(body2 > body1 * 1.8 && body2 < body1 * 2.2, qPrintable(QString("%1 -> %2").arg(body1).arg(body2)));
+        QVERIFY2(heading2 > heading1 * 1.8, qPrintable(QString("%1 -> %2").arg(heading1).arg(heading2)));
+
+        QTest::keyClick(m_browser, Qt::Key_Plus, Qt::ControlModifier);
+        QTest::keyClick(m_browser, Qt::Key_Plus, Qt::ControlModifier);
+        const double bodyZoomed = lineHeight(body);
+        QVERIFY2(bodyZoomed > body2 * 1.2, qPrintable(QString("%1 -> %2").arg(body2).arg(bodyZoomed)));
+        QVERIFY(lineHeight(heading) > heading2 * 1.2);
+        QTest::keyClick(m_browser, Qt::Key_Minus, Qt::ControlModifier);
+        QVERIFY(lineHeight(body) < bodyZoomed);
+        QTest::keyClick(m_browser, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(lineHeight(body), body2);
+        QCOMPARE(lineHeight(heading), heading2);
+        // The wheel with Ctrl zooms as well.
+        QWheelEvent wheel(QPointF(20, 20), m_browser->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_browser->viewport(), &wheel);
+        QVERIFY(lineHeight(body) > body2 * 1.1);
+        QVERIFY(lineHeight(heading) > heading2 * 1.1);
     }
 
 private:

@@ -2,7 +2,9 @@
 // from the journal view, the files newest first, a chosen file's lines, a filter across
 // days, the exports to UTF-8 text and to PDF, an export refused inside the journal folder,
 // and a folder left exactly as it was.
+#include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "core/journal/event_journal.h"
@@ -193,6 +196,65 @@ private slots:
         }
         window.refresh();
         QCOMPARE(stateOf(written.folder()), before);
+    }
+
+    // Today's journal, opened a moment ago, holds nothing yet: the archive opens on the
+    // newest journal with lines; once today's has some, on today's.
+    void opensOnTheNewestJournalThatHasLines()
+    {
+        WrittenFolder written;
+        const fs::path today = written.folder() / "журнал от 06-11-2026 создан в 7-30-00.log";
+        { std::ofstream touch(today); }
+        {
+            JournalArchiveWindow window(written.source);
+            auto* files = window.findChild<QListWidget*>("ListJournalFiles");
+            QCOMPARE(files->count(), 5);
+            QVERIFY(files->item(0)->text().startsWith("06.11.2026"));
+            QCOMPARE(files->currentRow(), 1);
+            QCOMPARE(rows(window.findChild<QListView*>("ListArchiveLines")).first(),
+                     QString("[04.11.2026/8:30:00] [Источник:Пульт ДК/контакт 0]"));
+        }
+        { std::ofstream line(today, std::ios::app); line << "[06.11.2026/7:31:00] [Start]\r\n"; }
+        JournalArchiveWindow window(written.source);
+        QCOMPARE(window.findChild<QListWidget*>("ListJournalFiles")->currentRow(), 0);
+        QCOMPARE(rows(window.findChild<QListView*>("ListArchiveLines")), QStringList{"[06.11.2026/7:31:00] [Start]"});
+    }
+
+    // A filter that matches nothing says so; an export says where it went.
+    void theStatusLineSaysWhatCameOfAFilterAndAnExport()
+    {
+        WrittenFolder written;
+        JournalArchiveWindow window(written.source);
+        window.show();
+        auto* status = window.findChild<QLabel*>("LabelArchiveStatus");
+        auto* text = window.findChild<QLineEdit*>("EditArchiveText");
+        text->setText("Такого текста нет ни в одном журнале");
+        QMetaObject::invokeMethod(text, "returnPressed");
+        QCOMPARE(window.shown().lines.size(), std::size_t(0));
+        QCOMPARE(status->text(), QString("Ни одна строка не подходит под отбор"));
+        window.findChild<QCheckBox*>("CheckArchiveAllFiles")->setChecked(true);
+        QVERIFY2(status->text().startsWith("Ни одна строка не подходит под отбор, журналов прочитано: 4 из 4"),
+                 qPrintable(status->text()));
+        text->clear();
+        QMetaObject::invokeMethod(text, "returnPressed");
+        QVERIFY(status->text().startsWith("Строк: 16"));
+
+        QTemporaryDir out;
+        for (bool pdf : {false, true}) {
+            const QString path = out.filePath(pdf ? "выборка.pdf" : "выборка.txt");
+            QVERIFY(window.exportTo(path, pdf));
+            QVERIFY(QFileInfo::exists(path));
+            QCOMPARE(status->text(), "Выборка сохранена в \"" + path + "\"");
+            QMessageBox* note = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->objectName() == "ArchiveExportNote")
+                    note = box;
+            QVERIFY(note);
+            QVERIFY2(note->text().contains(path), qPrintable(note->text()));
+            QVERIFY(!note->isModal());
+            note->close();
+            QApplication::processEvents();
+        }
     }
 
     void anEmptyFolderSaysSo()

@@ -60,9 +60,18 @@ private slots:
         QCOMPARE(entries(list),
                  (QStringList{"Системный по умолчанию", "HDMI 0 Monitor", "USB Amplifier", "Line Out 2 (не найден)"}));
         QCOMPARE(list->currentIndex(), 3);
+        // The missing device is a warning, yellow in the list and in the closed combo; the
+        // devices that can be chosen are green.
+        const auto entryColor = [list](int i) { return list->itemData(i, Qt::ForegroundRole).value<QBrush>().color(); };
+        QCOMPARE(entryColor(3), QColor(255, 255, 0));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(entryColor(i), QColor(0, 255, 0));
+        QCOMPARE(list->palette().color(QPalette::Active, QPalette::ButtonText), QColor(255, 255, 0));
+        QCOMPARE(list->palette().color(QPalette::Active, QPalette::Text), QColor(255, 255, 0));
 
         // The operator picks the amplifier: it opens, the missing entry goes.
         emit list->activated(2);
+        QCOMPARE(list->palette().color(QPalette::Active, QPalette::ButtonText), QColor(0, 255, 0));
         QCOMPARE(QString::fromStdString(rig.audio.openDevice), QString("USB Amplifier"));
         QCOMPARE(entries(list), (QStringList{"Системный по умолчанию", "HDMI 0 Monitor", "USB Amplifier"}));
         QCOMPARE(list->currentText(), QString("USB Amplifier"));

@@ -140,15 +140,19 @@ bool SoundOutput::listed(const std::string& device) const
 void SoundOutput::showEntries()
 {
     std::vector<std::string> entries{sound_output_text::kSystemDefault};
+    std::vector<Rgb> entryColors{colors::kLime};
     m_entryDevices = {std::string()};
     for (const std::string& device : m_devices) {
         entries.push_back(device);
+        entryColors.push_back(colors::kLime);
         m_entryDevices.push_back(device);
     }
     if (!m_stored.empty() && !listed(m_stored)) {
         entries.push_back(sound_output_text::missingEntry(m_stored));
+        entryColors.push_back(colors::kYellow);
         m_entryDevices.push_back(m_stored);
     }
+    m_view.entryColors.set(entryColors);
     m_view.entries.set(entries);
     const auto at = std::find(m_entryDevices.begin(), m_entryDevices.end(), m_stored);
     m_view.selection.set(static_cast<int>(at - m_entryDevices.begin()));

@@ -26,6 +26,9 @@ std::string fallbackNote(const std::string& device);
 // What the selector and the status strip draw.
 struct SoundOutputView {
     // The system default first, then the listed devices, then a missing stored device.
+    // Each entry's colour, set before the entries: lime for what can be chosen and plays,
+    // yellow for the stored device the system does not list (a warning, not a choice).
+    Property<std::vector<Rgb>> entryColors{std::vector<Rgb>{colors::kLime}};
     Property<std::vector<std::string>> entries{std::vector<std::string>{sound_output_text::kSystemDefault}};
     Property<int> selection{0};
     // The stored device missing (or the output closed after a failed change): what and why.

@@ -87,7 +87,7 @@ void SettingsTabModel::loadPressed()
     if (m_env.job.busy())
         return;
     loadButtonFace.set(kButtonDown);
-    const auto chosen = m_env.dialogs.chooseOpenFile(kSettingsDialogTitle, kSettingsDialogFilter);
+    const auto chosen = m_env.dialogs.chooseOpenFile(kSettingsLoadTitle, kSettingsDialogFilter);
     loadButtonFace.set(kButtonUp);
     if (!chosen || m_env.job.busy())
         return;
@@ -103,7 +103,7 @@ void SettingsTabModel::savePressed()
         return;
     saveButtonFace.set(kButtonDown);
     const auto chosen =
-        m_env.dialogs.chooseSaveFile(kSettingsDialogTitle, kSettingsDialogFilter, kSettingsDefaultSuffix);
+        m_env.dialogs.chooseSaveFile(kSettingsSaveTitle, kSettingsDialogFilter, kSettingsDefaultSuffix);
     saveButtonFace.set(kButtonUp);
     if (!chosen || m_env.job.busy())
         return;

@@ -22,7 +22,9 @@ inline constexpr const char* kConfigNotFoundText =
     "Файл конфигурации не найден!\nНастройка программы будет выполнена по умолчанию.";
 inline constexpr const char* kSaveSettingsQuestion = "Сохранить настройки?";
 inline constexpr const char* kNoSettingsFileLabel = "Имя файла настроек: ...";
-inline constexpr const char* kSettingsDialogTitle = "Open Files";
+// The file dialogs are titled with what they do.
+inline constexpr const char* kSettingsLoadTitle = "Загрузить настройки";
+inline constexpr const char* kSettingsSaveTitle = "Сохранить настройки";
 inline constexpr const char* kSettingsDialogFilter = "ini (*.ini)";
 inline constexpr const char* kSettingsDefaultSuffix = "ini";
 
@@ -60,7 +62,7 @@ struct SettingsTabModelEnvironment {
 };
 
 namespace tab_images {
-inline constexpr int kChanged = 2; // dark blue square
+inline constexpr int kChanged = 2; // blue square
 inline constexpr int kNone = 4;    // no image
 } // namespace tab_images
 

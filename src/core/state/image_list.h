@@ -11,7 +11,7 @@ namespace darvent {
 namespace image_list {
 inline constexpr int kGreen = 0;
 inline constexpr int kFault = 1;
-inline constexpr int kDarkBlue = 2;
+inline constexpr int kBlue = 2;
 inline constexpr int kYellow = 3;
 inline constexpr int kNone = 4;
 inline constexpr int kIconSize = 16;
@@ -24,8 +24,9 @@ constexpr std::optional<Rgb> imageListColor(int index)
         return Rgb{0, 128, 0};
     case image_list::kFault:
         return Rgb{255, 0, 0};
-    case image_list::kDarkBlue:
-        return Rgb{0, 0, 128};
+    case image_list::kBlue:
+        // Light enough to stand out on the grey of a tab (4.5 : 1 and more).
+        return Rgb{150, 200, 255};
     case image_list::kYellow:
         return Rgb{255, 255, 0};
     default:

@@ -262,7 +262,18 @@ void Station::afterFirstBlock()
 
 void Station::showPlayerTitle(const std::string& title)
 {
-    m_shell.caption.set(title.empty() ? mainWindowCaption(m_env.version) : title);
+    if (title.empty()) {
+        m_shell.caption.set(mainWindowCaption(m_env.version));
+        return;
+    }
+    // A playlist entry may be relative to the station folder; the title names the file whole.
+    std::string path = title;
+    if (path.front() != '/' && !m_env.workDir.empty()) {
+        while (path.rfind("./", 0) == 0)
+            path.erase(0, 2);
+        path = m_env.workDir + (m_env.workDir.back() == '/' ? "" : "/") + path;
+    }
+    m_shell.caption.set(path);
 }
 
 bool Station::startScenariosUnattended(std::string& reason)

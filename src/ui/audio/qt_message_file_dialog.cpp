@@ -2,16 +2,22 @@
 
 #include <QFileDialog>
 
+#include "ui/window_fit.h"
+
 namespace darvent {
 
 std::vector<std::string> QtMessageFileDialog::chooseFiles(const std::string& title, const std::string& filterName,
                                                           const std::string& pattern)
 {
     const QString filter = QString::fromStdString(filterName) + " (" + QString::fromStdString(pattern) + ")";
-    const QStringList chosen =
-        QFileDialog::getOpenFileNames(m_parent, QString::fromStdString(title), QString(), filter);
+    QFileDialog dialog(m_parent, QString::fromStdString(title), QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    prepareFileDialog(dialog);
     std::vector<std::string> paths;
-    for (const QString& path : chosen)
+    if (dialog.exec() != QDialog::Accepted)
+        return paths;
+    for (const QString& path : dialog.selectedFiles())
         paths.push_back(path.toStdString());
     return paths;
 }

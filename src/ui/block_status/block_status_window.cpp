@@ -16,6 +16,7 @@
 
 #include "ui/subscriptions.h"
 #include "ui/widgets.h"
+#include "ui/window_fit.h"
 
 namespace darvent {
 
@@ -150,6 +151,8 @@ BlockStatusWindow::BlockStatusWindow(const BlockStatusView& view, StateControls&
 
     follow(this, view.title, [this](const std::string& t) { setWindowTitle(QString::fromStdString(t)); });
     follow(this, view.opacity, [this](int opacity) { setWindowOpacity(opacity / 255.0); });
+
+    new WindowScaler(this);
 
     // However the window goes (close box, Escape, the program), the refresh stops.
     connect(this, &QDialog::finished, this, [this] { m_controls.blockStatusClosed(); });

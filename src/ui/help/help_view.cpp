@@ -1,11 +1,19 @@
 #include "ui/help/help_view.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/page_scaler.h"
 
 namespace darvent {
 
@@ -41,6 +49,67 @@ HelpBrowser::HelpBrowser(QWidget* parent) : QTextBrowser(parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     connect(this, &QTextBrowser::anchorClicked, this, &HelpBrowser::followLink);
+    applyTextSize();
+}
+
+void HelpBrowser::setPageScale(double factor)
+{
+    m_pageScale = factor;
+    applyTextSize();
+}
+
+void HelpBrowser::zoomSteps(int steps)
+{
+    m_zoom = std::clamp(m_zoom * std::pow(kZoomStep, steps), kMinZoom, kMaxZoom);
+    applyTextSize();
+}
+
+void HelpBrowser::resetZoom()
+{
+    m_zoom = 1.0;
+    applyTextSize();
+}
+
+void HelpBrowser::applyTextSize()
+{
+    // The document's default font is the browser's: the manual sets no size of its own for
+    // body text and sizes its headings relative to it, so the whole page follows.
+    QFont text = font();
+    text.setPointSizeF(kBodyPoints * m_pageScale * m_zoom);
+    setFont(text);
+}
+
+void HelpBrowser::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            zoomSteps(1);
+            return;
+        case Qt::Key_Minus:
+            zoomSteps(-1);
+            return;
+        case Qt::Key_0:
+            resetZoom();
+            return;
+        default:
+            break;
+        }
+    }
+    QTextBrowser::keyPressEvent(event);
+}
+
+void HelpBrowser::wheelEvent(QWheelEvent* event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int steps = event->angleDelta().y() / 120;
+        if (steps != 0)
+            zoomSteps(steps);
+        event->accept();
+        return;
+    }
+    QTextBrowser::wheelEvent(event);
 }
 
 QUrl HelpBrowser::urlForLocation(const std::string& location)
@@ -162,6 +231,16 @@ HelpView::HelpView(QWidget* parent) : QWidget(parent)
 
     connect(m_back, &QPushButton::clicked, this, &HelpView::goBack);
     connect(m_forward, &QPushButton::clicked, this, &HelpView::goForward);
+}
+
+void HelpView::setPageScale(double factor)
+{
+    const QFont buttons = PageScaler::scaledFont(QApplication::font(), factor);
+    for (QPushButton* button : {m_back, m_forward}) {
+        button->setFont(buttons);
+        button->setMinimumSize(static_cast<int>(std::lround(75 * factor)), static_cast<int>(std::lround(25 * factor)));
+    }
+    m_browser->setPageScale(factor);
 }
 
 bool HelpView::showFile(const QString& path)

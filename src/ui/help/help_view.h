@@ -33,11 +33,30 @@ public:
     // Archive locations become URLs of the browser; relative ones live under "mht:///".
     static QUrl urlForLocation(const std::string& location);
 
+    // The manual's body type is kBodyPoints times the page factor times the operator's zoom
+    // (Ctrl++, Ctrl+-, Ctrl+wheel; Ctrl+0 back to 1); its headings are sized relative to it.
+    static constexpr double kBodyPoints = 10.0;
+    static constexpr double kZoomStep = 1.15;
+    static constexpr double kMinZoom = 0.5;
+    static constexpr double kMaxZoom = 4.0;
+    void setPageScale(double factor);
+    double pageScale() const { return m_pageScale; }
+    double zoom() const { return m_zoom; }
+    void zoomSteps(int steps);
+    void resetZoom();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
+    void applyTextSize();
     void followLink(const QUrl& url);
     std::string archiveReference(const QUrl& url) const;
 
     std::shared_ptr<const MhtArchive> m_archive;
+    double m_pageScale = 1.0;
+    double m_zoom = 1.0;
 };
 
 class HelpView : public QWidget {
@@ -53,6 +72,8 @@ public:
     bool showHelp(const HelpLocator& locator);
 
     bool hasDocument() const { return m_browser->hasArchive(); }
+    // The main window's page factor: the manual's text and the buttons take it.
+    void setPageScale(double factor);
     HelpBrowser* browser() const { return m_browser; }
 
 public slots:

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "ui/widgets.h"
+#include "ui/window_fit.h"
 
 namespace darvent {
 
@@ -80,7 +81,8 @@ JournalArchiveWindow::JournalArchiveWindow(const JournalArchiveSource& source, Q
 {
     setObjectName("FormJournalArchive");
     setWindowTitle(archive_texts::kWindowTitle);
-    resize(1180, 720);
+    // Opens at this size times the page factor, within the screen.
+    new WindowScaler(this, QSize(1180, 720));
     darkBackground(this);
 
     auto* filesCaption = makeLabel("LabelArchiveFiles", "Журналы", this);
@@ -205,7 +207,7 @@ void JournalArchiveWindow::refresh()
     m_archive.refresh();
     const QSignalBlocker block(m_files);
     m_files->clear();
-    int current = m_archive.files().empty() ? -1 : 0;
+    int current = shownName.isEmpty() ? newestWithLines() : (m_archive.files().empty() ? -1 : 0);
     for (std::size_t i = 0; i < m_archive.files().size(); ++i) {
         const ArchiveFile& file = m_archive.files()[i];
         const QString size = QString::number((file.size + 1023) / 1024) + " КБ";
@@ -219,6 +221,22 @@ void JournalArchiveWindow::refresh()
     applyFilter();
 }
 
+int JournalArchiveWindow::newestWithLines()
+{
+    // Today's journal may have been opened a minute ago and hold nothing yet: the first one
+    // shown is the newest with something in it. Empty files are passed by their size alone.
+    const std::vector<ArchiveFile>& files = m_archive.files();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i].size == 0)
+            continue;
+        ArchiveQuery one;
+        one.file = static_cast<int>(i);
+        if (!m_archive.query(one).lines.empty())
+            return static_cast<int>(i);
+    }
+    return files.empty() ? -1 : 0;
+}
+
 void JournalArchiveWindow::applyFilter()
 {
     m_typing->stop();
@@ -230,7 +248,9 @@ void JournalArchiveWindow::applyFilter()
     m_model->show(nullptr);
     m_result = m_archive.query(m_query);
     m_model->show(&m_result);
-    QString status = QString("Строк: %1").arg(m_result.lines.size());
+    const bool narrowed = !m_query.text.empty() || m_query.from || m_query.to;
+    QString status = m_result.lines.empty() && narrowed ? QString("Ни одна строка не подходит под отбор")
+                                                         : QString("Строк: %1").arg(m_result.lines.size());
     if (m_query.allFiles)
         status += QString(", журналов прочитано: %1 из %2").arg(m_result.filesRead).arg(m_archive.files().size());
     if (m_archive.files().empty())
@@ -321,13 +341,37 @@ void JournalArchiveWindow::chooseExport(bool pdf)
 {
     const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd HH-mm-ss");
     const QString proposed = QDir::home().filePath("Выборка журналов " + stamp + (pdf ? ".pdf" : ".txt"));
-    const QString path = QFileDialog::getSaveFileName(this, pdf ? "Экспорт в PDF" : "Экспорт в текст", proposed,
-                                                      pdf ? "PDF (*.pdf)" : "Текст UTF-8 (*.txt)");
-    if (path.isEmpty())
+    QFileDialog dialog(this, pdf ? "Экспорт в PDF" : "Экспорт в текст", QString(),
+                       pdf ? "PDF (*.pdf)" : "Текст UTF-8 (*.txt)");
+    dialog.setObjectName("ArchiveExportDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(pdf ? "pdf" : "txt");
+    dialog.selectFile(proposed);
+    prepareFileDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString path = dialog.selectedFiles().first();
+    exportTo(path, pdf);
+}
+
+bool JournalArchiveWindow::exportTo(const QString& path, bool pdf)
+{
     QString error;
-    if (!(pdf ? exportPdf(path, error) : exportText(path, error)))
+    if (!(pdf ? exportPdf(path, error) : exportText(path, error))) {
         QMessageBox::warning(this, archive_texts::kWindowTitle, error);
+        return false;
+    }
+    // Where it went, in the status line and in a note that does not hold the window up.
+    const QString where = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    m_status->setText("Выборка сохранена в \"" + where + "\"");
+    setTextColor(m_status, QColor(0, 255, 0));
+    auto* note = new QMessageBox(QMessageBox::Information, archive_texts::kWindowTitle,
+                                 "Выборка сохранена в файл\n" + where, QMessageBox::Ok, this);
+    note->setObjectName("ArchiveExportNote");
+    note->setAttribute(Qt::WA_DeleteOnClose);
+    note->setWindowModality(Qt::NonModal);
+    note->show();
+    return true;
 }
 
 } // namespace darvent

@@ -33,12 +33,16 @@ public:
     // Writes what is shown; false with the reason (already in the operator's words).
     bool exportText(const QString& path, QString& error);
     bool exportPdf(const QString& path, QString& error);
+    // An export the operator chose: the reason in a box when it fails, else where it went in
+    // the status line and a note.
+    bool exportTo(const QString& path, bool pdf);
 
     const ArchiveResult& shown() const { return m_result; }
     const ArchiveQuery& query() const { return m_query; }
 
 private:
     void applyFilter();
+    int newestWithLines();
     void chooseExport(bool pdf);
     bool refusedTarget(const QString& path, QString& error) const;
 

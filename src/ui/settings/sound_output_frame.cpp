@@ -46,16 +46,24 @@ SoundOutputFrame::SoundOutputFrame(const SoundOutputView* view, SoundOutputContr
         list->setEnabled(false);
         return;
     }
+    // The combo's text takes the colour of the entry shown: a missing device reads as a
+    // warning there as in the list.
     const auto showSelection = [list](int index) {
         const QSignalBlocker quiet(list);
         list->setCurrentIndex(index);
         list->setToolTip(list->currentText());
+        const QVariant color = list->itemData(index, Qt::ForegroundRole);
+        setTextColor(list, color.isValid() ? color.value<QBrush>().color() : QColor(0, 255, 0));
     };
     follow(list, view->entries, [list, view, showSelection](const std::vector<std::string>& entries) {
         const QSignalBlocker quiet(list);
         list->clear();
-        for (const std::string& entry : entries)
-            list->addItem(QString::fromStdString(entry));
+        const std::vector<Rgb>& colors = view->entryColors();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            list->addItem(QString::fromStdString(entries[i]));
+            if (i < colors.size())
+                list->setItemData(static_cast<int>(i), QBrush(toQColor(colors[i])), Qt::ForegroundRole);
+        }
         showSelection(view->selection());
     });
     follow(list, view->selection, showSelection);

@@ -1,5 +1,6 @@
 #include "ui/settings/source_frame.h"
 
+#include <QApplication>
 #include <QComboBox>
 
 #include "core/station/station_views.h"
@@ -15,6 +16,20 @@ namespace darvent {
 
 namespace {
 constexpr int kListWidth = 160;
+
+// Red ("откл", or nothing chosen yet) stands on a black face: on the grey of a list it would
+// be too dark to read. Other colours keep the grey.
+void showSourceColor(QComboBox* source, const Rgb& color)
+{
+    setTextColor(source, toQColor(color));
+    QPalette palette = source->palette();
+    const QColor face =
+        color == colors::kRed ? toQColor(colors::kBlack) : QApplication::palette().color(QPalette::Button);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Button, face);
+    source->setPalette(palette);
+}
+
 constexpr int kCaptionLeft = 174;
 constexpr int kCaptionWidth = SettingsFrame::kColumnWidth - kCaptionLeft - 6;
 } // namespace
@@ -29,7 +44,7 @@ SourceFrame::SourceFrame(const LinkView& link, LinkControls& controls, QWidget* 
     for (int i = 1; i <= 9; ++i)
         source->addItem(QString("DK-5230 адр. %1").arg(i));
     source->setCurrentIndex(-1);
-    setTextColor(source, QColor(255, 0, 0));
+    showSourceColor(source, colors::kRed);
     // Lists wide enough for their longest entry, captions for theirs, at every page scale.
     source->setGeometry(8, 10, kListWidth, 22);
     makeLabel("LabelSourceOpov", "-- Блок активации", this)->setGeometry(kCaptionLeft, 10, kCaptionWidth, 22);
@@ -55,7 +70,7 @@ SourceFrame::SourceFrame(const LinkView& link, LinkControls& controls, QWidget* 
             if (source->currentIndex() != index)
                 source->setCurrentIndex(index);
         });
-        follow(source, scenarios->alertSourceTextColor, [source](const Rgb& c) { setTextColor(source, toQColor(c)); });
+        follow(source, scenarios->alertSourceTextColor, [source](const Rgb& c) { showSourceColor(source, c); });
         follow(source, scenarios->alertSourceEnabled, [source](bool on) { source->setEnabled(on); });
         connect(source, &QComboBox::activated, this, [operations, source](int index) {
             source->clearFocus();

@@ -3,6 +3,7 @@
 #include "platform/sim/modbus_device_model.h"
 
 #include "ui/widgets.h"
+#include "ui/window_fit.h"
 
 #include <QCheckBox>
 
@@ -116,6 +117,7 @@ SimWindow::SimWindow(SimAdapterDriver& driver, ControllerModel& model, QWidget* 
     connect(m_refreshTimer, &QTimer::timeout, this, &SimWindow::refresh);
     m_refreshTimer->start();
     refresh();
+    new WindowScaler(this);
 }
 
 QWidget* SimWindow::buildDkBox()
