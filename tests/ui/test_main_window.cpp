@@ -31,13 +31,14 @@ namespace {
 
 // A station on fakes with the real Qt scheduler and the real AnimationThread.
 struct Rig {
-    Rig()
+    explicit Rig(bool withWindow = true)
     {
         scheduler.createStationTimers();
         fakes.rearmInUse = &rearm;
         station = std::make_unique<Station>(fakes.environment(scheduler, driver, ports));
         station->create();
-        window = std::make_unique<MainWindow>(station->views());
+        if (withWindow)
+            window = std::make_unique<MainWindow>(station->views());
     }
     ~Rig() { window.reset(); }
 
@@ -330,11 +331,16 @@ private slots:
     {
         // Every kind of binding the window holds: captions, lamps, the reset button, the
         // address choice, tab images, geometry. The station goes on after the window.
+        // The station's own watchers (the fault record) listen with or without a window.
+        const std::size_t stationListeners = [] {
+            Rig bare(false);
+            return StationProbe{*bare.station}.linkView().controllerLinkText.listenerCount();
+        }();
         Rig rig;
-        rig.window->show();
-        rig.window.reset();
         LinkView& link = StationProbe{*rig.station}.linkView();
         ShellView& shell = rig.station->shell();
+        rig.window->show();
+        rig.window.reset();
         for (int i = 0; i < 3; ++i) {
             const bool odd = i % 2 != 0;
             link.controllerLinkText.set(Caption{odd ? "a" : "b", colors::kWhite, true});
@@ -350,7 +356,7 @@ private slots:
             shell.maximized.set(odd);
         }
         // Nothing of the window is still listening.
-        QCOMPARE(link.controllerLinkText.listenerCount(), std::size_t{0});
+        QCOMPARE(link.controllerLinkText.listenerCount(), stationListeners);
         QCOMPARE(link.controllerAddressItem.listenerCount(), std::size_t{0});
         QCOMPARE(shell.maximized.listenerCount(), std::size_t{0});
         QCOMPARE(shell.settingsTabImage.listenerCount(), std::size_t{0});
