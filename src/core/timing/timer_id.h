@@ -32,6 +32,7 @@ enum class StationTimer : unsigned char {
     ModbusTxdLampOff,
     ModbusRxdLampOff,
     Reconnect,
+    AdapterRetry,
     SettingsStep,
 };
 
