@@ -32,7 +32,7 @@ bool wasClosed(const FakeAdapterDriver& driver, LineId id)
 }
 
 // A status frame on the open controller line, taken by the next receive poll, with an idle
-// poll after it; whether it was accepted.
+// poll after it, and drawn; whether it was accepted.
 bool frameGetsThrough(LinkRig& rig)
 {
     const LineId id = rig.controller();
@@ -42,6 +42,7 @@ bool frameGetsThrough(LinkRig& rig)
     const auto before = rig.link->receiver().acceptedFrames();
     rig.driver.queue(id, makeStatusFrame(StatusBlock{}));
     rig.scheduler.advance(20);
+    rig.link->clearNewStatus();
     return rig.link->receiver().acceptedFrames() == before + 1;
 }
 
