@@ -56,7 +56,7 @@ struct ChangeCount {
 };
 
 const std::vector<std::pair<LineError, bool>> kErrorsAndGone{
-    {LineError::DeviceNotFound, true}, {LineError::IoError, true},        {LineError::DeviceNotOpened, false},
+    {LineError::DeviceNotFound, true},   {LineError::IoError, true}, {LineError::DeviceNotOpened, false},
     {LineError::InvalidBaudRate, false}, {LineError::Other, false},
 };
 

@@ -28,9 +28,9 @@ class StationPortReturn : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("darvent-e2e-port-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir =
+            std::filesystem::temp_directory_path() / ("darvent-e2e-port-" + std::to_string(getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir / "work");
         m_link = m_dir / "controller-link";
@@ -99,8 +99,7 @@ TEST_F(StationPortReturn, DeviceThatGoesAwayAndComesBackUnderItsNameCarriesFrame
     ASSERT_TRUE(runUntil(kLimit, [&] { return accepted() >= 2; })) << station->err();
 
     pullSim();
-    ASSERT_TRUE(runUntil(kLimit, [&] { return station->err().find(kDown) != std::string::npos; }))
-        << station->err();
+    ASSERT_TRUE(runUntil(kLimit, [&] { return station->err().find(kDown) != std::string::npos; })) << station->err();
     const std::size_t lost = station->err().size();
 
     startSimBehindLink();
@@ -122,8 +121,9 @@ TEST_F(StationPortReturn, NamedPortThatAppearsAfterStartUpIsOpenedThen)
     startSimBehindLink();
     EXPECT_TRUE(runUntil(kBack, [&] { return acceptedAfter(before) >= 1; })) << station->err().substr(before);
     EXPECT_NE(station->err().find(kUp, before), std::string::npos);
-    EXPECT_TRUE(runUntil(kLimit, [&] { return station->err().find("link: exchange restored", before) != std::string::npos; }))
-        << station->err().substr(before);
+    EXPECT_TRUE(runUntil(kLimit, [&] {
+        return station->err().find("link: exchange restored", before) != std::string::npos;
+    })) << station->err().substr(before);
 }
 
 } // namespace

@@ -95,7 +95,10 @@ private:
     // An adapter the station has tried to open is closed.
     bool anyMissing() const;
     void stopRetry();
-    std::unique_ptr<SerialLine>& lineOf(AdapterRole role) { return role == AdapterRole::Controller ? m_controller : m_modbus; }
+    std::unique_ptr<SerialLine>& lineOf(AdapterRole role)
+    {
+        return role == AdapterRole::Controller ? m_controller : m_modbus;
+    }
     void configure(SerialLine& line, std::optional<std::uint16_t> divisor);
     void setRate(SerialLine& line, std::uint16_t divisor);
     void reconnectStep();
