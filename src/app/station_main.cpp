@@ -151,9 +151,11 @@ bool makeAdapters(const QCommandLineParser& parser, const Options& o, AdapterBac
         a.ports = std::make_unique<NullSerialPorts>();
     } else {
         a.ports = std::make_unique<TtySerialPorts>();
-        a.monitor = std::make_unique<UdevMonitor>([&a] { a.changed(); });
         a.probesRealPorts = true;
     }
+    // A named device that comes back (a /dev/serial/by-id name, say) is retried at its udev
+    // event as well as by the adapter manager's own retry.
+    a.monitor = std::make_unique<UdevMonitor>([&a] { a.changed(); });
     a.driver = std::move(tty);
     return true;
 }

@@ -114,20 +114,24 @@ TEST(AdapterOpening, DriverErrorsAreShownWithTheOperationName)
         std::function<void(FakeAdapterDriver&)> script;
         std::vector<std::string> messages;
         bool controllerOpen;
+        Caption controllerLinkText;
     };
     const std::vector<Case> cases{
         {"open refused",
          [](FakeAdapterDriver& d) { d.adapters[0].openError = LineError::DeviceNotOpened; },
          {"Open_USB_Device_By_Device_Description - Device not opened..."},
-         false},
+         false,
+         kControllerDown},
         {"count failed",
          [](FakeAdapterDriver& d) { d.listError = LineError::IoError; },
          {"GetFTDeviceCount - General IO error..."},
-         false},
+         false,
+         kConnecting},
         {"rate refused, opening goes on",
          [](FakeAdapterDriver& d) { d.rateError = LineError::InvalidBaudRate; },
          {"FT_SetDivisor - Invalid baud rate..."},
-         true},
+         true,
+         kControllerUp},
     };
     for (const auto& c : cases) {
         LinkRig rig;
@@ -142,7 +146,7 @@ TEST(AdapterOpening, DriverErrorsAreShownWithTheOperationName)
         }
         EXPECT_EQ(texts, c.messages) << c.name;
         EXPECT_EQ(rig.link->controllerOpen(), c.controllerOpen) << c.name;
-        EXPECT_EQ(rig.link->view().controllerLinkText(), c.controllerOpen ? kControllerUp : kConnecting) << c.name;
+        EXPECT_EQ(rig.link->view().controllerLinkText(), c.controllerLinkText) << c.name;
         EXPECT_EQ(rig.link->view().modbusLinkText(), kConnecting) << c.name;
     }
 }

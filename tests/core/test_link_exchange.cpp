@@ -119,7 +119,7 @@ TEST_F(ExchangeTick, BusyOrSilentAdapterSendsNothingAndKeepsTheChange)
     rig.driver.unsent = 3;
     EXPECT_EQ(tickAndAck(), std::nullopt);
     rig.driver.unsent = 0;
-    rig.driver.unsentError = LineError::IoError;
+    rig.driver.unsentError = LineError::Other;
     EXPECT_EQ(tickAndAck(), std::nullopt);
     rig.driver.unsentError.reset();
     EXPECT_EQ(tickAndAck(), frameBytes(10, 1));
@@ -301,7 +301,7 @@ TEST(ExchangeWriteOutcome, OnlyAFrameTheLineTookWholeCountsAsSent)
         {"taken whole", std::size_t{3}, true},
         {"line full", std::size_t{0}, false},
         {"two of three bytes", std::size_t{2}, false},
-        {"write failed", LineError::IoError, false},
+        {"write failed", LineError::Other, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,7 +336,7 @@ TEST(ExchangeWriteOutcome, OnlyAFrameThatWentOutIsRepeated)
     rig.link->sender().txdLampOff();
 
     // With no fresh status waiting the next entry may go, but its write fails.
-    rig.driver.nextWrites[rig.controller()] = {LineError::IoError};
+    rig.driver.nextWrites[rig.controller()] = {LineError::Other};
     rig.link->image().write(41, 1);
     rig.link->exchangeTick();
     EXPECT_EQ(rig.link->image().sent(41), 0);
@@ -351,7 +351,7 @@ TEST(ExchangeWriteOutcome, OnlyAFrameThatWentOutIsRepeated)
 
     // A repetition the line refuses leaves TxD dark and the acknowledgement awaited.
     rig.link->sender().txdLampOff();
-    rig.driver.nextWrites[rig.controller()] = {LineError::IoError};
+    rig.driver.nextWrites[rig.controller()] = {LineError::Other};
     rig.driver.queue(rig.controller(), {0x55});
     rig.scheduler.advance(10);
     EXPECT_EQ(rig.controllerWrites().size(), 2u);

@@ -532,7 +532,7 @@ TEST_F(Receive, FirstFrameAfterTheAdapterOpensAgainIsAccepted)
 
 TEST_F(Receive, FailedReadTakesNothing)
 {
-    rig.driver.readError = LineError::IoError;
+    rig.driver.readError = LineError::Other;
     rig.driver.queue(rig.controller(), frameFor(1));
     rig.scheduler.advance(50);
     EXPECT_EQ(rig.driver.queued(rig.controller()), 1u);

@@ -316,7 +316,7 @@ TEST(ModbusPoll, ARequestTheLineDoesNotTakeWholeEndsThereWithTxdDark)
         LineResult<std::size_t> refusal; // what the next write gives
     };
     const std::vector<Case> cases{
-        {"first byte fails", 0, LineError::IoError},
+        {"first byte fails", 0, LineError::DeviceNotOpened},
         {"line full at the fourth byte", 3, std::size_t{0}},
         {"last byte fails", 7, LineError::Other},
     };

@@ -37,6 +37,11 @@ public:
     std::optional<LineError> readError;
     std::optional<LineError> unsentError;
     std::size_t unsent = 0; // bytes every line reports as not yet sent
+    // Lines whose every read, write and unsent count fails with this error from now on, as
+    // the line of a device that has gone.
+    std::map<LineId, LineError> deadLines;
+    // Lines whose reads alone fail with this error.
+    std::map<LineId, LineError> readErrors;
     // What the next writes on a line do, in order: how many bytes the line takes (at most
     // all of them), or an error. Once they are used up every write takes all.
     std::map<LineId, std::deque<LineResult<std::size_t>>> nextWrites;
@@ -131,6 +136,10 @@ private:
         }
         LineResult<std::size_t> readWaiting(std::span<std::uint8_t> into) override
         {
+            if (const auto dead = m_driver->deadLines.find(m_id); dead != m_driver->deadLines.end())
+                return dead->second;
+            if (const auto failing = m_driver->readErrors.find(m_id); failing != m_driver->readErrors.end())
+                return failing->second;
             if (m_driver->readError)
                 return *m_driver->readError;
             auto& chunks = m_driver->m_receive[m_id];
@@ -146,6 +155,8 @@ private:
         }
         LineResult<std::size_t> write(std::span<const std::uint8_t> bytes) override
         {
+            if (const auto dead = m_driver->deadLines.find(m_id); dead != m_driver->deadLines.end())
+                return dead->second;
             std::size_t taken = bytes.size();
             auto& script = m_driver->nextWrites[m_id];
             if (!script.empty()) {
@@ -161,6 +172,8 @@ private:
         }
         LineResult<std::size_t> unsentBytes() override
         {
+            if (const auto dead = m_driver->deadLines.find(m_id); dead != m_driver->deadLines.end())
+                return dead->second;
             if (m_driver->unsentError)
                 return *m_driver->unsentError;
             return m_driver->unsent;

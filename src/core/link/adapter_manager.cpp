@@ -30,6 +30,8 @@ std::string heldDescription(const std::string& raw)
 
 } // namespace
 
+bool lineGone(LineError error) { return error == LineError::IoError || error == LineError::DeviceNotFound; }
+
 std::optional<std::uint16_t> modbusDivisorForItem(int itemIndex)
 {
     // 3 MHz baud clock: 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200.
@@ -43,7 +45,8 @@ AdapterManager::AdapterManager(Scheduler& scheduler, AdapterLines& lines, Serial
                                LinkView& view, Pause pause, std::function<void()> requestQuit)
     : m_scheduler(scheduler), m_lines(lines), m_ports(ports), m_dialogs(dialogs), m_view(view),
       m_pause(std::move(pause)), m_requestQuit(std::move(requestQuit)),
-      m_reconnectTimer(scheduler.claim(StationTimer::Reconnect, [this] { reconnectStep(); }))
+      m_reconnectTimer(scheduler.claim(StationTimer::Reconnect, [this] { reconnectStep(); })),
+      m_retryTimer(scheduler.claim(StationTimer::AdapterRetry, [this] { retryClosed(); }))
 {}
 
 void AdapterManager::report(LineOperation operation, LineError error)
@@ -58,6 +61,7 @@ void AdapterManager::portsRefused()
     // meanwhile or afterwards (a second refusing port would only repeat the box).
     m_ending = true;
     stopReconnect();
+    stopRetry();
     m_dialogs.informAndWait(link_texts::kPortsNotSet, DialogIcon::None);
     if (m_requestQuit)
         m_requestQuit();
@@ -105,8 +109,8 @@ void AdapterManager::openAtStartup()
         if (m_pause)
             m_pause(kProbePauseMs);
     }
-    // The probe took seconds: the adapters are opened as they are listed now, an adapter gone
-    // meanwhile is passed over.
+    // The probe took seconds: the adapters are opened as they are listed now; one gone
+    // meanwhile is tried again until it is back.
     const LineResult<AdapterList> now = m_lines.listAdapters();
     openAdapters(count, now ? *now : AdapterList{}, false);
 }
@@ -114,43 +118,117 @@ void AdapterManager::openAtStartup()
 void AdapterManager::openAdapters(std::size_t count, const AdapterList& listed, bool reopening)
 {
     for (std::size_t i = 0; i < count && i < 2; ++i) {
-        if (i >= listed.size() || !listed[i])
+        const auto role = static_cast<AdapterRole>(i);
+        Expectation& expected = m_expected[i];
+        expected.wanted = true;
+        const bool described = i < listed.size() && listed[i].has_value();
+        if (!described) {
+            // Counted, but gone or not describable by now: tried again by its index until
+            // it opens. A line still open from before stays as it is.
+            if (!lineOf(role)) {
+                expected.description.clear();
+                lineDown(role);
+            }
             continue;
-        const std::string description = heldDescription(*listed[i]);
-        if (i == 0) {
-            std::unique_ptr<SerialLine> line = openOne(description);
-            if (!line)
-                continue;
-            m_controller = std::move(line);
-            m_view.controllerLinkText.set(white(link_texts::kControllerUp));
-            configure(*m_controller, kControllerDivisor);
-            if (m_controllerOpened)
-                m_controllerOpened();
-        } else {
-            // A ModBus adapter still open from before would otherwise be opened twice.
-            m_modbus.reset();
-            std::unique_ptr<SerialLine> line = openOne(description);
-            if (!line)
-                continue;
-            m_modbus = std::move(line);
-            m_view.modbusLinkText.set(white(link_texts::kModbusUp));
-            configure(*m_modbus, modbusDivisorForItem(m_modbusBaudIndex));
-            // At start-up the ModBus poll waits for the first activation.
-            if (reopening)
-                m_scheduler.timer(StationTimer::ModbusRequest).start();
         }
+        expected.description = heldDescription(*listed[i]);
+        // A ModBus adapter still open from before would otherwise be opened twice.
+        if (role == AdapterRole::Modbus)
+            m_modbus.reset();
+        if (!openAs(role, expected.description, reopening))
+            lineDown(role);
     }
+    if (!anyMissing())
+        stopRetry();
 }
 
-std::unique_ptr<SerialLine> AdapterManager::openOne(const std::string& description)
+bool AdapterManager::anyMissing() const
 {
+    return (m_expected[0].wanted && !m_controller) || (m_expected[1].wanted && !m_modbus);
+}
+
+bool AdapterManager::openAs(AdapterRole role, const std::string& description, bool reopening)
+{
+    Expectation& expected = m_expected[static_cast<std::size_t>(role)];
     LineResult<std::unique_ptr<SerialLine>> opened = m_lines.open(description);
     if (!opened) {
-        report(LineOperation::Open, opened.error());
-        return nullptr;
+        // Only the first failure of an outage is shown: a retry every 2 s would bury the
+        // operator in boxes, and the line's yellow text already says it is down.
+        if (!expected.down)
+            report(LineOperation::Open, opened.error());
+        return false;
     }
-    return std::move(*opened);
+    expected.down = false;
+    if (role == AdapterRole::Controller) {
+        m_controller = std::move(*opened);
+        m_view.controllerLinkText.set(white(link_texts::kControllerUp));
+        configure(*m_controller, kControllerDivisor);
+        if (m_controllerOpened)
+            m_controllerOpened();
+    } else {
+        m_modbus = std::move(*opened);
+        m_view.modbusLinkText.set(white(link_texts::kModbusUp));
+        configure(*m_modbus, modbusDivisorForItem(m_modbusBaudIndex));
+        // At start-up the ModBus poll waits for the first activation.
+        if (reopening)
+            m_scheduler.timer(StationTimer::ModbusRequest).start();
+    }
+    return true;
 }
+
+void AdapterManager::lineDown(AdapterRole role)
+{
+    m_expected[static_cast<std::size_t>(role)].down = true;
+    if (role == AdapterRole::Controller) {
+        m_view.controllerLinkText.set(yellow(link_texts::kControllerDown));
+        // Nothing arrives on a closed line: the silence check says so as it would for a
+        // silent one, caption and lamp.
+        m_scheduler.timer(StationTimer::SilenceCheck).start();
+    } else {
+        m_view.modbusLinkText.set(yellow(link_texts::kModbusDown));
+    }
+    // Enabling an enabled timer changes nothing, so a second line going down keeps the
+    // first one's pace.
+    if (!m_ending)
+        m_retryTimer->start();
+}
+
+void AdapterManager::lineFailed(AdapterRole role, LineError error)
+{
+    std::unique_ptr<SerialLine>& line = lineOf(role);
+    if (!line || !lineGone(error))
+        return;
+    // The descriptor of a vanished device never comes back to life: a device that returns
+    // is a new one, reached only by opening it again.
+    line.reset();
+    lineDown(role);
+}
+
+void AdapterManager::retryClosed()
+{
+    if (m_ending || reconnecting())
+        return; // a reopening under way opens what it can itself
+    std::optional<LineResult<AdapterList>> listed;
+    for (std::size_t i = 0; i < m_expected.size(); ++i) {
+        const auto role = static_cast<AdapterRole>(i);
+        const Expectation& expected = m_expected[i];
+        if (!expected.wanted || lineOf(role))
+            continue;
+        std::string description = expected.description;
+        if (description.empty()) {
+            if (!listed)
+                listed = m_lines.listAdapters();
+            if (!*listed || i >= (*listed)->size() || !(**listed)[i])
+                continue;
+            description = heldDescription(*(**listed)[i]);
+        }
+        (void)openAs(role, description, true);
+    }
+    if (!anyMissing())
+        stopRetry();
+}
+
+void AdapterManager::stopRetry() { m_retryTimer->stop(); }
 
 void AdapterManager::configure(SerialLine& line, std::optional<std::uint16_t> divisor)
 {
@@ -186,13 +264,25 @@ void AdapterManager::onDevicesChanged()
     }
     const std::size_t count = listed->size();
     if (count == 0) {
-        // Nothing left to wait for: a reopening in progress ends here.
+        // Nothing left to wait for: a reopening in progress ends here. The texts say both
+        // lines are down, so no later failure to reopen them shows a box.
         showNoAdapter();
-        closeAll();
+        stopReconnect();
+        m_controller.reset();
+        m_modbus.reset();
+        // The retry also finds an adapter whose return the system does not announce.
+        for (Expectation& expected : m_expected) {
+            expected.down = true;
+            if (expected.wanted)
+                m_retryTimer->start();
+        }
         return;
     }
-    if (m_controller)
+    if (m_controller) {
+        // Only a lost or unopened ModBus adapter can be waiting for this change.
+        retryClosed();
         return;
+    }
     m_reconnectCount = count;
     if (reconnecting())
         return; // the waiting reopening picks up the new count
@@ -206,6 +296,9 @@ void AdapterManager::onDevicesChanged()
 void AdapterManager::closeAll()
 {
     stopReconnect();
+    stopRetry();
+    for (Expectation& expected : m_expected)
+        expected.wanted = false;
     m_controller.reset();
     m_modbus.reset();
 }

@@ -1,8 +1,11 @@
 // Finds and opens the two USB-to-RS-485 adapters (index 0: the controller line, index 1:
-// the ModBus line), runs the serial-port probe and the fallback port, and reopens the
-// adapters after the system reports a change of devices.
+// the ModBus line), runs the serial-port probe and the fallback port, reopens the adapters
+// after the system reports a change of devices, and keeps trying an adapter that would not
+// open or went away until it opens.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +25,13 @@ inline constexpr std::uint16_t kControllerDivisor = 53; // 57600 setting
 inline constexpr int kDefaultModbusBaudIndex = 1;       // "9600"
 inline constexpr int kSerialPortCount = 30;             // probe of port numbers 0 ... 29
 
+// The two adapters by what they carry; the value is the adapter's index in the list.
+enum class AdapterRole : std::size_t { Controller = 0, Modbus = 1 };
+
+// Whether a failed call on an open line means the device has gone (pulled out, hung up):
+// such a line is dead for good and only a new opening brings it back.
+bool lineGone(LineError error);
+
 // Divisor of the ModBus adapter for an item index of SetBaudeRate; none for other indices.
 std::optional<std::uint16_t> modbusDivisorForItem(int itemIndex);
 
@@ -29,7 +39,7 @@ class AdapterManager {
 public:
     using Pause = std::function<void(int ms)>;
 
-    // Claims the reconnection pause timer.
+    // Claims the reconnection pause and the adapter retry timers.
     AdapterManager(Scheduler& scheduler, AdapterLines& lines, SerialPorts& ports, Dialogs& dialogs, LinkView& view,
                    Pause pause, std::function<void()> requestQuit);
     AdapterManager(const AdapterManager&) = delete;
@@ -42,11 +52,20 @@ public:
     // Timer_reconnect and never blocks. Only one reopening exists at a time: an event that
     // arrives while one waits recounts (and closes everything if no adapter is left) but
     // does not start a second; the running one goes on with the new count.
+    // An adapter that should be open and is closed (its opening failed, or it went away) is
+    // tried once more at every change too.
     void onDevicesChanged();
     bool reconnecting() const { return m_step != Step::Idle; }
-    // The end of the program: any reopening stops and both adapters are closed. The line
-    // texts stay as they are.
+    // The end of the program: any reopening and retrying stops and both adapters are closed.
+    // The line texts stay as they are.
     void closeAll();
+
+    // A read or write on a line failed. An error that means the device is gone closes that
+    // line: its text turns to "не установлено" and it is tried again every 2 s and at each
+    // device change until it opens. Any other error leaves the line open.
+    void lineFailed(AdapterRole role, LineError error);
+    // An adapter that should be open is closed, so the retry timer runs.
+    bool retrying() const { return m_retryTimer->enabled(); }
 
     // Told every time the controller adapter has been opened, at start-up or reopening.
     void setControllerOpenedHandler(std::function<void()> handler) { m_controllerOpened = std::move(handler); }
@@ -70,7 +89,16 @@ private:
     void showNoAdapter();
     void runFallback();
     void openAdapters(std::size_t count, const AdapterList& listed, bool reopening);
-    std::unique_ptr<SerialLine> openOne(const std::string& description);
+    bool openAs(AdapterRole role, const std::string& description, bool reopening);
+    void lineDown(AdapterRole role);
+    void retryClosed();
+    // An adapter the station has tried to open is closed.
+    bool anyMissing() const;
+    void stopRetry();
+    std::unique_ptr<SerialLine>& lineOf(AdapterRole role)
+    {
+        return role == AdapterRole::Controller ? m_controller : m_modbus;
+    }
     void configure(SerialLine& line, std::optional<std::uint16_t> divisor);
     void setRate(SerialLine& line, std::uint16_t divisor);
     void reconnectStep();
@@ -85,10 +113,23 @@ private:
     std::function<void()> m_requestQuit;
     std::function<void()> m_controllerOpened;
     TimerHandle m_reconnectTimer;
+    TimerHandle m_retryTimer;
 
     std::unique_ptr<SerialLine> m_controller;
     std::unique_ptr<SerialLine> m_modbus;
     int m_modbusBaudIndex = kDefaultModbusBaudIndex;
+
+    // What the station expects of each adapter beyond its open line.
+    struct Expectation {
+        // The station has tried to open it, so while it is closed it is tried again.
+        bool wanted = false;
+        // What it was opened or last found under; empty: whatever is listed at its index.
+        std::string description;
+        // It is closed and the operator has been told (its yellow text, and the box of the
+        // first failed opening): further failures of this outage show no box.
+        bool down = false;
+    };
+    std::array<Expectation, 2> m_expected;
 
     Step m_step = Step::Idle;
     std::size_t m_reconnectCount = 0;

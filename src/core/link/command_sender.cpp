@@ -35,7 +35,11 @@ bool CommandSender::writeWhole(const CommandFrame& frame)
     // A part of a frame is no frame: the controller drops it for its checksum, so it is
     // not reported as sent either.
     const LineResult<std::size_t> written = line->write(frame);
-    if (!written || *written != frame.size())
+    if (!written) {
+        m_adapters.lineFailed(AdapterRole::Controller, written.error());
+        return false;
+    }
+    if (*written != frame.size())
         return false;
     m_view.transmitLamp.set(colors::kLime);
     m_txdTimer.start();

@@ -38,7 +38,12 @@ void ExchangeCycle::exchangeTick()
     SerialLine* line = m_adapters.controllerLine();
     if (!line)
         return;
-    if (const LineResult<std::size_t> unsent = line->unsentBytes(); !unsent || *unsent != 0)
+    const LineResult<std::size_t> unsent = line->unsentBytes();
+    if (!unsent) {
+        m_adapters.lineFailed(AdapterRole::Controller, unsent.error());
+        return;
+    }
+    if (*unsent != 0)
         return;
     if (m_sender.awaitingAck()) {
         m_view.repeatLamp.set(colors::kLime);
@@ -63,8 +68,12 @@ void ExchangeCycle::exchangeTick()
 void ExchangeCycle::heartbeat()
 {
     SerialLine* line = m_adapters.controllerLine();
-    if (!line || !line->unsentBytes())
+    if (!line)
         return;
+    if (const LineResult<std::size_t> unsent = line->unsentBytes(); !unsent) {
+        m_adapters.lineFailed(AdapterRole::Controller, unsent.error());
+        return;
+    }
     const bool on = m_image.value(image_index::kHeartbeat) == kHeartbeatOn;
     m_image.write(image_index::kHeartbeat, on ? 0 : kHeartbeatOn);
 }

@@ -29,8 +29,11 @@ void FrameReceiver::poll()
     if (!line)
         return;
     const LineResult<std::size_t> read = line->readWaiting(m_readArea);
-    if (!read)
+    if (!read) {
+        // A device that has gone takes its line with it; the reopened one starts afresh.
+        m_adapters.lineFailed(AdapterRole::Controller, read.error());
         return;
+    }
     if (*read == 0) {
         linePaused();
         return;

@@ -11,7 +11,10 @@ LineResult<std::size_t> AdapterModbusLine::readWaiting(std::span<std::uint8_t> i
     SerialLine* line = m_adapters.modbusLine();
     if (!line)
         return LineError::DeviceNotOpened;
-    return line->readWaiting(into);
+    LineResult<std::size_t> read = line->readWaiting(into);
+    if (!read)
+        m_adapters.lineFailed(AdapterRole::Modbus, read.error());
+    return read;
 }
 
 LineResult<std::size_t> AdapterModbusLine::write(std::span<const std::uint8_t> bytes)
@@ -19,7 +22,10 @@ LineResult<std::size_t> AdapterModbusLine::write(std::span<const std::uint8_t> b
     SerialLine* line = m_adapters.modbusLine();
     if (!line)
         return LineError::DeviceNotOpened;
-    return line->write(bytes);
+    LineResult<std::size_t> written = line->write(bytes);
+    if (!written)
+        m_adapters.lineFailed(AdapterRole::Modbus, written.error());
+    return written;
 }
 
 void AdapterModbusLine::applyBaudIndex(int itemIndex) { m_adapters.setModbusBaudIndex(itemIndex); }

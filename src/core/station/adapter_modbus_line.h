@@ -1,5 +1,6 @@
-// The ModBus line on the adapter manager's second adapter: the manager holds the open line
-// and remembers the rate for the next opening.
+// The ModBus line on the adapter manager's second adapter: the manager holds the open line,
+// remembers the rate for the next opening, and hears of every failed call, so a device that
+// has gone is closed and tried again.
 #pragma once
 
 #include "core/modbus/modbus_line.h"

@@ -33,6 +33,7 @@ enum class StationTimer : unsigned char {
     ModbusTxdLampOff,
     ModbusRxdLampOff,
     Reconnect,
+    AdapterRetry,
     SettingsStep,
 };
 

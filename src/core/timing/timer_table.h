@@ -70,6 +70,8 @@ inline constexpr std::array<TimerEntry, kStationTimerCount> kStationTimers{{
     {StationTimer::ModbusRxdLampOff, "ModBus RxD lamp off", 200, false},
     // Pause before the adapters are reopened; created when first claimed
     {StationTimer::Reconnect, "reconnect", 300, false, false},
+    // A lost or unopened adapter tried again while it stays closed; created when first claimed
+    {StationTimer::AdapterRetry, "adapter retry", 2000, false, false},
     // The next step of a settings load or save; created when first claimed
     {StationTimer::SettingsStep, "settings step", 0, false, false},
 }};
