@@ -126,7 +126,7 @@ TEST(AdapterOpening, DriverErrorsAreShownWithTheOperationName)
          [](FakeAdapterDriver& d) { d.listError = LineError::IoError; },
          {"GetFTDeviceCount - General IO error..."},
          false,
-         kConnecting},
+         kControllerDown},
         {"rate refused, opening goes on",
          [](FakeAdapterDriver& d) { d.rateError = LineError::InvalidBaudRate; },
          {"FT_SetDivisor - Invalid baud rate..."},
@@ -147,7 +147,9 @@ TEST(AdapterOpening, DriverErrorsAreShownWithTheOperationName)
         EXPECT_EQ(texts, c.messages) << c.name;
         EXPECT_EQ(rig.link->controllerOpen(), c.controllerOpen) << c.name;
         EXPECT_EQ(rig.link->view().controllerLinkText(), c.controllerLinkText) << c.name;
-        EXPECT_EQ(rig.link->view().modbusLinkText(), kConnecting) << c.name;
+        // Only a failed count leaves the ModBus line unaccounted for as well.
+        const bool counted = !rig.driver.listError;
+        EXPECT_EQ(rig.link->view().modbusLinkText(), counted ? kConnecting : kModbusDown) << c.name;
     }
 }
 

@@ -329,6 +329,32 @@ TEST(StartupFailure, AdapterCountedButNotDescribableIsTriedByItsPlaceInTheList)
     EXPECT_EQ(rig.link->view().controllerLinkText(), kControllerUp);
 }
 
+// Not even the count of adapters could be had at start-up: both lines are down, the silence
+// caption comes, and the retry lists again until the adapters open.
+TEST(StartupFailure, CountThatFailsAtStartIsSaidDownAndTriedUntilTheAdaptersOpen)
+{
+    LinkRig rig;
+    rig.driver.adapters = {{"A"}, {"B"}};
+    rig.driver.listError = LineError::IoError;
+    rig.link->openAtStartup();
+    ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+    EXPECT_EQ(rig.link->view().controllerLinkText(), kControllerDown);
+    EXPECT_EQ(rig.link->view().modbusLinkText(), kModbusDown);
+    rig.scheduler.advance(3000);
+    EXPECT_EQ(rig.link->view().silenceText().text, kSilence);
+    EXPECT_EQ(rig.dialogs.shown.size(), 1u) << "the retries stay quiet";
+
+    rig.driver.listError.reset();
+    rig.scheduler.advance(2000);
+    ASSERT_TRUE(rig.link->controllerOpen());
+    ASSERT_TRUE(rig.link->modbusOpen());
+    EXPECT_EQ(rig.link->view().controllerLinkText(), kControllerUp);
+    EXPECT_EQ(rig.link->view().modbusLinkText(), kModbusUp);
+    EXPECT_TRUE(frameGetsThrough(rig));
+    EXPECT_EQ(rig.link->view().silenceText().text, "");
+    EXPECT_FALSE(rig.link->adapters().retrying());
+}
+
 // All adapters gone: the texts say so, and no later failure to reopen them shows a box.
 TEST(StartupFailure, AllUnpluggedReopensQuietly)
 {

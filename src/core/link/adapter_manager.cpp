@@ -93,7 +93,14 @@ void AdapterManager::openAtStartup()
 {
     const LineResult<AdapterList> listed = m_lines.listAdapters();
     if (!listed) {
+        // Nothing could even be counted: both lines are down until a retry lists and opens
+        // them, as for adapters that would not open.
         report(LineOperation::ListAdapters, listed.error());
+        for (std::size_t i = 0; i < m_expected.size(); ++i) {
+            m_expected[i].wanted = true;
+            m_expected[i].description.clear();
+            lineDown(static_cast<AdapterRole>(i));
+        }
         return;
     }
     const std::size_t count = listed->size();
