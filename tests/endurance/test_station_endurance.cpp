@@ -43,6 +43,7 @@
 #include "core/station/station_probe.h"
 #include "core/station/station_settings.h"
 #include "core/journal/event_journal.h"
+#include "core/journal/scenario_journal.h"
 #include "core/station/station.h"
 #include "core/timing/timer_table.h"
 #include "core/fake_audio_backend.h"
@@ -348,6 +349,75 @@ struct ExpectedLine {
     std::int64_t toMs;
 };
 
+// The faults the status strip showed, in order, as the journal must hold them: a line goes
+// down ("не установлено") and comes back, the silence caption shows and goes. Watched on the
+// strip's own texts, apart from the station's record of them.
+class StripFaults {
+public:
+    StripFaults(const LinkView& view, const ManualScheduler& scheduler) : m_scheduler(scheduler)
+    {
+        watchLine(view.controllerLinkText, link_texts::kControllerDown, link_texts::kControllerUp,
+                  journal_messages::kControllerLinkLost, journal_messages::kControllerLinkBack);
+        watchLine(view.modbusLinkText, link_texts::kModbusDown, link_texts::kModbusUp,
+                  journal_messages::kModbusLinkLost, journal_messages::kModbusLinkBack);
+        m_watches.push_back(view.silenceText.subscribe([this, shown = !view.silenceText.get().text.empty()](
+                                                           const Caption& c) mutable {
+            if (c.text.empty() == !shown)
+                return;
+            shown = !c.text.empty();
+            seen(shown ? journal_messages::kSilenceBegan : journal_messages::kSilenceEnded);
+        }));
+    }
+
+    static bool isFaultLine(const std::string& message)
+    {
+        static const std::set<std::string> kLines{
+            journal_messages::kControllerLinkLost, journal_messages::kControllerLinkBack,
+            journal_messages::kModbusLinkLost,     journal_messages::kModbusLinkBack,
+            journal_messages::kSilenceBegan,       journal_messages::kSilenceEnded,
+        };
+        return kLines.count(message) != 0;
+    }
+
+    const std::vector<ExpectedLine>& lines() const { return m_lines; }
+    // For a run too long to keep every line: the journal's next fault line against the oldest
+    // fault not yet matched, which is then forgotten. An empty text when they agree.
+    std::string matchNext(const std::string& message)
+    {
+        if (m_matched >= m_lines.size())
+            return "a fault line the strip never showed: " + message;
+        const std::string expected = m_lines[m_matched].message;
+        ++m_matched;
+        if (m_matched == m_lines.size()) {
+            m_lines.clear();
+            m_matched = 0;
+        }
+        return expected == message ? std::string() : "fault line " + message + " where the strip showed " + expected;
+    }
+    std::size_t unmatched() const { return m_lines.size() - m_matched; }
+
+private:
+    void watchLine(const Property<Caption>& text, const char* downText, const char* upText, const char* lost,
+                   const char* back)
+    {
+        m_watches.push_back(text.subscribe([this, downText, upText, lost, back, down = false](const Caption& c) mutable {
+            if (c.text == downText && !down) {
+                down = true;
+                seen(lost);
+            } else if (c.text == upText && down) {
+                down = false;
+                seen(back);
+            }
+        }));
+    }
+    void seen(const char* message) { m_lines.push_back(ExpectedLine{message, m_scheduler.now(), m_scheduler.now()}); }
+
+    const ManualScheduler& m_scheduler;
+    std::vector<ExpectedLine> m_lines;
+    std::size_t m_matched = 0;
+    std::vector<Subscription> m_watches;
+};
+
 struct PassInFlight {
     Source source = Source::DK;
     std::vector<int> contacts;
@@ -511,13 +581,27 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
     int silences = 0;
     const Subscription silenceWatch = station.link().view().silenceText.subscribe(
         [&silences](const Caption& c) { silences += c.text.empty() ? 0 : 1; });
+    const StripFaults faults(station.link().view(), scheduler);
     ASSERT_TRUE(station.create());
     station.activate(1280);
-    // Sampled right after every housekeeping tick, when the view has just been trimmed.
+    // Sampled right after every housekeeping tick, when the view has just been trimmed; lines
+    // that other timers of the same 10 ms step add after the tick (a line that comes back)
+    // are not the trimming's.
     std::size_t maxTrimmedView = 0;
     std::size_t maxView = 0;
+    std::int64_t lastAddAt = -1;
+    std::size_t addedInStep = 0;
+    const Subscription addWatch = rig.journal.view().added.subscribe([&](std::uint64_t) {
+        if (scheduler.now() != lastAddAt) {
+            lastAddAt = scheduler.now();
+            addedInStep = 0;
+        }
+        ++addedInStep;
+    });
     const TimerHandle probe = scheduler.add("endurance probe", 100, true, [&] {
-        maxTrimmedView = std::max(maxTrimmedView, rig.journal.view().lines().size());
+        const std::size_t sameStep = lastAddAt == scheduler.now() ? addedInStep : 0;
+        const std::size_t size = rig.journal.view().lines().size();
+        maxTrimmedView = std::max(maxTrimmedView, size > sameStep ? size - sameStep : 0);
     });
 
     // The operator's setup: playlist, tables, re-creation time, the paging console, the run.
@@ -797,11 +881,27 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
         EXPECT_GE(line.atMs, recreationAt) << line.message;
     EXPECT_FALSE(before.empty());
     EXPECT_FALSE(after.empty());
-    std::vector<JournalLine> lines = before;
-    lines.insert(lines.end(), after.begin(), after.end());
-    std::printf("figure: journal lines %zu (%zu before the re-creation, %zu after); view at most %zu after trimming, "
-                "%zu between ticks\n",
-                lines.size(), before.size(), after.size(), maxTrimmedView, maxView);
+    std::vector<JournalLine> all = before;
+    all.insert(all.end(), after.begin(), after.end());
+    // The faults' lines interleave with the passes' at whatever moment the line failed; each
+    // kind is held against its own record, in order.
+    std::vector<JournalLine> lines;
+    std::vector<JournalLine> faultLines;
+    for (const auto& line : all)
+        (StripFaults::isFaultLine(line.message) ? faultLines : lines).push_back(line);
+    std::printf("figure: journal lines %zu (%zu before the re-creation, %zu after; %zu of faults); view at most %zu "
+                "after trimming, %zu between ticks\n",
+                all.size(), before.size(), after.size(), faultLines.size(), maxTrimmedView, maxView);
+    ASSERT_EQ(faultLines.size(), faults.lines().size());
+    for (std::size_t i = 0; i < faultLines.size(); ++i) {
+        ASSERT_EQ(faultLines[i].message, faults.lines()[i].message) << "fault line " << i;
+        EXPECT_GE(faultLines[i].atMs, faults.lines()[i].fromMs / kSecond * kSecond) << "fault line " << i;
+        EXPECT_LE(faultLines[i].atMs, faults.lines()[i].toMs) << "fault line " << i;
+    }
+    // Every unplug took the controller line down and brought it back.
+    EXPECT_EQ(std::count_if(faultLines.begin(), faultLines.end(),
+                            [](const JournalLine& l) { return l.message == journal_messages::kControllerLinkLost; }),
+              static_cast<std::ptrdiff_t>(unplugs));
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         ASSERT_EQ(lines[i].message, expected[i].message) << "line " << i;
@@ -842,11 +942,25 @@ TEST(StationEndurance, MonthOfDailyRecreationRetentionSavesPassesAndReplugs)
     ScenarioOperations& run = station.views().scenarios.operations;
     const auto wallNow = [&rig] { return rig.clock.sinceStartMs(); };
 
+    StripFaults faults(station.link().view(), scheduler);
     ASSERT_TRUE(station.create());
     station.activate(1280);
+    // As in the day's run: lines added after the housekeeping tick within its step are not
+    // the trimming's.
     std::size_t maxTrimmedView = 0;
+    std::int64_t lastAddAt = -1;
+    std::size_t addedInStep = 0;
+    const Subscription addWatch = rig.journal.view().added.subscribe([&](std::uint64_t) {
+        if (scheduler.now() != lastAddAt) {
+            lastAddAt = scheduler.now();
+            addedInStep = 0;
+        }
+        ++addedInStep;
+    });
     const TimerHandle probe = scheduler.add("endurance probe", 100, true, [&] {
-        maxTrimmedView = std::max(maxTrimmedView, rig.journal.view().lines().size());
+        const std::size_t sameStep = lastAddAt == scheduler.now() ? addedInStep : 0;
+        const std::size_t size = rig.journal.view().lines().size();
+        maxTrimmedView = std::max(maxTrimmedView, size > sameStep ? size - sameStep : 0);
     });
 
     loadPlaylistAndTables(rig, station);
@@ -887,12 +1001,21 @@ TEST(StationEndurance, MonthOfDailyRecreationRetentionSavesPassesAndReplugs)
         }
         return lines;
     };
-    // The lines written since the last call, as messages.
+    // The lines written since the last call, as messages; the faults' lines are set aside, to
+    // be held against what the strip showed.
+    std::vector<std::string> faultMismatches;
+    int controllerLosses = 0;
     const auto takeLines = [&] {
         std::vector<std::string> messages;
         for (const std::string& raw : files.recentLines) {
             const auto line = parseLine(fromCp1251(raw));
-            messages.push_back(line ? line->message : "<malformed> " + fromCp1251(raw));
+            if (line && StripFaults::isFaultLine(line->message)) {
+                if (std::string mismatch = faults.matchNext(line->message);
+                    !mismatch.empty() && faultMismatches.size() < 5)
+                    faultMismatches.push_back(std::move(mismatch));
+                controllerLosses += line->message == journal_messages::kControllerLinkLost ? 1 : 0;
+            } else
+                messages.push_back(line ? line->message : "<malformed> " + fromCp1251(raw));
         }
         files.recentLines.clear();
         return messages;
@@ -1082,8 +1205,8 @@ TEST(StationEndurance, MonthOfDailyRecreationRetentionSavesPassesAndReplugs)
                 linesInKeptFiles = checkFiles();
             }
             if (!pass) {
-                if (!files.recentLines.empty())
-                    fail("a journal line without a pass: " + takeLines().front());
+                if (const auto lines = takeLines(); !lines.empty())
+                    fail("a journal line without a pass: " + lines.front());
                 continue;
             }
             const bool inProgress = engine.passInProgress(pass->source);
@@ -1151,6 +1274,11 @@ TEST(StationEndurance, MonthOfDailyRecreationRetentionSavesPassesAndReplugs)
         EXPECT_EQ(passes[source], kDays) << static_cast<int>(source);
     }
     EXPECT_EQ(unplugs, kDays * hoursPerDay);
+    // Every fault the strip showed is in the journal once, in order, and every unplug is one.
+    takeLines();
+    EXPECT_EQ(faultMismatches, std::vector<std::string>{});
+    EXPECT_EQ(faults.unmatched(), 0u);
+    EXPECT_EQ(controllerLosses, unplugs);
     EXPECT_EQ(recreations, kDays);
     EXPECT_EQ(savesStarted, kDays);
     EXPECT_EQ(savesDone, kDays);
