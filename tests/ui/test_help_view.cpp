@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QTextLayout>
 #include <QWheelEvent>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QFontMetricsF>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -281,6 +283,10 @@ private slots:
         const double heading2 = lineHeight(heading);
         QVERIFY2(body2 > body1 * 1.8 && body2 < body1 * 2.2, qPrintable(QString("%1 -> %2").arg(body1).arg(body2)));
         QVERIFY2(heading2 > heading1 * 1.8, qPrintable(QString("%1 -> %2").arg(heading1).arg(heading2)));
+        // The contents' numbers stand in the list's indent: "13." is not cut at the edge.
+        const double number = QFontMetricsF(m_browser->font()).horizontalAdvance(QStringLiteral("13. "));
+        QVERIFY2(m_browser->document()->indentWidth() >= number,
+                 qPrintable(QString("indent %1, number %2").arg(m_browser->document()->indentWidth()).arg(number)));
 
         QTest::keyClick(m_browser, Qt::Key_Plus, Qt::ControlModifier);
         QTest::keyClick(m_browser, Qt::Key_Plus, Qt::ControlModifier);

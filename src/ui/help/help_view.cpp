@@ -77,6 +77,9 @@ void HelpBrowser::applyTextSize()
     QFont text = font();
     text.setPointSizeF(kBodyPoints * m_pageScale * m_zoom);
     setFont(text);
+    // A list's numbers stand in the indent, which Qt keeps at 40 px whatever the font: it grows
+    // with the text so that "10." is not cut at the page's edge.
+    document()->setIndentWidth(40.0 * m_pageScale * m_zoom);
 }
 
 void HelpBrowser::keyPressEvent(QKeyEvent* event)
