@@ -3,6 +3,7 @@
 // operator manual the build packs.
 #include "ui/help/help_view.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
 #include <QFontMetricsF>
@@ -283,10 +284,14 @@ private slots:
         const double heading2 = lineHeight(heading);
         QVERIFY2(body2 > body1 * 1.8 && body2 < body1 * 2.2, qPrintable(QString("%1 -> %2").arg(body1).arg(body2)));
         QVERIFY2(heading2 > heading1 * 1.8, qPrintable(QString("%1 -> %2").arg(heading1).arg(heading2)));
-        // The contents' numbers stand in the list's indent: "13." is not cut at the edge.
+        // The contents' numbers stand in the list's indent, as laid out: "13." is not cut at the edge.
         const double number = QFontMetricsF(m_browser->font()).horizontalAdvance(QStringLiteral("13. "));
-        QVERIFY2(m_browser->document()->indentWidth() >= number,
-                 qPrintable(QString("indent %1, number %2").arg(m_browser->document()->indentWidth()).arg(number)));
+        const QTextCursor item = m_browser->document()->find(QString::fromUtf8("Вкладка «Помощь»"));
+        QVERIFY(!item.isNull());
+        const QTextLayout* itemLayout = item.block().layout();
+        QVERIFY(itemLayout && itemLayout->lineCount() > 0);
+        const double indent = itemLayout->lineAt(0).x();
+        QVERIFY2(indent >= number, qPrintable(QString("item at %1, number %2").arg(indent).arg(number)));
 
         QTest::keyClick(m_browser, Qt::Key_Plus, Qt::ControlModifier);
         QTest::keyClick(m_browser, Qt::Key_Plus, Qt::ControlModifier);

@@ -76,10 +76,11 @@ void HelpBrowser::applyTextSize()
     // body text and sizes its headings relative to it, so the whole page follows.
     QFont text = font();
     text.setPointSizeF(kBodyPoints * m_pageScale * m_zoom);
-    setFont(text);
     // A list's numbers stand in the indent, which Qt keeps at 40 px whatever the font: it grows
-    // with the text so that "10." is not cut at the page's edge.
+    // with the text so that "10." is not cut at the page's edge. Set before the font, whose
+    // change lays the page out again.
     document()->setIndentWidth(40.0 * m_pageScale * m_zoom);
+    setFont(text);
 }
 
 void HelpBrowser::keyPressEvent(QKeyEvent* event)
