@@ -418,6 +418,35 @@ private:
     std::vector<Subscription> m_watches;
 };
 
+// The journal view's size sampled right after every housekeeping tick, when the view has just
+// been trimmed. Lines that other timers of the same 10 ms step add after the tick (a line that
+// comes back, say) are not the trimming's and are not counted.
+class TrimmedViewProbe {
+public:
+    TrimmedViewProbe(const JournalView& view, ManualScheduler& scheduler)
+        : m_added(view.added.subscribe([this, &scheduler](std::uint64_t) {
+              if (scheduler.now() != m_lastAddAt) {
+                  m_lastAddAt = scheduler.now();
+                  m_addedInStep = 0;
+              }
+              ++m_addedInStep;
+          })),
+          m_probe(scheduler.add("endurance probe", 100, true, [this, &view, &scheduler] {
+              const std::size_t sameStep = m_lastAddAt == scheduler.now() ? m_addedInStep : 0;
+              const std::size_t size = view.lines().size();
+              m_most = std::max(m_most, size > sameStep ? size - sameStep : 0);
+          }))
+    {}
+    std::size_t most() const { return m_most; }
+
+private:
+    std::int64_t m_lastAddAt = -1;
+    std::size_t m_addedInStep = 0;
+    std::size_t m_most = 0;
+    Subscription m_added;
+    TimerHandle m_probe;
+};
+
 struct PassInFlight {
     Source source = Source::DK;
     std::vector<int> contacts;
@@ -584,25 +613,8 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
     const StripFaults faults(station.link().view(), scheduler);
     ASSERT_TRUE(station.create());
     station.activate(1280);
-    // Sampled right after every housekeeping tick, when the view has just been trimmed; lines
-    // that other timers of the same 10 ms step add after the tick (a line that comes back)
-    // are not the trimming's.
-    std::size_t maxTrimmedView = 0;
+    TrimmedViewProbe trimmed(rig.journal.view(), scheduler);
     std::size_t maxView = 0;
-    std::int64_t lastAddAt = -1;
-    std::size_t addedInStep = 0;
-    const Subscription addWatch = rig.journal.view().added.subscribe([&](std::uint64_t) {
-        if (scheduler.now() != lastAddAt) {
-            lastAddAt = scheduler.now();
-            addedInStep = 0;
-        }
-        ++addedInStep;
-    });
-    const TimerHandle probe = scheduler.add("endurance probe", 100, true, [&] {
-        const std::size_t sameStep = lastAddAt == scheduler.now() ? addedInStep : 0;
-        const std::size_t size = rig.journal.view().lines().size();
-        maxTrimmedView = std::max(maxTrimmedView, size > sameStep ? size - sameStep : 0);
-    });
 
     // The operator's setup: playlist, tables, re-creation time, the paging console, the run.
     loadPlaylistAndTables(rig, station);
@@ -852,7 +864,7 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
     // The receive buffer never held more than one incomplete frame between polls; the
     // journal view kept the latest lines only.
     EXPECT_LT(rig.tap.maxPendingBytes(), kStatusFrameSize);
-    EXPECT_LE(maxTrimmedView, static_cast<std::size_t>(EventJournal::kViewLines));
+    EXPECT_LE(trimmed.most(), static_cast<std::size_t>(EventJournal::kViewLines));
 
     // The operator saved every hour into Config.ini, and each save ended.
     EXPECT_EQ(savesStarted, hours);
@@ -891,7 +903,7 @@ TEST(StationEndurance, DayOfPassesUnplugsNoiseSilenceRecreationAndSaves)
         (StripFaults::isFaultLine(line.message) ? faultLines : lines).push_back(line);
     std::printf("figure: journal lines %zu (%zu before the re-creation, %zu after; %zu of faults); view at most %zu "
                 "after trimming, %zu between ticks\n",
-                all.size(), before.size(), after.size(), faultLines.size(), maxTrimmedView, maxView);
+                all.size(), before.size(), after.size(), faultLines.size(), trimmed.most(), maxView);
     ASSERT_EQ(faultLines.size(), faults.lines().size());
     for (std::size_t i = 0; i < faultLines.size(); ++i) {
         ASSERT_EQ(faultLines[i].message, faults.lines()[i].message) << "fault line " << i;
@@ -945,23 +957,7 @@ TEST(StationEndurance, MonthOfDailyRecreationRetentionSavesPassesAndReplugs)
     StripFaults faults(station.link().view(), scheduler);
     ASSERT_TRUE(station.create());
     station.activate(1280);
-    // As in the day's run: lines added after the housekeeping tick within its step are not
-    // the trimming's.
-    std::size_t maxTrimmedView = 0;
-    std::int64_t lastAddAt = -1;
-    std::size_t addedInStep = 0;
-    const Subscription addWatch = rig.journal.view().added.subscribe([&](std::uint64_t) {
-        if (scheduler.now() != lastAddAt) {
-            lastAddAt = scheduler.now();
-            addedInStep = 0;
-        }
-        ++addedInStep;
-    });
-    const TimerHandle probe = scheduler.add("endurance probe", 100, true, [&] {
-        const std::size_t sameStep = lastAddAt == scheduler.now() ? addedInStep : 0;
-        const std::size_t size = rig.journal.view().lines().size();
-        maxTrimmedView = std::max(maxTrimmedView, size > sameStep ? size - sameStep : 0);
-    });
+    TrimmedViewProbe trimmed(rig.journal.view(), scheduler);
 
     loadPlaylistAndTables(rig, station);
     JournalFrameControls& journalFrame = station.views().journalControls;
@@ -1261,7 +1257,7 @@ TEST(StationEndurance, MonthOfDailyRecreationRetentionSavesPassesAndReplugs)
                 left.size(), maxJournals, files.removed, linesMatched, linesInKeptFiles);
     std::printf("figure: resident memory end of day 1 %ld kB, day 2 %ld kB, day %d %ld kB (%+.1f %% against day 2)\n",
                 rssDay1, rssDay2, kDays, rssLast, 100.0 * static_cast<double>(rssLast - rssDay2) / rssDay2);
-    std::printf("figure: journal view at most %zu lines after trimming\n", maxTrimmedView);
+    std::printf("figure: journal view at most %zu lines after trimming\n", trimmed.most());
     std::printf("figure: wall time %.1f s\n", static_cast<double>(wall.count()) / 1000.0);
 
     for (const auto& f : failures)
@@ -1289,7 +1285,7 @@ TEST(StationEndurance, MonthOfDailyRecreationRetentionSavesPassesAndReplugs)
     EXPECT_EQ(left, lastDays);
     EXPECT_EQ(files.removed, kDays + 1 - static_cast<int>(lastDays.size()));
     EXPECT_GT(linesInKeptFiles, 0u);
-    EXPECT_LE(maxTrimmedView, static_cast<std::size_t>(EventJournal::kViewLines));
+    EXPECT_LE(trimmed.most(), static_cast<std::size_t>(EventJournal::kViewLines));
     // Day 1 takes in what is made once (the first save, re-creation and clean-up, the
     // allocator's first arenas); from day 2 on memory stays where it is.
     ASSERT_GT(rssDay2, 0);
