@@ -11,6 +11,7 @@
 #include <QSpacerItem>
 #include <QTimer>
 
+#include "ui/page_scaler.h"
 #include "ui/window_fit.h"
 
 #include <cstdio>
@@ -64,6 +65,9 @@ QMessageBox* makeBox(QWidget* parent, const std::string& text, DialogIcon icon, 
     auto* box =
         new QMessageBox(toQt(icon), QStringLiteral("DARVENT 5000"), QString::fromStdString(text), buttons, parent);
     box->setObjectName("StationMessageBox");
+    // A box reads at the size the pages are drawn at: on a large screen the page factor's text,
+    // not the desktop's small default beside it.
+    box->setFont(PageScaler::scaledFont(QApplication::font(), PageFactor::value()));
     fitTitle(box);
     return box;
 }

@@ -20,6 +20,7 @@
 #include "support/station_fakes.h"
 #include "ui/main_window.h"
 #include "ui/qt_services.h"
+#include "ui/window_fit.h"
 
 using namespace darvent;
 
@@ -160,6 +161,30 @@ private slots:
         const int titleBar = QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()) + 160;
         QVERIFY2(box->width() >= titleBar,
                  qPrintable(QString("box %1 wide, title bar needs %2").arg(box->width()).arg(titleBar)));
+        box->close();
+    }
+
+    void boxReadsAtThePageFactor()
+    {
+        QWidget owner;
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QtDialogs dialogs;
+        dialogs.setOwnerWindow(&owner);
+        const double design = QFontInfo(QApplication::font()).pointSizeF();
+        const auto boxWith = [](const char* text) -> QMessageBox* {
+            for (QMessageBox* b : visibleBoxes())
+                if (b->text() == QString::fromUtf8(text))
+                    return b;
+            return nullptr;
+        };
+        PageFactor::set(2.0);
+        dialogs.inform("Файл не существует", DialogIcon::None);
+        QMessageBox* box = boxWith("Файл не существует");
+        QVERIFY(box);
+        double points = QFontInfo(box->font()).pointSizeF();
+        QVERIFY2(points > design * 1.8, qPrintable(QString("box %1 pt, page text %2 pt").arg(points).arg(design * 2)));
+        PageFactor::set(1.0);
         box->close();
     }
 };
