@@ -3,25 +3,25 @@
 #include "core/common/cp1251.h"
 
 namespace darvent {
-namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s)
+std::string_view trimIniBlanks(std::string_view s)
 {
-    while (!s.empty() && isBlank(s.front()))
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    while (!s.empty() && blank(s.front()))
         s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
+    while (!s.empty() && blank(s.back()))
         s.remove_suffix(1);
     return s;
 }
+
+namespace {
 
 bool isQuote(char c) { return c == '"' || c == '\''; }
 
 // The value as a read returns it: trimmed, one pair of matching quotes removed, cut short.
 std::string_view readForm(std::string_view raw)
 {
-    std::string_view v = trim(raw);
+    std::string_view v = trimIniBlanks(raw);
     if (v.size() >= 2 && isQuote(v.front()) && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
     if (v.size() > IniDocument::kMaxValueLength)
@@ -32,14 +32,14 @@ std::string_view readForm(std::string_view raw)
 // A section header's name, or nothing for any other line.
 std::optional<std::string_view> headerName(std::string_view line)
 {
-    const std::string_view t = trim(line);
+    const std::string_view t = trimIniBlanks(line);
     if (t.empty() || t.front() != '[')
         return std::nullopt;
     std::string_view name = t.substr(1);
     const auto close = name.find(']');
     if (close != std::string_view::npos)
         name = name.substr(0, close);
-    return trim(name);
+    return trimIniBlanks(name);
 }
 
 struct KeyLine {
@@ -52,7 +52,7 @@ std::optional<KeyLine> keyLine(std::string_view line)
     const auto eq = line.find('=');
     if (eq == std::string_view::npos)
         return std::nullopt;
-    const std::string_view name = trim(line.substr(0, eq));
+    const std::string_view name = trimIniBlanks(line.substr(0, eq));
     if (name.empty())
         return std::nullopt;
     return KeyLine{name, line.substr(eq + 1)};
@@ -61,7 +61,7 @@ std::optional<KeyLine> keyLine(std::string_view line)
 } // namespace
 
 // A name as lookups compare it: in the file's code page, trimmed, without letter case.
-std::string IniDocument::nameKey(std::string_view utf8) { return fold(trim(cp1251::fromUtf8(utf8))); }
+std::string IniDocument::nameKey(std::string_view utf8) { return fold(trimIniBlanks(cp1251::fromUtf8(utf8))); }
 
 std::string IniDocument::fold(std::string_view cp1251)
 {
@@ -227,7 +227,7 @@ void IniDocument::write(std::string_view section, std::string_view key, std::str
     if (readForm(valueBytes) != valueBytes)
         valueBytes = '"' + valueBytes + '"';
 
-    const std::string folded = fold(trim(sectionBytes));
+    const std::string folded = fold(trimIniBlanks(sectionBytes));
     auto it = m_index.find(folded);
     if (it == m_index.end()) {
         // A new section goes to the end, after a blank line when the file has content.
@@ -236,17 +236,17 @@ void IniDocument::write(std::string_view section, std::string_view key, std::str
             hasContent = hasContent || !s.prelude || !s.lines.empty();
         if (hasContent) {
             auto& last = m_sections.back().lines;
-            if (last.empty() ? !m_sections.back().prelude : !trim(last.back()).empty())
+            if (last.empty() ? !m_sections.back().prelude : !trimIniBlanks(last.back()).empty())
                 last.emplace_back();
         }
         Section s;
-        s.header = "[" + std::string(trim(sectionBytes)) + "]";
+        s.header = "[" + std::string(trimIniBlanks(sectionBytes)) + "]";
         s.folded = folded;
         m_sections.push_back(std::move(s));
         it = m_index.emplace(folded, m_sections.size() - 1).first;
     }
     Section& s = m_sections[it->second];
-    const std::string foldedKey = fold(trim(keyBytes));
+    const std::string foldedKey = fold(trimIniBlanks(keyBytes));
     const auto k = s.keys.find(foldedKey);
     if (k != s.keys.end()) {
         std::string& line = s.lines[k->second];
@@ -256,9 +256,9 @@ void IniDocument::write(std::string_view section, std::string_view key, std::str
     }
     // After the last non-blank line, so blank lines before the next header stay there.
     std::size_t pos = s.lines.size();
-    while (pos > 0 && trim(s.lines[pos - 1]).empty())
+    while (pos > 0 && trimIniBlanks(s.lines[pos - 1]).empty())
         --pos;
-    s.lines.insert(s.lines.begin() + static_cast<std::ptrdiff_t>(pos), std::string(trim(keyBytes)) + "=" + valueBytes);
+    s.lines.insert(s.lines.begin() + static_cast<std::ptrdiff_t>(pos), std::string(trimIniBlanks(keyBytes)) + "=" + valueBytes);
     if (pos != s.lines.size() - 1) {
         indexKeys(s);
     } else {

@@ -14,6 +14,9 @@
 
 namespace darvent {
 
+// A name or value as the file's lines hold it: blanks (space, tab, CR, VT, FF) cut from both ends.
+std::string_view trimIniBlanks(std::string_view s);
+
 class IniDocument {
 public:
     // Longest value a read returns in full; longer values are cut to this many characters.

@@ -1,22 +1,13 @@
 #include "core/config/ini_encoding.h"
 
+#include "core/config/ini_document.h"
+
 #include "core/common/cp1251.h"
 
 namespace darvent {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool hasHighByte(std::string_view bytes)
 {
@@ -92,20 +83,20 @@ DecodedIni decodeIni(std::string_view fileBytes)
         ++lineNumber;
         const std::string converted = cp1251::fromUtf8(line);
         out.bytes += converted;
-        const std::string_view t = trim(line.back() == '\n' ? line.substr(0, line.size() - 1) : line);
+        const std::string_view t = trimIniBlanks(line.back() == '\n' ? line.substr(0, line.size() - 1) : line);
         const bool header = !t.empty() && t.front() == '[';
         if (header) {
             std::string_view name = t.substr(1);
             name = name.substr(0, name.find(']'));
-            section = std::string(trim(name));
+            section = std::string(trimIniBlanks(name));
         }
         if (cp1251::toUtf8(converted) == line)
             continue;
         const auto eq = t.find('=');
         if (header)
             out.lossyPlaces.push_back("[" + section + "]");
-        else if (eq != std::string_view::npos && !trim(t.substr(0, eq)).empty())
-            out.lossyPlaces.push_back("[" + section + "] " + std::string(trim(t.substr(0, eq))));
+        else if (eq != std::string_view::npos && !trimIniBlanks(t.substr(0, eq)).empty())
+            out.lossyPlaces.push_back("[" + section + "] " + std::string(trimIniBlanks(t.substr(0, eq))));
         else
             out.lossyPlaces.push_back("строка " + std::to_string(lineNumber));
     }
