@@ -258,7 +258,8 @@ void IniDocument::write(std::string_view section, std::string_view key, std::str
     std::size_t pos = s.lines.size();
     while (pos > 0 && trimIniBlanks(s.lines[pos - 1]).empty())
         --pos;
-    s.lines.insert(s.lines.begin() + static_cast<std::ptrdiff_t>(pos), std::string(trimIniBlanks(keyBytes)) + "=" + valueBytes);
+    s.lines.insert(s.lines.begin() + static_cast<std::ptrdiff_t>(pos),
+                   std::string(trimIniBlanks(keyBytes)) + "=" + valueBytes);
     if (pos != s.lines.size() - 1) {
         indexKeys(s);
     } else {
