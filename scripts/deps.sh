@@ -2,7 +2,7 @@
 # Sourced by scripts/test and scripts/demo.
 darvent_packages=(
   cmake ninja-build g++ pkg-config clang
-  qt6-base-dev qt6-translations-l10n libsdl2-mixer-dev libkissfft-dev libudev-dev libgmime-3.0-dev
+  qt6-base-dev qt6-translations-l10n libsdl2-mixer-dev libkissfft-dev libudev-dev libsystemd-dev libgmime-3.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmodbus-dev
   xvfb xauth fonts-dejavu-core
   dpkg-dev file python3

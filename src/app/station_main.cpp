@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "platform/locale/locale_formats.h"
 #include "platform/null_serial_ports.h"
 #include "platform/process/station_lock.h"
+#include "platform/process/systemd_notifier.h"
 #include "platform/process/termination_signals.h"
 #include "platform/serial/tty_adapter_driver.h"
 #include "platform/serial/tty_serial_ports.h"
@@ -33,6 +35,8 @@
 #include "platform/sim/controller_model.h"
 #include "platform/sim/modbus_device_model.h"
 #include "platform/sim/sim_adapter_driver.h"
+#include "platform/state/run_record_file.h"
+#include "platform/state/state_folder.h"
 #include "platform/audio/sdl_audio_backend.h"
 #include "ui/animation_thread.h"
 #include "ui/audio/qt_message_file_dialog.h"
@@ -176,20 +180,37 @@ std::vector<Subscription> traceLink(const LinkView& view)
     return traces;
 }
 
-// --run-scenarios: once the first activation and the settings load are over, the run starts
-// or the reason it cannot is printed.
-void startScenariosWhenSettled(QTimer& timer, StationAssembly& assembly)
+// Start-up completes once the first activation and its settings load are over: then the run
+// starts where it is asked to (--run-scenarios, or a crashed armed run before this one) or the
+// reason it cannot is printed, and only then does the service manager hear READY.
+void completeStartupWhenSettled(QTimer& timer, StationAssembly& assembly, bool arm)
 {
-    timer.setInterval(100);
-    QObject::connect(&timer, &QTimer::timeout, [&timer, &assembly] {
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&timer, &assembly, arm] {
         if (!assembly.startupSettled())
             return;
         timer.stop();
         std::string reason;
-        if (!assembly.station().startScenariosUnattended(reason))
+        if (arm && !assembly.station().startScenariosUnattended(reason))
             std::fprintf(stderr, "darvent-station: %s\n", reason.c_str());
+        assembly.loadBrisklyAtStart(false);
+        assembly.station().startupCompleted();
     });
     timer.start();
+}
+
+// For the watchdog's own tests: DARVENT_TEST_BLOCK_MAIN_THREAD_AFTER_MS=N makes a handler on
+// the main thread block for good N ms after start, as a hung handler would.
+void blockMainThreadWhenAsked()
+{
+    const char* after = std::getenv("DARVENT_TEST_BLOCK_MAIN_THREAD_AFTER_MS");
+    if (!after || !*after)
+        return;
+    QTimer::singleShot(std::atoi(after), [] {
+        std::fprintf(stderr, "darvent-station: main thread blocked for the watchdog test\n");
+        for (;;)
+            QThread::sleep(3600);
+    });
 }
 
 bool isFile(const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); }
@@ -283,6 +304,10 @@ int main(int argc, char** argv)
 
     QtScheduler scheduler;
     SystemClock clock;
+    SystemSteadyClock steadyClock;
+    SystemdNotifier serviceManager;
+    // The run record lives outside the station folder, which may be read-only.
+    RunRecordFile runRecords(stationStateFolder(QFile::encodeName(dir).toStdString()).value_or(std::string()));
     QtDialogs dialogs;
     QtKeyState keys;
     DeferredHelp help;
@@ -303,14 +328,21 @@ int main(int argc, char** argv)
             quitRequested = true;
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         },
-        dir.toStdString(), build_info::kVersion, localeDecimalSeparator(), nullptr, journalReader.get()});
+        dir.toStdString(), build_info::kVersion, localeDecimalSeparator(), nullptr, journalReader.get(),
+        StationWatch{&serviceManager, &steadyClock, &runRecords, RegionalFormats::russian(),
+                     [](const std::string& text) { std::fprintf(stderr, "darvent-station: %s\n", text.c_str()); }}});
     Station& station = assembly.station();
+    if (const std::string notice = station.previousRunNotice(); !notice.empty())
+        std::fprintf(stderr, "darvent-station: %s\n", notice.c_str());
     adapters.devicesChanged = [&station] { station.devicesChanged(); };
     if (adapters.model)
         prepareDemoInstallation(*adapters.model, station.views().state.controls);
-    QTimer unattended;
-    if (parser.isSet(o.runScenarios))
-        startScenariosWhenSettled(unattended, assembly);
+    // A start that arms by itself loads its settings without the gauge's pauses.
+    const bool arm = parser.isSet(o.runScenarios) || station.rearmAfterCrash();
+    assembly.loadBrisklyAtStart(arm);
+    QTimer startup;
+    completeStartupWhenSettled(startup, assembly, arm);
+    blockMainThreadWhenAsked();
     const auto traces = parser.isSet(o.traceLink) ? traceLink(station.views().link) : std::vector<Subscription>{};
     // SIGTERM, SIGINT and SIGHUP end the station in order; further signals wait for that end.
     TerminationSignals terminationSignals([&station](int) {

@@ -42,11 +42,48 @@ QIcon tabImage(int index)
     return QIcon(pixmap);
 }
 
+// The operator's first click or key in the main window (or a window it owns) tells the life
+// cycle once, and the watch ends.
+class FirstOperatorAction final : public QObject {
+public:
+    FirstOperatorAction(QWidget& window, WindowLifeCycle& lifeCycle)
+        : QObject(&window), m_window(window), m_lifeCycle(lifeCycle)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress)
+            return false;
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        if (!widget || !isOurs(widget->window()))
+            return false;
+        qApp->removeEventFilter(this);
+        m_lifeCycle.operatorActed();
+        return false;
+    }
+
+private:
+    bool isOurs(const QWidget* top) const
+    {
+        for (const QWidget* w = top; w; w = w->parentWidget())
+            if (w == &m_window)
+                return true;
+        return false;
+    }
+    QWidget& m_window;
+    WindowLifeCycle& m_lifeCycle;
+};
+
 } // namespace
 
 MainWindow::MainWindow(const StationViews& views, QWidget* parent) : QMainWindow(parent), m_lifeCycle(views.lifeCycle)
 {
     setObjectName("Form1");
+    new FirstOperatorAction(*this, m_lifeCycle);
     follow(this, views.shell.caption, [this](const std::string& c) { setWindowTitle(QString::fromStdString(c)); });
 
     auto* central = new QWidget(this);

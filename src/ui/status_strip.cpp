@@ -49,6 +49,7 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
         {.objectName = "InputSimulationWarning", .caption = &shell.inputSimulationCaption, .whole = true},
         {.objectName = "JournalWriteWarning", .caption = &shell.journalWriteCaption},
         {.objectName = "SettingsLoadWarning", .caption = &shell.settingsLoadCaption},
+        {.objectName = "PreviousRunWarning", .caption = &shell.previousRunCaption},
         {.objectName = "SoundOutputNote", .caption = &shell.soundOutputCaption, .yields = true},
         {.objectName = "Label591", .progressText = progress ? &progress->caption : nullptr, .loading = true},
         {.objectName = "Gauge1",

@@ -55,8 +55,9 @@ TEST(StationTimers, TheAssembledStationRunsEveryTimerAsTheTablePromises)
     for (const TimerEntry& entry : kStationTimers) {
         SCOPED_TRACE(entry.label);
         Timer* t = s.find(entry.id);
-        if (entry.id == StationTimer::SettingsStep) {
-            // Made by the first settings job, which the first activation starts.
+        if (entry.id == StationTimer::SettingsStep || entry.id == StationTimer::Watchdog) {
+            // Made by the first settings job, which the first activation starts, and by a
+            // service manager that asks for a watchdog (none here).
             EXPECT_EQ(t, nullptr);
             continue;
         }

@@ -195,7 +195,10 @@ void SettingsJob::runSteps()
             return;
         }
         if (step.pause >= 0 && m_paced && !m_steps.empty()) {
-            m_timer->setInterval(step.pause);
+            if (m_brisk && ++m_stepsSinceTurn < kBriskStepsPerTurn)
+                continue;
+            m_stepsSinceTurn = 0;
+            m_timer->setInterval(m_brisk ? 0 : step.pause);
             m_timer->start();
             return;
         }

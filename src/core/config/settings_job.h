@@ -86,6 +86,12 @@ public:
     void finishNow();
     // Without pacing a job runs to its end inside start() (benchmarks).
     void setPaced(bool paced) { m_paced = paced; }
+    // Brisk: the pauses that only pace the progress display are left out; the window still
+    // gets a turn (and draws the gauge) after every kBriskStepsPerTurn of them. A start that
+    // arms the run by itself loads this way, so the station is ready seconds earlier.
+    void setBrisk(bool brisk) { m_brisk = brisk; }
+    bool brisk() const { return m_brisk; }
+    static constexpr int kBriskStepsPerTurn = 40;
 
     // What stopped the last job, as its box says it; empty when it ended well.
     const std::string& failure() const { return m_failure; }
@@ -149,6 +155,8 @@ private:
 
     bool m_running = false;
     bool m_paced = true;
+    bool m_brisk = false;
+    int m_stepsSinceTurn = 0;
     bool m_finishingNow = false;
     Failures m_failures = Failures::Shown;
     std::string m_failure;      // what stopped the running or last job

@@ -51,6 +51,11 @@ std::string soundOutputFailedLine(std::string_view reason)
 
 std::string messageFileMissingLine(std::string_view path) { return "Файл сообщения отсутствует: " + std::string(path); }
 
+std::string previousRunCrashedLine(std::string_view date, std::string_view time)
+{
+    return "Предыдущий запуск станции завершён аварийно (начат " + std::string(date) + " " + std::string(time) + ")";
+}
+
 } // namespace journal_messages
 
 void ScenarioJournal::append(std::string_view message) { m_sink.appendLine(message); }
@@ -93,6 +98,8 @@ void ScenarioJournal::soundOutputFailed(std::string_view reason)
 }
 
 void ScenarioJournal::soundOutputBack() { append(journal_messages::kSoundOutputBack); }
+
+void ScenarioJournal::previousRunCrashed(std::string_view line) { append(line); }
 
 void ScenarioJournal::messageFileMissing(std::string_view path)
 {

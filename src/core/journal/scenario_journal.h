@@ -43,6 +43,10 @@ inline constexpr const char* kSoundOutputBack = "Звуковой выход с�
 std::string soundOutputFailedLine(std::string_view reason);
 // A message was to play but its file is not there: "Файл сообщения отсутствует: PATH".
 std::string messageFileMissingLine(std::string_view path);
+// The run before this one never ended in order (a crash, a kill, a hang ended by the
+// watchdog): "Предыдущий запуск станции завершён аварийно (начат DATE TIME)", the date and time
+// in the journal's own formats.
+std::string previousRunCrashedLine(std::string_view date, std::string_view time);
 } // namespace journal_messages
 
 class ScenarioJournal final : public ScenarioEventJournal {
@@ -68,6 +72,8 @@ public:
     void soundOutputBack();
     // Not the engine's: the player found a message's file missing at its play.
     void messageFileMissing(std::string_view path);
+    // Not the engine's: the first line of a start after a run that did not end in order.
+    void previousRunCrashed(std::string_view line);
 
 private:
     void append(std::string_view message);

@@ -183,6 +183,7 @@ void ScenarioEngine::start()
     m_paused = false;
     m_view.pauseScen.set(ButtonFace{scenario_texts::kPause, scenario_colors::kRunning, true, true});
     setStartStop(scenario_texts::kStop, true);
+    m_view.runState.set(RunState::Running);
     m_cursor = StepCursor{};
     for (Source source : kSources)
         takeCopies(source);
@@ -219,6 +220,7 @@ void ScenarioEngine::stop()
     m_running = false;
     m_paused = false;
     setStartStop(scenario_texts::kStart, false);
+    m_view.runState.set(RunState::Stopped);
     m_journal.runStopped();
 }
 
@@ -227,6 +229,7 @@ void ScenarioEngine::pause()
     m_paused = true;
     m_timer->stop();
     setPauseFace(scenario_texts::kResume, true);
+    m_view.runState.set(RunState::Paused);
     m_view.alertSourceEnabled.set(true);
     m_view.controllerAddressEnabled.set(true);
     m_player.unlockControls();
@@ -243,6 +246,7 @@ void ScenarioEngine::resume()
     m_paused = false;
     m_timer->start();
     setPauseFace(scenario_texts::kPause, false);
+    m_view.runState.set(RunState::Running);
     m_view.alertSourceEnabled.set(false);
     m_view.controllerAddressEnabled.set(false);
     lockTables(true);

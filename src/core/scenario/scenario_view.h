@@ -45,6 +45,9 @@ struct ButtonFace {
 inline constexpr int kTabImageRunning = 0;
 inline constexpr int kTabImageStopped = 4;
 
+// Whether the scenario run is armed: stopped, running, or running but paused.
+enum class RunState { Stopped, Running, Paused };
+
 struct ScenarioView {
     // SourceOpov: -1 = nothing selected yet (text red), 0 = "откл", 1 ... 9 = console address.
     Property<int> alertSourceIndex{-1};
@@ -68,6 +71,7 @@ struct ScenarioView {
     // ind_work_dk, ind_work_kc, ind_work_mb.
     std::array<Property<Rgb>, 3> sourceLamp{Property<Rgb>{colors::kGrey}, Property<Rgb>{colors::kGrey},
                                             Property<Rgb>{colors::kGrey}};
+    Property<RunState> runState{RunState::Stopped};
     // Image of the four scenario tab headers.
     Property<int> tabImage{kTabImageStopped};
 

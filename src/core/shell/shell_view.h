@@ -27,6 +27,9 @@ struct ShellView {
     // Shown in red while the settings the station holds come from a load that stopped part-way
     // ("Настройки загружены не полностью: <file, section, key>"), until a load or a save succeeds.
     Property<Caption> settingsLoadCaption{Caption{std::string(), colors::kRed, false}};
+    // Shown in red after a start that followed a run which did not end in order ("Предыдущий
+    // запуск станции завершён аварийно (начат …)"), until the operator's first click or key.
+    Property<Caption> previousRunCaption{Caption{std::string(), colors::kRed, false}};
     // Image index of the tab headers "Контроль" and "Настройка" (4 = no image).
     Property<int> overviewTabImage{4};
     Property<int> settingsTabImage{4};

@@ -63,12 +63,21 @@ Station::Station(StationEnvironment env)
       m_buttonRelease(m_env.scheduler.claim(StationTimer::ButtonRelease, [this] { releaseButtons(); })),
       m_settings(m_env.makeSettingsFile(StationModels{m_journalSettings, *m_state, *m_modbus, *m_scenarios, *m_link,
                                                       m_shell, [this] { m_buttonRelease->start(); }})),
-      m_animation(m_env.scheduler, *m_link, [this] { m_state->drawingHalf(); }),
+      m_animation(m_env.scheduler, *m_link,
+                  [this] {
+                      if (m_supervision)
+                          m_supervision->exchangeTickRan();
+                      m_state->drawingHalf();
+                  }),
       m_housekeepingInputs(std::make_unique<HousekeepingInputs>(*m_modbus, m_scenarios->tables(), m_settings)),
       m_housekeeping(m_env.scheduler, m_link->exchange(), m_link->image(), m_env.journal, *m_housekeepingInputs,
                      *m_housekeepingInputs),
-      m_receivePoll(m_env.scheduler.claim(StationTimer::ReceivePoll, [this] { receivePoll(); }))
+      m_receivePoll(m_env.scheduler.claim(StationTimer::ReceivePoll, [this] { receivePoll(); })),
+      m_runHistory(m_env.watch.runRecords, m_env.workDir, m_env.watch.warn)
 {
+    if (m_env.watch.manager && m_env.watch.steadyClock)
+        m_supervision = std::make_unique<Supervision>(m_env.scheduler, *m_env.watch.manager, *m_env.watch.steadyClock,
+                                                      m_link->view().controllerLinkText, m_scenarios->view().runState);
     linkRelayNumbers();
     m_inputSimulationCaption =
         m_scenarios->simulation().simulationPanelsVisible.subscribe([this](bool shown) {
@@ -129,6 +138,8 @@ Station::~Station()
 
 void Station::receivePoll()
 {
+    if (m_supervision)
+        m_supervision->receivePollRan();
     // The hidden panels' keys and "Step Auto = " come before the line, so a key held at
     // this poll counts with the frame read in it.
     m_scenarios->receivePoll(m_env.keys);
@@ -197,6 +208,11 @@ bool Station::create()
 {
     // Run-time state is fresh: every subsystem object starts cleared.
     m_env.journal.createForStart();
+    // The journal's first line says that the run before this one did not end in order.
+    if (const std::string line = previousRunNotice(); !line.empty()) {
+        m_scenarioJournal.previousRunCrashed(line);
+        m_shell.previousRunCaption.set(Caption{line, colors::kRed, true});
+    }
     m_shell.caption.set(mainWindowCaption(m_env.version));
     if (const auto increment = m_env.clock.clockIncrement100ns())
         m_shell.timerPrecisionText.set(timerPrecisionCaption(*increment, m_env.decimalSeparator));
@@ -211,6 +227,9 @@ bool Station::create()
         return false;
     }
     m_settings.setCurrent(configPath());
+    // This run's record: a start that fails before here leaves the previous one as it was.
+    // A crashed armed run keeps the record armed until this start has armed again or not.
+    m_runHistory.begin(m_env.clock.now(), rearmAfterCrash());
     m_link->openAtStartup();
     return true;
 }
@@ -290,13 +309,45 @@ bool Station::startScenariosUnattended(std::string& reason)
     return m_scenarios->startUnattended(reason);
 }
 
+std::string Station::previousRunNotice() const
+{
+    if (!previousRun().crashed)
+        return {};
+    const LocalDateTime& started = previousRun().started;
+    return journal_messages::previousRunCrashedLine(m_env.watch.formats.date(started),
+                                                    m_env.watch.formats.time(started));
+}
+
+void Station::startupCompleted()
+{
+    const auto armed = [](RunState state) { return state != RunState::Stopped; };
+    m_runHistory.setArmed(armed(m_scenarios->view().runState.get()));
+    // Once: start-up completes once.
+    m_runArmed = m_scenarios->view().runState.subscribe(
+            [this, armed](RunState state) { m_runHistory.setArmed(armed(state)); });
+    if (m_supervision)
+        m_supervision->startupCompleted();
+}
+
+void Station::operatorActed()
+{
+    Caption note = m_shell.previousRunCaption.get();
+    if (!note.visible)
+        return;
+    note.visible = false;
+    m_shell.previousRunCaption.set(note);
+}
+
 void Station::endInOrder()
 {
+    if (m_supervision)
+        m_supervision->stopping();
     if (m_scenarios->engine().running())
         m_scenarios->engine().startStopPressed();
     m_env.player.release();
     m_env.journal.close();
     m_link->adapters().closeAll();
+    m_runHistory.endedInOrder();
 }
 
 bool Station::close()

@@ -31,6 +31,11 @@
 #include "core/scenario/scenarios.h"
 #include "core/station/scenario_adapters.h"
 #include "core/station/station_views.h"
+#include "core/common/regional_formats.h"
+#include "core/shell/steady_clock.h"
+#include "core/supervision/run_record.h"
+#include "core/supervision/service_manager.h"
+#include "core/supervision/supervision.h"
 #include "core/timing/scheduler.h"
 
 namespace darvent {
@@ -48,6 +53,18 @@ struct StationModels {
     ShellView& shell;
     // Starts the button release timer (the settings tab's "Ввод" shows pressed until it).
     std::function<void()> buttonPressed;
+};
+
+// What watches the station from outside and what it remembers between runs. Without a
+// manager nothing is told and no watchdog runs; without a store nothing is remembered.
+struct StationWatch {
+    ServiceManager* manager = nullptr;
+    const SteadyClock* steadyClock = nullptr; // needed with a manager
+    RunRecordStore* runRecords = nullptr;
+    // Formats of the journal's dates, for the line about a previous run.
+    RegionalFormats formats = RegionalFormats::russian();
+    // Where a record that cannot be kept is reported (standard error).
+    std::function<void(const std::string&)> warn;
 };
 
 struct StationEnvironment {
@@ -77,6 +94,7 @@ struct StationEnvironment {
     // The player's sound output: its fallback is journalled and shown on the status strip,
     // its selector drawn on the settings tab; none while no player is wired.
     SoundOutput* soundOutput = nullptr;
+    StationWatch watch{};
 };
 
 inline constexpr const char* kNoConfigMessage =
@@ -98,6 +116,7 @@ public:
     // Window close: the save question, then the ending in order below. A save that fails
     // asks whether to try again, close without saving or stay open (false: nothing ends).
     bool close() override;
+    void operatorActed() override;
     // A termination signal: like closing the window without the save question. A running
     // scenario run stops (its journal line written), audio is released, the journal closed
     // with every line on disk, and the adapters closed.
@@ -130,6 +149,17 @@ public:
     // starts nothing: start-up not completed, the settings file failed to load (the run
     // would use settings the operator never made), the scenarios switched off.
     bool startScenariosUnattended(std::string& reason);
+    // What the run before this one left: whether it ended in order and was armed.
+    const PreviousRun& previousRun() const { return m_runHistory.previous(); }
+    // A run that did not end in order and was armed: this start arms again by itself, by the
+    // rules of the unattended start.
+    bool rearmAfterCrash() const { return previousRun().crashed && previousRun().armed; }
+    // The sentence about a previous run that did not end in order, dated as the journal dates
+    // its lines; empty after an orderly end or without a record.
+    std::string previousRunNotice() const;
+    // Start-up has completed, the unattended start decided where one was asked: the service
+    // manager hears READY and the run record holds whether the run is armed.
+    void startupCompleted();
 
 private:
     friend class StationProbe;
@@ -177,6 +207,10 @@ private:
     Subscription m_journalWriteCaption;
     // Faults of the lines and the sound output go to the journal as they begin and end.
     FaultRecord m_faults;
+    // The run record, and the service manager's messages and watchdog.
+    RunHistory m_runHistory;
+    std::unique_ptr<Supervision> m_supervision;
+    Subscription m_runArmed;
     enum class Startup { NotActivated, Loading, Done };
     Startup m_startup = Startup::NotActivated;
     bool m_settingsLoadFailed = false;

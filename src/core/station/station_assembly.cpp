@@ -8,6 +8,12 @@ Scheduler& withStationTimers(Scheduler& scheduler)
     scheduler.createStationTimers();
     return scheduler;
 }
+// The line about a previous run is dated as the journal dates its lines.
+StationWatch withJournalFormats(StationWatch watch, const RegionalFormats& formats)
+{
+    watch.formats = formats;
+    return watch;
+}
 } // namespace
 
 // The player reports its title, run guard and selectors to the station built after it;
@@ -41,7 +47,8 @@ StationAssembly::StationAssembly(StationBackends backends)
                              m_backends.decimalSeparator,
                              &m_player.view(),
                              &m_player,
-                             &m_player.output()})
+                             &m_player.output(),
+                             withJournalFormats(m_backends.watch, m_backends.formats)})
 {
     // The journal is named and dated the operator's way from its first line on.
     m_journal.setRegionalFormats(m_backends.formats);

@@ -48,6 +48,8 @@ struct StationBackends {
     IniStorage* settingsStorage = nullptr;
     // The journal folder read for the archive window; without it the window is not offered.
     const JournalReader* journalReader = nullptr;
+    // The service manager, the run record and what they need; nothing by default.
+    StationWatch watch{};
 };
 
 class StationAssembly {
@@ -62,6 +64,9 @@ public:
     StationViews views();
     // Start-up is over, the settings load included: an unattended start may be decided.
     bool startupSettled() const;
+    // The settings load of start-up leaves out the pauses that only pace its gauge: a start
+    // that arms by itself. Set before the first activation; off again once start-up completed.
+    void loadBrisklyAtStart(bool brisk) { m_settings->job().setBrisk(brisk); }
 
     // For the tests and the endurance run that look at the real parts.
     MessagePlayer& player() { return m_player; }

@@ -44,6 +44,9 @@ public:
     // operator chose to stay (a save that failed, answered "Отмена"): nothing has ended and
     // the window stays open.
     virtual bool close() = 0;
+    // The operator clicked or pressed a key in the window: notes meant for the first look at
+    // the station (the previous run's crash) have been seen.
+    virtual void operatorActed() = 0;
 };
 
 // The scenario tabs and the run's controls on the settings tab. The table controls are

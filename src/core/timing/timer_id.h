@@ -35,8 +35,9 @@ enum class StationTimer : unsigned char {
     Reconnect,
     AdapterRetry,
     SettingsStep,
+    Watchdog,
 };
 
-inline constexpr std::size_t kStationTimerCount = static_cast<std::size_t>(StationTimer::SettingsStep) + 1;
+inline constexpr std::size_t kStationTimerCount = static_cast<std::size_t>(StationTimer::Watchdog) + 1;
 
 } // namespace darvent

@@ -74,6 +74,9 @@ inline constexpr std::array<TimerEntry, kStationTimerCount> kStationTimers{{
     {StationTimer::AdapterRetry, "adapter retry", 2000, false, false},
     // The next step of a settings load or save; created when first claimed
     {StationTimer::SettingsStep, "settings step", 0, false, false},
+    // The "still alive" message to a service manager that watches the station, at half the
+    // period it asks for (5 s of its 10 s); created when first claimed, and only then
+    {StationTimer::Watchdog, "watchdog", 5000, false, false},
 }};
 
 constexpr const TimerEntry& timerEntry(StationTimer id) { return kStationTimers[static_cast<std::size_t>(id)]; }

@@ -40,4 +40,11 @@ std::optional<std::int64_t> SystemClock::clockIncrement100ns() const
     return static_cast<std::int64_t>(tx.tick) * 10;
 }
 
+std::int64_t SystemSteadyClock::milliseconds() const
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 } // namespace darvent

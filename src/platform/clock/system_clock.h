@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "core/shell/clock.h"
+#include "core/shell/steady_clock.h"
 
 namespace darvent {
 
@@ -19,6 +20,12 @@ private:
     mutable std::int64_t m_zoneMinute = -1; // minute of the last time zone reading
     mutable std::time_t m_second = -1;      // the second m_parts describes
     mutable std::tm m_parts{};
+};
+
+// CLOCK_MONOTONIC in milliseconds.
+class SystemSteadyClock final : public SteadyClock {
+public:
+    std::int64_t milliseconds() const override;
 };
 
 } // namespace darvent
