@@ -169,6 +169,9 @@ void ScenarioEngine::takeCopies(Source source)
 void ScenarioEngine::start()
 {
     m_running = true;
+    // Before the journal's line: whoever keeps the arming (the run record) has it by the time
+    // the line is there.
+    m_view.runState.set(RunState::Running);
     m_journal.runStarted();
     m_view.tabImage.set(kTabImageRunning);
     m_view.alertSourceEnabled.set(false);
@@ -183,7 +186,6 @@ void ScenarioEngine::start()
     m_paused = false;
     m_view.pauseScen.set(ButtonFace{scenario_texts::kPause, scenario_colors::kRunning, true, true});
     setStartStop(scenario_texts::kStop, true);
-    m_view.runState.set(RunState::Running);
     m_cursor = StepCursor{};
     for (Source source : kSources)
         takeCopies(source);

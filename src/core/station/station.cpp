@@ -230,6 +230,8 @@ bool Station::create()
     // This run's record: a start that fails before here leaves the previous one as it was.
     // A crashed armed run keeps the record armed until this start has armed again or not.
     m_runHistory.begin(m_env.clock.now(), rearmAfterCrash());
+    m_runArmed = m_scenarios->view().runState.subscribe(
+        [this](RunState state) { m_runHistory.setArmed(state != RunState::Stopped); });
     m_link->openAtStartup();
     return true;
 }
