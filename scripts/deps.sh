@@ -5,7 +5,7 @@ darvent_packages=(
   qt6-base-dev qt6-translations-l10n libsdl2-mixer-dev libkissfft-dev libudev-dev libsystemd-dev libgmime-3.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmodbus-dev
   xvfb xauth fonts-dejavu-core
-  dpkg-dev file python3
+  dpkg-dev file python3 systemd
 )
 
 darvent_install_deps() {

@@ -12,6 +12,11 @@ Called by scripts/measure, which builds the `test` preset first. Sections:
   bench    receive path, settings save and load without the paced pauses, one drawing half
            of the overview with every panel changing (Google Benchmark programs)
   memory   resident memory of the station after the endurance test and after a demo run
+  restart  from kill -9 of an armed station to the next run's "Запуск выполнения сценария
+           группы" journal line, with a harness that starts the station again 1 s after it
+           died, as the user unit's Restart=on-failure / RestartSec=1 do; the next start is
+           plain (armed again by the run record), and a fake service manager on NOTIFY_SOCKET
+           stamps where the time goes
 """
 import argparse
 import json
@@ -20,6 +25,7 @@ import re
 import select
 import shutil
 import signal
+import socket
 import statistics
 import subprocess
 import sys
@@ -310,14 +316,108 @@ def section_memory(args, rows):
                  f"{rss:.0f} MB (peak {peak:.0f} MB)", "goal", "100 MB", f"{rss / 100:.2f} ×"))
 
 
+RUN_STARTED = "Запуск выполнения сценария группы".encode("cp1251")
+
+
+def newest_journal(folder):
+    logs = os.path.join(folder, "Logs Recording")
+    try:
+        names = [os.path.join(logs, n) for n in os.listdir(logs)]
+    except FileNotFoundError:
+        return None, b""
+    if not names:
+        return None, b""
+    newest = max(names, key=os.path.getmtime)
+    with open(newest, "rb") as f:
+        return newest, f.read()
+
+
+def section_restart(args, rows):
+    sim = Sim(log=False)
+    folder = demo_folder()
+    state = tempfile.mkdtemp(prefix="darvent-state-")
+    notify_path = os.path.join(state, "notify")
+    manager = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+    manager.bind(notify_path)
+    manager.setblocking(False)
+    env = station_env()
+    env["XDG_STATE_HOME"] = state
+    env["NOTIFY_SOCKET"] = notify_path
+    env["WATCHDOG_USEC"] = "10000000"
+
+    def launch(extra):
+        return subprocess.Popen([STATION, "--workdir", folder, "--controller-port", sim.paths["controller"],
+                                 "--modbus-port", sim.paths["modbus"], *extra], cwd=folder, env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def heard():
+        messages = []
+        while True:
+            try:
+                messages.append((time.monotonic(), manager.recv(4096).decode()))
+            except BlockingIOError:
+                return messages
+
+    def wait_armed(after_name, limit=60):
+        end = time.monotonic() + limit
+        status = ready = None
+        while time.monotonic() < end:
+            for at, text in heard():
+                if text.startswith("STATUS=") and status is None:
+                    status = at
+                if text == "READY=1" and ready is None:
+                    ready = at
+            name, data = newest_journal(folder)
+            if name != after_name and RUN_STARTED in data:
+                return time.monotonic(), status, ready
+            time.sleep(0.005)
+        raise RuntimeError("the station did not arm")
+
+    totals, starts, loads = [], [], []
+    try:
+        proc = launch(["--run-scenarios"])
+        wait_armed(None)
+        for _ in range(args.restart_trials):
+            time.sleep(2.5)  # an armed station at work; journal names differ by their second
+            name, _ = newest_journal(folder)
+            heard()
+            killed = time.monotonic()
+            proc.kill()
+            proc.wait()
+            # The service manager starts it again RestartSec=1 after it died.
+            time.sleep(max(0.0, 1.0 - (time.monotonic() - killed)))
+            restarted = time.monotonic()
+            proc = launch([])
+            armed, status, ready = wait_armed(name)
+            totals.append(armed - killed)
+            starts.append((status or armed) - restarted)
+            loads.append(armed - (status or armed))
+        stop(proc)
+    finally:
+        sim.close()
+        manager.close()
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(state, ignore_errors=True)
+    median = statistics.median(totals)
+    rows.append(("kill -9 of an armed station to the next run's \"Запуск выполнения сценария группы\" "
+                 "(a harness restarts it 1 s after it died, as the user unit does; the start is plain and "
+                 "arms by the run record)",
+                 f"median {median:.2f} s (min {min(totals):.2f}, max {max(totals):.2f}; {len(totals)} kills): "
+                 f"1.00 s restart pause, {statistics.median(starts):.2f} s from the new process to the station "
+                 f"built (its first STATUS), {statistics.median(loads):.2f} s from there to armed (window, "
+                 f"settings load without its pauses, arming)",
+                 "goal", "3 s", f"{median / 3:.2f} ×"))
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("sections", nargs="*", default=["idle", "trigger", "bench", "memory"])
+    parser.add_argument("sections", nargs="*", default=["idle", "trigger", "bench", "memory", "restart"])
     parser.add_argument("--idle-seconds", type=float, default=60)
     parser.add_argument("--idle-rounds", type=int, default=5)
     parser.add_argument("--warmup", type=float, default=10)
     parser.add_argument("--trials", type=int, default=10)
     parser.add_argument("--demo-seconds", type=float, default=3600)
+    parser.add_argument("--restart-trials", type=int, default=5)
     args = parser.parse_args()
     rows = []
     for section in args.sections:

@@ -16,7 +16,7 @@ deb="${debs[0]}"
 
 # The dependencies come from the programs' libraries, with their Debian package names.
 depends="$(dpkg-deb -f "$deb" Depends)"
-for library in libqt6widgets6 libsdl2-mixer libudev1 libgmime-3.0; do
+for library in libqt6widgets6 libsdl2-mixer libudev1 libsystemd0 libgmime-3.0; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 # What the programs find only at run time, which dpkg-shlibdeps cannot see: on a bare system
@@ -37,12 +37,34 @@ for file in usr/bin/darvent-station usr/bin/darvent-sim \
   usr/share/darvent-station/demo/Config.ini \
   usr/share/applications/darvent-station.desktop \
   usr/share/icons/hicolor/scalable/apps/darvent-station.svg \
-  usr/lib/udev/rules.d/60-darvent-station-serial.rules; do
+  usr/lib/udev/rules.d/60-darvent-station-serial.rules \
+  usr/lib/systemd/user/darvent-station.service; do
   [ -s "$root/$file" ] || fail "the package lacks /$file"
 done
 compgen -G "$root/usr/share/darvent-station/demo/messages/*.mp3" >/dev/null || fail "the package lacks the demo messages"
 grep -qx 'Exec=darvent-station' "$root/usr/share/applications/darvent-station.desktop" || fail "menu entry does not start darvent-station"
 grep -q 'GROUP="dialout", MODE="0660"' "$root/usr/lib/udev/rules.d/60-darvent-station-serial.rules" || fail "udev rule lacks dialout 0660"
+
+# The user unit: what the watchdog and the restarts rest on, and systemd's own reading of it. The
+# check runs as the user manager would read the unit (--user), on a copy whose ExecStart names
+# the unpacked program, so that the program is checked for being there and executable too.
+unit="$root/usr/lib/systemd/user/darvent-station.service"
+for line in 'Type=notify' 'WatchdogSec=10' 'Restart=on-failure' 'RestartSec=1' 'PartOf=graphical-session.target' \
+  'After=graphical-session.target' 'WantedBy=graphical-session.target' \
+  'EnvironmentFile=%h/.config/darvent-station/station.conf' \
+  'ExecStart=/usr/bin/darvent-station --workdir ${STATION_FOLDER} $STATION_OPTIONS'; do
+  grep -qxF -- "$line" "$unit" || fail "the unit lacks the line $line"
+done
+if command -v systemd-analyze >/dev/null; then
+  mkdir -p "$tmp/unit" "$tmp/runtime"
+  sed "s|^ExecStart=/usr/bin/darvent-station|ExecStart=$root/usr/bin/darvent-station|" "$unit" >"$tmp/unit/darvent-station.service"
+  verified="$(XDG_RUNTIME_DIR="$tmp/runtime" systemd-analyze --user verify "$tmp/unit/darvent-station.service" 2>&1)" \
+    || fail "systemd-analyze verify: $verified"
+  [ -z "$verified" ] || fail "systemd-analyze verify said: $verified"
+  echo "package test: systemd-analyze --user verify accepts the unit"
+else
+  echo "package test: systemd-analyze is not installed; the unit was checked line by line only"
+fi
 
 said="$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/darvent-station" --version)" || fail "darvent-station --version failed"
 [[ "$said" == *"$version"* ]] || fail "darvent-station --version said: $said"
