@@ -49,7 +49,7 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
         {.objectName = "InputSimulationWarning", .caption = &shell.inputSimulationCaption, .whole = true},
         {.objectName = "JournalWriteWarning", .caption = &shell.journalWriteCaption},
         {.objectName = "SettingsLoadWarning", .caption = &shell.settingsLoadCaption},
-        {.objectName = "PreviousRunWarning", .caption = &shell.previousRunCaption},
+        {.objectName = "PreviousRunWarning", .caption = &shell.previousRunCaption, .whole = true},
         {.objectName = "SoundOutputNote", .caption = &shell.soundOutputCaption, .yields = true},
         {.objectName = "Label591", .progressText = progress ? &progress->caption : nullptr, .loading = true},
         {.objectName = "Gauge1",
@@ -88,7 +88,9 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
         } else {
             // A caption never widens the strip, and with it the window: it is cut with "…"
             // where the row is short of room. The simulation warning keeps its whole text (the
-            // others give way); it fits beside the shortest captions on the smallest screen.
+            // others give way), and so does the note of a previous run's crash, shown only until
+            // the operator's first click or key; each fits beside the shortest captions on the
+            // smallest screen.
             QLabel* label = nullptr;
             if (item.whole) {
                 label = new QLabel(this);
