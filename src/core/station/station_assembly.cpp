@@ -41,7 +41,8 @@ StationAssembly::StationAssembly(StationBackends backends)
                              m_backends.decimalSeparator,
                              &m_player.view(),
                              &m_player,
-                             &m_player.output()})
+                             &m_player.output(),
+                             m_backends.adapterRoles})
 {
     // The journal is named and dated the operator's way from its first line on.
     m_journal.setRegionalFormats(m_backends.formats);
