@@ -154,10 +154,11 @@ TEST(StationCheckAdapters, TakesTheStationsOrderAndNamesTheProductOfEach)
     const Report report = checkAdapters({listed, false}, probeFrom({}, &asked));
     ASSERT_EQ(report.size(), 3u);
     EXPECT_EQ(report[0].subject, "controller link");
-    EXPECT_TRUE(contains(report[0].found, "/dev/ttyUSB2 (no product string)")) << report[0].found;
+    EXPECT_TRUE(contains(report[0].found, "/dev/ttyUSB2 (no product string, no identity)")) << report[0].found;
     EXPECT_EQ(report[1].subject, "ModBus line");
-    EXPECT_TRUE(contains(report[1].found, "/dev/ttyUSB10 \"FT232R USB UART\"")) << report[1].found;
-    EXPECT_TRUE(contains(report[2].found, "/dev/ttyACM0 \"Modem\" is not used")) << report[2].found;
+    EXPECT_TRUE(contains(report[1].found, "/dev/ttyUSB10 (FT232R USB UART, no identity)")) << report[1].found;
+    EXPECT_EQ(report[2].subject, "adapter 3");
+    EXPECT_TRUE(contains(report[2].found, "/dev/ttyACM0 (Modem, no identity) is not used")) << report[2].found;
     for (const Finding& f : report)
         EXPECT_EQ(f.status, Status::Ok) << formatFinding(f);
     // Only the two adapters the station uses are opened.
@@ -168,8 +169,8 @@ TEST(StationCheckAdapters, TakesTheStationsOrderAndNamesTheProductOfEach)
     const auto descriptions = driver.listAdapters();
     ASSERT_TRUE(descriptions);
     ASSERT_EQ(descriptions->size(), 3u);
-    EXPECT_EQ(*(*descriptions)[0], "ttyUSB2");
-    EXPECT_EQ(*(*descriptions)[1], "FT232R USB UART");
+    EXPECT_EQ((*descriptions)[0].description, "ttyUSB2");
+    EXPECT_EQ((*descriptions)[1].description, "FT232R USB UART");
 }
 
 TEST(StationCheckAdapters, EachRefusalGetsItsOwnRemedy)
@@ -181,10 +182,12 @@ TEST(StationCheckAdapters, EachRefusalGetsItsOwnRemedy)
         const char* remedy;
     } cases[] = {
         {0, Status::Ok, "opens for reading and writing", ""},
-        {EACCES, Status::Problem, "no permission to open /dev/ttyUSB0", "sudo usermod -aG dialout $USER"},
-        {EPERM, Status::Problem, "no permission to open /dev/ttyUSB0", "60-darvent-station-serial.rules"},
+        {EACCES, Status::Problem, "/dev/ttyUSB0 (USB-RS485, no identity): by kernel order (nothing remembered); no "
+                                 "permission to open it",
+         "sudo usermod -aG dialout $USER"},
+        {EPERM, Status::Problem, "no permission to open it", "60-darvent-station-serial.rules"},
         {EBUSY, Status::Problem, "held by another program", "fuser -v /dev/ttyUSB0"},
-        {ENOENT, Status::Problem, "is not there", "plug the adapter in again"},
+        {ENOENT, Status::Problem, "not there", "plug the adapter in again"},
         {EIO, Status::Problem, "cannot be opened", "dmesg"},
     };
     for (const auto& c : cases) {
@@ -224,8 +227,8 @@ TEST(StationCheckAdapters, NamedDevicesKeepTheCommandLinesOrder)
     std::vector<std::string> asked;
     const Report report = checkAdapters(namedAdapters({"/dev/pts/9", "/dev/pts/10"}), probeFrom({}, &asked));
     ASSERT_EQ(report.size(), 2u);
-    EXPECT_TRUE(contains(report[0].found, "/dev/pts/9 (--controller-port)")) << report[0].found;
-    EXPECT_TRUE(contains(report[1].found, "/dev/pts/10 (--modbus-port)")) << report[1].found;
+    EXPECT_TRUE(contains(report[0].found, "/dev/pts/9: named by --controller-port")) << report[0].found;
+    EXPECT_TRUE(contains(report[1].found, "/dev/pts/10: named by --modbus-port")) << report[1].found;
     EXPECT_EQ(asked, (std::vector<std::string>{"/dev/pts/9", "/dev/pts/10"}));
 
     const Report missing = checkAdapters(namedAdapters({"/dev/pts/9"}), probeFrom({{"/dev/pts/9", ENOENT}}));
@@ -809,21 +812,22 @@ TEST(StationCheckReport, LinesComeInTheirOrderAndTheExitStatusFollowsTheProblems
     std::vector<std::string> subjects;
     for (const Finding& f : report)
         subjects.push_back(f.subject);
-    EXPECT_EQ(subjects, (std::vector<std::string>{"controller link", "ModBus line", "sound output", "settings",
-                                                  "settings encoding", "journal folder", "journal disk", "manual",
-                                                  "station folder"}));
-    EXPECT_TRUE(contains(report[0].found, "/dev/ttyUSB0 \"A\"")) << report[0].found;
-    EXPECT_TRUE(contains(report[2].found, "\"Speakers\" chosen in Config.ini is not among")) << report[2].found;
-    EXPECT_EQ(report[2].status, Status::Warning);
-    EXPECT_EQ(report[7].status, Status::Warning); // no manual where this station looks
+    EXPECT_EQ(subjects, (std::vector<std::string>{"controller link", "ModBus line", "adapter roles", "sound output",
+                                                  "settings", "settings encoding", "journal folder", "journal disk",
+                                                  "manual", "station folder"}));
+    EXPECT_TRUE(contains(report[3].found, "\"Speakers\" chosen in Config.ini is not among")) << report[3].found;
+    EXPECT_EQ(report[2].status, Status::Warning); // no state folder given
+    EXPECT_EQ(report[3].status, Status::Warning);
+    EXPECT_EQ(report[8].status, Status::Warning); // no manual where this station looks
     EXPECT_EQ(exitStatus(report), 0);
-    EXPECT_EQ(formatFinding(report[0]), "ok      controller link: /dev/ttyUSB0 \"A\" opens for reading and writing");
+    EXPECT_EQ(formatFinding(report[0]), "ok      controller link: /dev/ttyUSB0 (A, no identity): by kernel order "
+                                        "(nothing remembered); opens for reading and writing");
 
     audio.initResult = AudioInitResult::InitFailed;
     const Report failing = runStationCheck(inputs, audio, storage);
     EXPECT_EQ(exitStatus(failing), 1);
-    EXPECT_TRUE(contains(formatFinding(failing[2]), "PROBLEM sound output: ")) << formatFinding(failing[2]);
-    EXPECT_TRUE(contains(formatFinding(failing[2]), ". To do: check aplay -l")) << formatFinding(failing[2]);
+    EXPECT_TRUE(contains(formatFinding(failing[3]), "PROBLEM sound output: ")) << formatFinding(failing[3]);
+    EXPECT_TRUE(contains(formatFinding(failing[3]), ". To do: check aplay -l")) << formatFinding(failing[3]);
 }
 
 } // namespace

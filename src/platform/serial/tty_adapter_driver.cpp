@@ -201,7 +201,7 @@ std::vector<TtyAdapterDriver::ListedAdapter> TtyAdapterDriver::listed() const
     std::vector<ListedAdapter> adapters;
     if (!m_explicitPorts.empty()) {
         for (const std::string& path : m_explicitPorts)
-            adapters.push_back({path, clipped(path)});
+            adapters.push_back({path, clipped(path), {}});
         return adapters;
     }
     std::vector<TtyAdapterEntry> entries = m_lister ? m_lister() : std::vector<TtyAdapterEntry>{};
