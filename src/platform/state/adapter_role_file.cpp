@@ -1,5 +1,7 @@
 #include "platform/state/adapter_role_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "platform/state/state_folder.h"
@@ -26,7 +28,10 @@ RememberedRoles AdapterRoleFile::load()
 {
     std::string error;
     const std::optional<RememberedRoles> roles = read(error);
-    if (!roles && !error.empty())
+    // A state folder that is not there or not a folder is told by the first save.
+    struct stat folder {};
+    const bool folderThere = ::stat(m_folder.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
+    if (!roles && !error.empty() && folderThere)
         warn("darvent-station: the adapters' roles cannot be read (" + error + "); they go by kernel order");
     return roles.value_or(RememberedRoles{});
 }

@@ -24,7 +24,8 @@ public:
 
     const std::string& path() const { return m_path; }
 
-    // Nothing remembered when the file is missing; one that cannot be read is told.
+    // Nothing remembered when the file is missing; one that cannot be read is told (a state
+    // folder that is missing or blocked is left to the first save to tell).
     RememberedRoles load() override;
     void save(const RememberedRoles& roles) override;
 
