@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <optional>
@@ -29,6 +30,7 @@
 #include "core/fake_audio_backend.h"
 #include "core/small_disk.h"
 #include "platform/process/station_lock.h"
+#include "platform/state/adapter_role_file.h"
 #include "support/other_station_lock.h"
 
 namespace darvent::station_check {
@@ -264,6 +266,130 @@ TEST(StationCheckAdapters, OneDeviceNamedForBothLinesIsAProblem)
         EXPECT_EQ(flagged, c.same);
         EXPECT_EQ(exitStatus(report), c.same ? 1 : 0);
     }
+}
+
+// Each line is named with the adapter that serves it and why, as the station decides it.
+TEST(StationCheckAdapters, NamesEachLinesAdapterAndWhy)
+{
+    const TtyAdapterEntry a{"ttyUSB1", "/dev/ttyUSB1", "FT232R USB UART", "FTDI_FT232R_USB_UART_A12345XY",
+                            "pci-0000:00:14.0-usb-0:2:1.0"};
+    const TtyAdapterEntry b{"ttyUSB0", "/dev/ttyUSB0", "FT232R USB UART", "FTDI_FT232R_USB_UART_B777",
+                            "pci-0000:00:14.0-usb-0:1:1.0"};
+    const std::string aText = "(FT232R USB UART, FTDI_FT232R_USB_UART_A12345XY)";
+    const std::string bText = "(FT232R USB UART, FTDI_FT232R_USB_UART_B777)";
+    const RememberedRoles aThenB{"FTDI_FT232R_USB_UART_A12345XY", "FTDI_FT232R_USB_UART_B777"};
+    const std::string opens = "; opens for reading and writing";
+    const std::string path = "/home/op/.local/state/darvent-station/srv-darvent/adapters";
+    const struct {
+        const char* name;
+        std::vector<TtyAdapterEntry> entries;
+        std::optional<RememberedRoles> remembered;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"remembered, in swapped kernel order",
+         {b, a},
+         aThenB,
+         {"ok      controller link: /dev/ttyUSB1 " + aText + ": remembered from an earlier run" + opens,
+          "ok      ModBus line: /dev/ttyUSB0 " + bText + ": remembered from an earlier run" + opens}},
+        {"nothing remembered",
+         {a, b},
+         std::nullopt,
+         {"ok      controller link: /dev/ttyUSB0 " + bText + ": by kernel order (nothing remembered)" + opens,
+          "ok      ModBus line: /dev/ttyUSB1 " + aText + ": by kernel order (nothing remembered)" + opens}},
+        {"the same adapter on another USB port",
+         {b, {"ttyUSB7", "/dev/ttyUSB7", a.description, a.serial, "pci-0000:00:14.0-usb-0:4:1.0"}},
+         aThenB,
+         {"ok      controller link: /dev/ttyUSB7 " + aText + ": remembered from an earlier run" + opens,
+          "ok      ModBus line: /dev/ttyUSB0 " + bText + ": remembered from an earlier run" + opens}},
+        {"the controller's adapter replaced by a new one",
+         {b, {"ttyUSB2", "/dev/ttyUSB2", "CP2102", "Silicon_Labs_CP2102_0001", "usb-0:3:1.0"}},
+         aThenB,
+         {"ok      controller link: /dev/ttyUSB2 (CP2102, Silicon_Labs_CP2102_0001): by kernel order (the adapter "
+          "remembered for it, FTDI_FT232R_USB_UART_A12345XY, is not connected)" +
+              opens,
+          "ok      ModBus line: /dev/ttyUSB0 " + bText + ": remembered from an earlier run" + opens}},
+        {"the controller's adapter missing, nothing new",
+         {b},
+         aThenB,
+         {"PROBLEM controller link: the adapter remembered for it (FTDI_FT232R_USB_UART_A12345XY) is not connected "
+          "and no new adapter is there to take its place, so the controller link stays closed. To do: plug that "
+          "adapter in again, or plug in another one; to hand its role to an adapter the station remembers for the "
+          "other line, delete " +
+              path + " to let the kernel order decide again",
+          "ok      ModBus line: /dev/ttyUSB0 " + bText + ": remembered from an earlier run" + opens}},
+        {"clones sharing a serial number, remembered by their USB ports",
+         {{"ttyUSB0", "/dev/ttyUSB0", "USB Serial", "1a86_USB_Serial", "usb-0:1:1.0"},
+          {"ttyUSB1", "/dev/ttyUSB1", "USB Serial", "1a86_USB_Serial", "usb-0:2:1.0"}},
+         RememberedRoles{"usb-0:2:1.0", "usb-0:1:1.0"},
+         {"ok      controller link: /dev/ttyUSB1 (USB Serial, usb-0:2:1.0): remembered from an earlier run" + opens,
+          "ok      ModBus line: /dev/ttyUSB0 (USB Serial, usb-0:1:1.0): remembered from an earlier run" + opens}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdapterSource source{c.entries, false, {path, c.remembered}};
+        std::vector<std::string> lines;
+        for (const Finding& f : checkAdapters(source, probeFrom({})))
+            lines.push_back(formatFinding(f));
+        EXPECT_EQ(lines, c.lines);
+    }
+    // Named devices keep the command line's roles whatever is remembered.
+    AdapterSource named = namedAdapters({"/dev/ttyUSB0", "/dev/ttyUSB1"});
+    named.roles = {path, aThenB};
+    const Report report = checkAdapters(named, probeFrom({}));
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_EQ(formatFinding(report[0]), "ok      controller link: /dev/ttyUSB0: named by --controller-port" + opens);
+    EXPECT_EQ(formatFinding(report[1]), "ok      ModBus line: /dev/ttyUSB1: named by --modbus-port" + opens);
+    EXPECT_FALSE(checkAdapterRoles(named).has_value());
+}
+
+TEST(StationCheckAdapters, SaysWhereTheRolesAreRememberedAndWritesNothing)
+{
+    TempFolder folder;
+    const fs::path state = folder.path() / "state" / "srv-darvent";
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        std::optional<std::string> stateFolder;
+        Status status;
+        std::string found;
+    } cases[] = {
+        {"no state folder", [] {}, std::nullopt, Status::Warning, "no state folder"},
+        {"nothing yet", [] {}, state.string(), Status::Ok,
+         "nothing remembered yet; the station writes " + (state / "adapters").string()},
+        {"remembered",
+         [&] {
+             AdapterRoleFile(state.string()).save({"A", "B"});
+         },
+         state.string(), Status::Ok, "remembered in " + (state / "adapters").string()},
+        {"unreadable",
+         [&] {
+             fs::remove(state / "adapters");
+             fs::create_directory(state / "adapters");
+         },
+         state.string(), Status::Warning, "the remembered roles cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const bool there = fs::exists(state);
+        const auto before = there ? fs::last_write_time(state) : fs::file_time_type{};
+        AdapterSource source;
+        source.roles = readRoleRecord(c.stateFolder);
+        const std::optional<Finding> finding = checkAdapterRoles(source);
+        ASSERT_TRUE(finding.has_value());
+        EXPECT_EQ(finding->subject, "adapter roles");
+        EXPECT_EQ(finding->status, c.status);
+        EXPECT_TRUE(contains(finding->found, c.found)) << finding->found;
+        // A look only: no folder is made, nothing in it changes.
+        ASSERT_EQ(fs::exists(state), there);
+        if (there) {
+            EXPECT_EQ(fs::last_write_time(state), before);
+        }
+    }
+    EXPECT_EQ(readRoleRecord(state.string()).remembered, std::nullopt);
+    fs::remove(state / "adapters");
+    AdapterRoleFile(state.string()).save({"A", "B"});
+    EXPECT_EQ(readRoleRecord(state.string()).remembered, (RememberedRoles{"A", "B"}));
 }
 
 TEST(StationCheckAdapters, OpenAndCloseTellsTheSystemsAnswer)
