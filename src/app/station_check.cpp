@@ -260,10 +260,10 @@ Finding missingRoleFinding(const AdapterSource& source, AdapterRole role)
               roleSubject(role) + " stays closed";
     f.remedy = source.named ? std::string("name its device with ") + portOption(role) +
                                   (role == AdapterRole::Modbus ? " if the installation has a ModBus device" : "")
-                            : std::string("plug in ") +
-                                  (role == AdapterRole::Controller ? "the controller's adapter"
-                                                                   : "a second adapter if the installation has a "
-                                                                     "ModBus device");
+                            : std::string("plug in ") + (role == AdapterRole::Controller
+                                                             ? "the controller's adapter"
+                                                             : "a second adapter if the installation has a "
+                                                               "ModBus device");
     return f;
 }
 

@@ -42,7 +42,7 @@ void printReport(std::FILE* out, const Report& report);
 
 // The roles remembered from earlier runs, as --check finds them (read, never written).
 struct RoleRecord {
-    std::string path; // empty: the station has no state folder
+    std::string path;                                         // empty: the station has no state folder
     std::optional<RememberedRoles> remembered = std::nullopt; // none: missing or unreadable
     std::string error = {};                                   // why it could not be read
 };

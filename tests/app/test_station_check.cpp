@@ -184,8 +184,9 @@ TEST(StationCheckAdapters, EachRefusalGetsItsOwnRemedy)
         const char* remedy;
     } cases[] = {
         {0, Status::Ok, "opens for reading and writing", ""},
-        {EACCES, Status::Problem, "/dev/ttyUSB0 (USB-RS485, no identity): by kernel order (nothing remembered); no "
-                                 "permission to open it",
+        {EACCES, Status::Problem,
+         "/dev/ttyUSB0 (USB-RS485, no identity): by kernel order (nothing remembered); no "
+         "permission to open it",
          "sudo usermod -aG dialout $USER"},
         {EPERM, Status::Problem, "no permission to open it", "60-darvent-station-serial.rules"},
         {EBUSY, Status::Problem, "held by another program", "fuser -v /dev/ttyUSB0"},

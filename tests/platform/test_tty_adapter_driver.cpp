@@ -594,11 +594,13 @@ TEST_F(ListedAdaptersTest, AnIdentityOpensExactlyItsAdapter)
             {"ttyUSB2", m_pty[2].path(), "Other", "Other_0002", "usb-0:3:1.0"},
         };
     });
-    const LineResult<std::unique_ptr<TtySerialLine>> second = driver.openTty(AdapterEntry{"USB-RS485 Cable", "usb-0:2:1.0"});
+    const LineResult<std::unique_ptr<TtySerialLine>> second =
+        driver.openTty(AdapterEntry{"USB-RS485 Cable", "usb-0:2:1.0"});
     ASSERT_TRUE(second.ok());
     EXPECT_EQ((*second)->devicePath(), m_pty[1].path());
     // The identity decides, not the description that came with it.
-    const LineResult<std::unique_ptr<TtySerialLine>> other = driver.openTty(AdapterEntry{"USB-RS485 Cable", "Other_0002"});
+    const LineResult<std::unique_ptr<TtySerialLine>> other =
+        driver.openTty(AdapterEntry{"USB-RS485 Cable", "Other_0002"});
     ASSERT_TRUE(other.ok());
     EXPECT_EQ((*other)->devicePath(), m_pty[2].path());
 

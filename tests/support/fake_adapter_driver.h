@@ -112,8 +112,8 @@ public:
             ++open[{line->m_description, line->m_identity}];
         bool listed = false;
         for (const Adapter& adapter : adapters) {
-            const bool match = entry.identity.empty() ? entry.description == adapter.description
-                                                      : entry.identity == adapter.identity;
+            const bool match =
+                entry.identity.empty() ? entry.description == adapter.description : entry.identity == adapter.identity;
             if (!match)
                 continue;
             listed = true;
@@ -125,7 +125,8 @@ public:
                 return *adapter.openError;
             const LineId id = m_nextId++;
             lines.push_back(id);
-            return std::unique_ptr<SerialLine>(std::make_unique<Line>(*this, id, adapter.description, adapter.identity));
+            return std::unique_ptr<SerialLine>(
+                std::make_unique<Line>(*this, id, adapter.description, adapter.identity));
         }
         return listed ? LineError::DeviceNotOpened : LineError::DeviceNotFound;
     }

@@ -42,8 +42,8 @@ std::optional<std::uint16_t> modbusDivisorForItem(int itemIndex)
     return kDivisors[static_cast<std::size_t>(itemIndex)];
 }
 
-AdapterManager::AdapterManager(Scheduler& scheduler, AdapterDiscovery& discovery, SerialPorts& ports,
-                               Dialogs& dialogs, LinkView& view, Pause pause, std::function<void()> requestQuit)
+AdapterManager::AdapterManager(Scheduler& scheduler, AdapterDiscovery& discovery, SerialPorts& ports, Dialogs& dialogs,
+                               LinkView& view, Pause pause, std::function<void()> requestQuit)
     : m_scheduler(scheduler), m_discovery(discovery), m_ports(ports), m_dialogs(dialogs), m_view(view),
       m_pause(std::move(pause)), m_requestQuit(std::move(requestQuit)),
       m_reconnectTimer(scheduler.claim(StationTimer::Reconnect, [this] { reconnectStep(); })),

@@ -171,8 +171,8 @@ std::vector<std::string> adapterIdentities(const std::vector<TtyAdapterEntry>& e
     std::vector<std::string> identities;
     for (const TtyAdapterEntry& entry : entries) {
         const bool shared = !entry.serial.empty() && std::count_if(entries.begin(), entries.end(), [&](const auto& e) {
-                                                        return e.serial == entry.serial;
-                                                    }) > 1;
+                                                         return e.serial == entry.serial;
+                                                     }) > 1;
         identities.push_back(entry.serial.empty() || shared ? entry.usbPath : entry.serial);
     }
     return identities;
