@@ -16,6 +16,7 @@
 #include "core/config/settings_check.h"
 #include "core/journal/event_journal.h"
 #include "platform/process/station_lock.h"
+#include "platform/state/adapter_role_file.h"
 
 namespace darvent::station_check {
 namespace {
@@ -155,34 +156,67 @@ std::string oneLine(const std::string& text)
     return out;
 }
 
-Finding adapterFinding(const AdapterSource& source, std::size_t index, const TtyAdapterEntry& entry,
-                       const DeviceProbe& probe)
+const char* roleSubject(AdapterRole role)
+{
+    return role == AdapterRole::Controller ? "controller link" : "ModBus line";
+}
+
+const char* portOption(AdapterRole role)
+{
+    return role == AdapterRole::Controller ? "--controller-port" : "--modbus-port";
+}
+
+// The device as the operator finds it: its path, and for a listed adapter its product string
+// and identity.
+std::string deviceText(const AdapterSource& source, const TtyAdapterEntry& entry, const std::string& identity)
+{
+    if (source.named)
+        return entry.devicePath;
+    return entry.devicePath + " (" + (entry.description.empty() ? "no product string" : entry.description) + ", " +
+           (identity.empty() ? "no identity" : identity) + ")";
+}
+
+std::string forgetRemedy(const AdapterSource& source)
+{
+    return source.roles.path.empty() ? std::string("set HOME, so that the station can remember the roles")
+                                     : "delete " + source.roles.path + " to let the kernel order decide again";
+}
+
+// Why the adapter serves the line.
+std::string roleReason(const AdapterSource& source, AdapterRole role, RoleReason reason)
+{
+    if (source.named)
+        return std::string("named by ") + portOption(role);
+    if (reason == RoleReason::Remembered)
+        return "remembered from an earlier run";
+    const RememberedRoles remembered = source.roles.remembered.value_or(RememberedRoles{});
+    if (remembered.empty())
+        return "by kernel order (nothing remembered)";
+    if (!remembered.of(role).empty())
+        return "by kernel order (the adapter remembered for it, " + remembered.of(role) + ", is not connected)";
+    return "by kernel order (nothing remembered for it)";
+}
+
+Finding adapterFinding(const AdapterSource& source, AdapterRole role, const TtyAdapterEntry& entry,
+                       const std::string& identity, RoleReason why, const DeviceProbe& probe)
 {
     Finding f;
-    const char* roles[] = {"controller link", "ModBus line"};
-    f.subject = index < 2 ? roles[index] : "adapter " + std::to_string(index);
-    const std::string device =
-        source.named
-            ? entry.devicePath + (index == 0 ? " (--controller-port)" : " (--modbus-port)")
-            : entry.devicePath + " " + (entry.description.empty() ? "(no product string)" : quoted(entry.description));
-    if (index >= 2) {
-        f.found = device + " is not used: the station takes the first two adapters only";
-        return f;
-    }
+    f.subject = roleSubject(role);
+    const std::string device = deviceText(source, entry, identity) + ": " + roleReason(source, role, why) + "; ";
     const int error = probe(entry.devicePath);
     switch (error) {
     case 0:
-        f.found = device + " opens for reading and writing";
+        f.found = device + "opens for reading and writing";
         return f;
     case EACCES:
     case EPERM:
         f.status = Status::Problem;
-        f.found = "no permission to open " + device + " (" + reason(error) + ")";
+        f.found = device + "no permission to open it (" + reason(error) + ")";
         f.remedy = kPermissionRemedy;
         return f;
     case EBUSY:
         f.status = Status::Problem;
-        f.found = device + " is held by another program (" + reason(error) + ")";
+        f.found = device + "held by another program (" + reason(error) + ")";
         f.remedy = "end the program that holds it (a station already running, see the station folder line; "
                    "fuser -v " +
                    entry.devicePath + " names it)";
@@ -191,16 +225,46 @@ Finding adapterFinding(const AdapterSource& source, std::size_t index, const Tty
     case ENODEV:
     case ENXIO:
         f.status = Status::Problem;
-        f.found = device + " is not there (" + reason(error) + ")";
+        f.found = device + "not there (" + reason(error) + ")";
         f.remedy = source.named ? "name a device that exists (ls -l " + entry.devicePath + ")"
                                 : "plug the adapter in again; dmesg shows what the kernel made of it";
         return f;
     default:
         f.status = Status::Problem;
-        f.found = device + " cannot be opened (" + reason(error) + ")";
+        f.found = device + "cannot be opened (" + reason(error) + ")";
         f.remedy = "plug the adapter in again; dmesg shows what the kernel made of it";
         return f;
     }
+}
+
+// A line no listed adapter serves.
+Finding missingRoleFinding(const AdapterSource& source, AdapterRole role)
+{
+    const std::string remembered =
+        source.named ? std::string{} : source.roles.remembered.value_or(RememberedRoles{}).of(role);
+    Finding f;
+    f.subject = roleSubject(role);
+    // Without the controller link the station has nothing to do; a ModBus device is not in
+    // every installation.
+    f.status = role == AdapterRole::Controller ? Status::Problem : Status::Warning;
+    if (!remembered.empty()) {
+        f.found = "the adapter remembered for it (" + remembered +
+                  ") is not connected and no new adapter is there to take its place, so the " + roleSubject(role) +
+                  " stays closed";
+        f.remedy = "plug that adapter in again, or plug in another one; to hand its role to an adapter the station "
+                   "remembers for the other line, " +
+                   forgetRemedy(source);
+        return f;
+    }
+    f.found = std::string("no ") + (role == AdapterRole::Controller ? "adapter" : "second adapter") + ", so the " +
+              roleSubject(role) + " stays closed";
+    f.remedy = source.named ? std::string("name its device with ") + portOption(role) +
+                                  (role == AdapterRole::Modbus ? " if the installation has a ModBus device" : "")
+                            : std::string("plug in ") + (role == AdapterRole::Controller
+                                                             ? "the controller's adapter"
+                                                             : "a second adapter if the installation has a "
+                                                               "ModBus device");
+    return f;
 }
 
 std::optional<std::chrono::system_clock::time_point> lastWritten(const std::string& path)
@@ -303,6 +367,17 @@ AdapterSource namedAdapters(const std::vector<std::string>& paths)
     return source;
 }
 
+RoleRecord readRoleRecord(const std::optional<std::string>& stateFolder)
+{
+    RoleRecord record;
+    if (!stateFolder)
+        return record;
+    const AdapterRoleFile file(*stateFolder);
+    record.path = file.path();
+    record.remembered = file.read(record.error);
+    return record;
+}
+
 int openAndClose(const std::string& devicePath)
 {
     const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -315,17 +390,15 @@ int openAndClose(const std::string& devicePath)
 Report checkAdapters(const AdapterSource& source, const DeviceProbe& probe)
 {
     std::vector<TtyAdapterEntry> entries = source.entries;
-    // The station's own order: the first is the controller link, the second the ModBus line.
     if (!source.named)
-        std::stable_sort(entries.begin(), entries.end(), [](const TtyAdapterEntry& a, const TtyAdapterEntry& b) {
-            return adapterOrderLess(a.kernelName, b.kernelName);
-        });
+        sortInStationOrder(entries);
     Report report;
     if (entries.empty()) {
         report.push_back({Status::Problem, "adapters",
                           "no USB serial adapter is connected (no /dev/ttyUSB*, /dev/ttyACM*)",
-                          "plug in the USB-to-RS-485 adapters (the first becomes the controller link, the second the "
-                          "ModBus line); ls /dev/ttyUSB* lists what the kernel drives, udevadm info /dev/ttyUSB0 "
+                          "plug in the USB-to-RS-485 adapters (the station remembers which serves which line; new "
+                          "ones take the lines in kernel order, the first the controller link, the second the ModBus "
+                          "line); ls /dev/ttyUSB* lists what the kernel drives, udevadm info /dev/ttyUSB0 "
                           "shows its product string; --controller-port PATH names a device instead"});
         return report;
     }
@@ -338,13 +411,58 @@ Report checkAdapters(const AdapterSource& source, const DeviceProbe& probe)
                           "own (ls -l /dev/serial/by-id shows which is which)"});
         return report;
     }
+    // The station's own decision: named devices keep the command line's order and nothing
+    // remembered counts for them.
+    const std::vector<std::string> identities =
+        source.named ? std::vector<std::string>(entries.size()) : adapterIdentities(entries);
+    AdapterList listing;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        report.push_back(adapterFinding(source, i, entries[i], probe));
-    if (entries.size() == 1)
-        report.push_back({Status::Warning, "ModBus line", "no second adapter, so the ModBus line stays closed",
-                          source.named ? "name its device with --modbus-port if the installation has a ModBus device"
-                                       : "plug in a second adapter if the installation has a ModBus device"});
+        listing.push_back({entries[i].description, identities[i]});
+    const RoleTable table =
+        assignRoles(listing, source.named ? RememberedRoles{} : source.roles.remembered.value_or(RememberedRoles{}));
+    std::vector<bool> used(entries.size(), false);
+    for (const AdapterRole role : kAdapterRoles) {
+        const RoleAssignment& assigned = table.of(role);
+        if (!assigned.index) {
+            report.push_back(missingRoleFinding(source, role));
+            continue;
+        }
+        used[*assigned.index] = true;
+        report.push_back(adapterFinding(source, role, entries[*assigned.index], identities[*assigned.index],
+                                        assigned.reason, probe));
+    }
+    for (std::size_t i = 0, n = 0; i < entries.size(); ++i) {
+        if (used[i])
+            continue;
+        report.push_back({Status::Ok, "adapter " + std::to_string(3 + n++),
+                          deviceText(source, entries[i], identities[i]) +
+                              " is not used: each line has its adapter, the station takes two",
+                          ""});
+    }
     return report;
+}
+
+std::optional<Finding> checkAdapterRoles(const AdapterSource& source)
+{
+    if (source.named)
+        return std::nullopt;
+    Finding f;
+    f.subject = "adapter roles";
+    if (source.roles.path.empty()) {
+        f.status = Status::Warning;
+        f.found = "no state folder (neither XDG_STATE_HOME nor HOME names one): the station cannot remember which "
+                  "adapter serves which line, so they go by kernel order at every start";
+        f.remedy = "run the station with HOME set";
+    } else if (!source.roles.error.empty()) {
+        f.status = Status::Warning;
+        f.found = "the remembered roles cannot be read (" + source.roles.error + "): they go by kernel order";
+        f.remedy = "delete " + source.roles.path + "; the station writes it anew when it opens the adapters";
+    } else if (!source.roles.remembered) {
+        f.found = "nothing remembered yet; the station writes " + source.roles.path + " when it opens the adapters";
+    } else {
+        f.found = "remembered in " + source.roles.path + " (delete it to let the kernel order decide again)";
+    }
+    return f;
 }
 
 Finding checkSoundOutput(AudioBackend& audio, const std::string& storedDevice)
@@ -661,6 +779,8 @@ Finding checkStationLock(const std::string& stationDir)
 Report runStationCheck(const CheckInputs& inputs, AudioBackend& audio, IniStorage& storage)
 {
     Report report = checkAdapters(inputs.adapters, inputs.probe);
+    if (std::optional<Finding> roles = checkAdapterRoles(inputs.adapters))
+        report.push_back(std::move(*roles));
     report.push_back(checkSoundOutput(audio, storedSoundDevice(storage, joinPath(inputs.stationDir, "Config.ini"))));
     for (Finding& f : checkSettingsFile(storage, inputs.stationDir))
         report.push_back(std::move(f));

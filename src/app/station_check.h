@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/audio/audio_backend.h"
 #include "core/config/ini_storage.h"
+#include "core/link/adapter_roles.h"
 #include "core/shell/help_locator.h"
 #include "platform/serial/tty_adapter_driver.h"
 
@@ -38,11 +40,22 @@ int exitStatus(const Report& report);
 // Every finding on its line, then the count of problems and warnings.
 void printReport(std::FILE* out, const Report& report);
 
-// The adapters as the station takes them: the USB serial devices udev lists (the station's
-// order decides which is first), or the devices named on the command line, in that order.
+// The roles remembered from earlier runs, as --check finds them (read, never written).
+struct RoleRecord {
+    std::string path;                                         // empty: the station has no state folder
+    std::optional<RememberedRoles> remembered = std::nullopt; // none: missing or unreadable
+    std::string error = {};                                   // why it could not be read
+};
+// The record in a station's state folder (none: the station has none).
+RoleRecord readRoleRecord(const std::optional<std::string>& stateFolder);
+
+// The adapters as the station takes them: the USB serial devices udev lists, each in the role
+// remembered for it or else in the station's order, or the devices named on the command
+// line, in that order.
 struct AdapterSource {
     std::vector<TtyAdapterEntry> entries;
     bool named = false; // --controller-port / --modbus-port
+    RoleRecord roles = {};
 };
 AdapterSource namedAdapters(const std::vector<std::string>& paths);
 
@@ -51,7 +64,10 @@ using DeviceProbe = std::function<int(const std::string& devicePath)>;
 // Opens the device read/write without blocking and closes it again.
 int openAndClose(const std::string& devicePath);
 
+// One line per role (which adapter, why, and whether it opens), then the adapters left over.
 Report checkAdapters(const AdapterSource& source, const DeviceProbe& probe);
+// Where the roles are remembered; nothing for named devices.
+std::optional<Finding> checkAdapterRoles(const AdapterSource& source);
 
 // The sound output the station opens: the one Config.ini names in [SoundOutput] Device, the
 // system's default when it names none. The output is closed again at once.

@@ -36,6 +36,7 @@
 #include "platform/sim/modbus_device_model.h"
 #include "platform/sim/sim_adapter_driver.h"
 #include "platform/state/run_record_file.h"
+#include "platform/state/adapter_role_file.h"
 #include "platform/state/state_folder.h"
 #include "platform/audio/sdl_audio_backend.h"
 #include "ui/animation_thread.h"
@@ -104,6 +105,9 @@ struct AdapterBackends {
     std::unique_ptr<UdevMonitor> monitor;
     std::unique_ptr<ControllerModel> model;          // the demo's controller
     std::unique_ptr<ModbusDeviceModel> modbusDevice; // the demo's ModBus device on adapter 1
+    // Which USB adapter serves which line, kept between runs; none for named devices and the
+    // demo.
+    std::unique_ptr<AdapterRoleFile> roles;
     SimAdapterDriver* sim = nullptr;
     bool probesRealPorts = false;
     // Adapters plugged or unplugged; set once the station exists.
@@ -125,7 +129,7 @@ struct AdapterBackends {
     }
 };
 
-bool makeAdapters(const QCommandLineParser& parser, const Options& o, AdapterBackends& a)
+bool makeAdapters(const QCommandLineParser& parser, const Options& o, const QString& dir, AdapterBackends& a)
 {
     if (parser.isSet(o.demo)) {
         const auto start = std::chrono::steady_clock::now();
@@ -156,6 +160,11 @@ bool makeAdapters(const QCommandLineParser& parser, const Options& o, AdapterBac
     } else {
         a.ports = std::make_unique<TtySerialPorts>();
         a.probesRealPorts = true;
+        if (const std::optional<std::string> state = stationStateFolder(QFile::encodeName(dir).toStdString()))
+            a.roles = std::make_unique<AdapterRoleFile>(*state);
+        else
+            std::fprintf(stderr, "darvent-station: neither XDG_STATE_HOME nor HOME names a folder: the adapters' "
+                                 "roles go by kernel order and are not remembered\n");
     }
     // A named device that comes back (a /dev/serial/by-id name, say) is retried at its udev
     // event as well as by the adapter manager's own retry.
@@ -266,6 +275,7 @@ int runWithoutDisplay(int argc, char** argv)
         inputs.adapters = station_check::namedAdapters(named);
     } else {
         inputs.adapters.entries = listUsbTtyAdapters();
+        inputs.adapters.roles = station_check::readRoleRecord(stationStateFolder(inputs.stationDir));
     }
     inputs.help = helpLocations(dir);
     SdlAudioBackend audio(postThroughQt(&app));
@@ -299,7 +309,7 @@ int main(int argc, char** argv)
     if (!stationLock)
         return 1;
     AdapterBackends adapters;
-    if (!makeAdapters(parser, o, adapters))
+    if (!makeAdapters(parser, o, dir, adapters))
         return 2;
 
     QtScheduler scheduler;
@@ -329,6 +339,7 @@ int main(int argc, char** argv)
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         },
         dir.toStdString(), build_info::kVersion, localeDecimalSeparator(), nullptr, journalReader.get(),
+        adapters.roles.get(),
         StationWatch{&serviceManager, &steadyClock, &runRecords, RegionalFormats::russian(),
                      [](const std::string& text) { std::fprintf(stderr, "darvent-station: %s\n", text.c_str()); }}});
     Station& station = assembly.station();

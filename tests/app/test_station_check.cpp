@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <optional>
@@ -29,6 +30,7 @@
 #include "core/fake_audio_backend.h"
 #include "core/small_disk.h"
 #include "platform/process/station_lock.h"
+#include "platform/state/adapter_role_file.h"
 #include "support/other_station_lock.h"
 
 namespace darvent::station_check {
@@ -154,10 +156,11 @@ TEST(StationCheckAdapters, TakesTheStationsOrderAndNamesTheProductOfEach)
     const Report report = checkAdapters({listed, false}, probeFrom({}, &asked));
     ASSERT_EQ(report.size(), 3u);
     EXPECT_EQ(report[0].subject, "controller link");
-    EXPECT_TRUE(contains(report[0].found, "/dev/ttyUSB2 (no product string)")) << report[0].found;
+    EXPECT_TRUE(contains(report[0].found, "/dev/ttyUSB2 (no product string, no identity)")) << report[0].found;
     EXPECT_EQ(report[1].subject, "ModBus line");
-    EXPECT_TRUE(contains(report[1].found, "/dev/ttyUSB10 \"FT232R USB UART\"")) << report[1].found;
-    EXPECT_TRUE(contains(report[2].found, "/dev/ttyACM0 \"Modem\" is not used")) << report[2].found;
+    EXPECT_TRUE(contains(report[1].found, "/dev/ttyUSB10 (FT232R USB UART, no identity)")) << report[1].found;
+    EXPECT_EQ(report[2].subject, "adapter 3");
+    EXPECT_TRUE(contains(report[2].found, "/dev/ttyACM0 (Modem, no identity) is not used")) << report[2].found;
     for (const Finding& f : report)
         EXPECT_EQ(f.status, Status::Ok) << formatFinding(f);
     // Only the two adapters the station uses are opened.
@@ -168,8 +171,8 @@ TEST(StationCheckAdapters, TakesTheStationsOrderAndNamesTheProductOfEach)
     const auto descriptions = driver.listAdapters();
     ASSERT_TRUE(descriptions);
     ASSERT_EQ(descriptions->size(), 3u);
-    EXPECT_EQ(*(*descriptions)[0], "ttyUSB2");
-    EXPECT_EQ(*(*descriptions)[1], "FT232R USB UART");
+    EXPECT_EQ((*descriptions)[0].description, "ttyUSB2");
+    EXPECT_EQ((*descriptions)[1].description, "FT232R USB UART");
 }
 
 TEST(StationCheckAdapters, EachRefusalGetsItsOwnRemedy)
@@ -181,10 +184,13 @@ TEST(StationCheckAdapters, EachRefusalGetsItsOwnRemedy)
         const char* remedy;
     } cases[] = {
         {0, Status::Ok, "opens for reading and writing", ""},
-        {EACCES, Status::Problem, "no permission to open /dev/ttyUSB0", "sudo usermod -aG dialout $USER"},
-        {EPERM, Status::Problem, "no permission to open /dev/ttyUSB0", "60-darvent-station-serial.rules"},
+        {EACCES, Status::Problem,
+         "/dev/ttyUSB0 (USB-RS485, no identity): by kernel order (nothing remembered); no "
+         "permission to open it",
+         "sudo usermod -aG dialout $USER"},
+        {EPERM, Status::Problem, "no permission to open it", "60-darvent-station-serial.rules"},
         {EBUSY, Status::Problem, "held by another program", "fuser -v /dev/ttyUSB0"},
-        {ENOENT, Status::Problem, "is not there", "plug the adapter in again"},
+        {ENOENT, Status::Problem, "not there", "plug the adapter in again"},
         {EIO, Status::Problem, "cannot be opened", "dmesg"},
     };
     for (const auto& c : cases) {
@@ -224,8 +230,8 @@ TEST(StationCheckAdapters, NamedDevicesKeepTheCommandLinesOrder)
     std::vector<std::string> asked;
     const Report report = checkAdapters(namedAdapters({"/dev/pts/9", "/dev/pts/10"}), probeFrom({}, &asked));
     ASSERT_EQ(report.size(), 2u);
-    EXPECT_TRUE(contains(report[0].found, "/dev/pts/9 (--controller-port)")) << report[0].found;
-    EXPECT_TRUE(contains(report[1].found, "/dev/pts/10 (--modbus-port)")) << report[1].found;
+    EXPECT_TRUE(contains(report[0].found, "/dev/pts/9: named by --controller-port")) << report[0].found;
+    EXPECT_TRUE(contains(report[1].found, "/dev/pts/10: named by --modbus-port")) << report[1].found;
     EXPECT_EQ(asked, (std::vector<std::string>{"/dev/pts/9", "/dev/pts/10"}));
 
     const Report missing = checkAdapters(namedAdapters({"/dev/pts/9"}), probeFrom({{"/dev/pts/9", ENOENT}}));
@@ -261,6 +267,130 @@ TEST(StationCheckAdapters, OneDeviceNamedForBothLinesIsAProblem)
         EXPECT_EQ(flagged, c.same);
         EXPECT_EQ(exitStatus(report), c.same ? 1 : 0);
     }
+}
+
+// Each line is named with the adapter that serves it and why, as the station decides it.
+TEST(StationCheckAdapters, NamesEachLinesAdapterAndWhy)
+{
+    const TtyAdapterEntry a{"ttyUSB1", "/dev/ttyUSB1", "FT232R USB UART", "FTDI_FT232R_USB_UART_A12345XY",
+                            "pci-0000:00:14.0-usb-0:2:1.0"};
+    const TtyAdapterEntry b{"ttyUSB0", "/dev/ttyUSB0", "FT232R USB UART", "FTDI_FT232R_USB_UART_B777",
+                            "pci-0000:00:14.0-usb-0:1:1.0"};
+    const std::string aText = "(FT232R USB UART, FTDI_FT232R_USB_UART_A12345XY)";
+    const std::string bText = "(FT232R USB UART, FTDI_FT232R_USB_UART_B777)";
+    const RememberedRoles aThenB{"FTDI_FT232R_USB_UART_A12345XY", "FTDI_FT232R_USB_UART_B777"};
+    const std::string opens = "; opens for reading and writing";
+    const std::string path = "/home/op/.local/state/darvent-station/srv-darvent/adapters";
+    const struct {
+        const char* name;
+        std::vector<TtyAdapterEntry> entries;
+        std::optional<RememberedRoles> remembered;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"remembered, in swapped kernel order",
+         {b, a},
+         aThenB,
+         {"ok      controller link: /dev/ttyUSB1 " + aText + ": remembered from an earlier run" + opens,
+          "ok      ModBus line: /dev/ttyUSB0 " + bText + ": remembered from an earlier run" + opens}},
+        {"nothing remembered",
+         {a, b},
+         std::nullopt,
+         {"ok      controller link: /dev/ttyUSB0 " + bText + ": by kernel order (nothing remembered)" + opens,
+          "ok      ModBus line: /dev/ttyUSB1 " + aText + ": by kernel order (nothing remembered)" + opens}},
+        {"the same adapter on another USB port",
+         {b, {"ttyUSB7", "/dev/ttyUSB7", a.description, a.serial, "pci-0000:00:14.0-usb-0:4:1.0"}},
+         aThenB,
+         {"ok      controller link: /dev/ttyUSB7 " + aText + ": remembered from an earlier run" + opens,
+          "ok      ModBus line: /dev/ttyUSB0 " + bText + ": remembered from an earlier run" + opens}},
+        {"the controller's adapter replaced by a new one",
+         {b, {"ttyUSB2", "/dev/ttyUSB2", "CP2102", "Silicon_Labs_CP2102_0001", "usb-0:3:1.0"}},
+         aThenB,
+         {"ok      controller link: /dev/ttyUSB2 (CP2102, Silicon_Labs_CP2102_0001): by kernel order (the adapter "
+          "remembered for it, FTDI_FT232R_USB_UART_A12345XY, is not connected)" +
+              opens,
+          "ok      ModBus line: /dev/ttyUSB0 " + bText + ": remembered from an earlier run" + opens}},
+        {"the controller's adapter missing, nothing new",
+         {b},
+         aThenB,
+         {"PROBLEM controller link: the adapter remembered for it (FTDI_FT232R_USB_UART_A12345XY) is not connected "
+          "and no new adapter is there to take its place, so the controller link stays closed. To do: plug that "
+          "adapter in again, or plug in another one; to hand its role to an adapter the station remembers for the "
+          "other line, delete " +
+              path + " to let the kernel order decide again",
+          "ok      ModBus line: /dev/ttyUSB0 " + bText + ": remembered from an earlier run" + opens}},
+        {"clones sharing a serial number, remembered by their USB ports",
+         {{"ttyUSB0", "/dev/ttyUSB0", "USB Serial", "1a86_USB_Serial", "usb-0:1:1.0"},
+          {"ttyUSB1", "/dev/ttyUSB1", "USB Serial", "1a86_USB_Serial", "usb-0:2:1.0"}},
+         RememberedRoles{"usb-0:2:1.0", "usb-0:1:1.0"},
+         {"ok      controller link: /dev/ttyUSB1 (USB Serial, usb-0:2:1.0): remembered from an earlier run" + opens,
+          "ok      ModBus line: /dev/ttyUSB0 (USB Serial, usb-0:1:1.0): remembered from an earlier run" + opens}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdapterSource source{c.entries, false, {path, c.remembered}};
+        std::vector<std::string> lines;
+        for (const Finding& f : checkAdapters(source, probeFrom({})))
+            lines.push_back(formatFinding(f));
+        EXPECT_EQ(lines, c.lines);
+    }
+    // Named devices keep the command line's roles whatever is remembered.
+    AdapterSource named = namedAdapters({"/dev/ttyUSB0", "/dev/ttyUSB1"});
+    named.roles = {path, aThenB};
+    const Report report = checkAdapters(named, probeFrom({}));
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_EQ(formatFinding(report[0]), "ok      controller link: /dev/ttyUSB0: named by --controller-port" + opens);
+    EXPECT_EQ(formatFinding(report[1]), "ok      ModBus line: /dev/ttyUSB1: named by --modbus-port" + opens);
+    EXPECT_FALSE(checkAdapterRoles(named).has_value());
+}
+
+TEST(StationCheckAdapters, SaysWhereTheRolesAreRememberedAndWritesNothing)
+{
+    TempFolder folder;
+    const fs::path state = folder.path() / "state" / "srv-darvent";
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        std::optional<std::string> stateFolder;
+        Status status;
+        std::string found;
+    } cases[] = {
+        {"no state folder", [] {}, std::nullopt, Status::Warning, "no state folder"},
+        {"nothing yet", [] {}, state.string(), Status::Ok,
+         "nothing remembered yet; the station writes " + (state / "adapters").string()},
+        {"remembered",
+         [&] {
+             AdapterRoleFile(state.string()).save({"A", "B"});
+         },
+         state.string(), Status::Ok, "remembered in " + (state / "adapters").string()},
+        {"unreadable",
+         [&] {
+             fs::remove(state / "adapters");
+             fs::create_directory(state / "adapters");
+         },
+         state.string(), Status::Warning, "the remembered roles cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const bool there = fs::exists(state);
+        const auto before = there ? fs::last_write_time(state) : fs::file_time_type{};
+        AdapterSource source;
+        source.roles = readRoleRecord(c.stateFolder);
+        const std::optional<Finding> finding = checkAdapterRoles(source);
+        ASSERT_TRUE(finding.has_value());
+        EXPECT_EQ(finding->subject, "adapter roles");
+        EXPECT_EQ(finding->status, c.status);
+        EXPECT_TRUE(contains(finding->found, c.found)) << finding->found;
+        // A look only: no folder is made, nothing in it changes.
+        ASSERT_EQ(fs::exists(state), there);
+        if (there) {
+            EXPECT_EQ(fs::last_write_time(state), before);
+        }
+    }
+    EXPECT_EQ(readRoleRecord(state.string()).remembered, std::nullopt);
+    fs::remove(state / "adapters");
+    AdapterRoleFile(state.string()).save({"A", "B"});
+    EXPECT_EQ(readRoleRecord(state.string()).remembered, (RememberedRoles{"A", "B"}));
 }
 
 TEST(StationCheckAdapters, OpenAndCloseTellsTheSystemsAnswer)
@@ -809,21 +939,22 @@ TEST(StationCheckReport, LinesComeInTheirOrderAndTheExitStatusFollowsTheProblems
     std::vector<std::string> subjects;
     for (const Finding& f : report)
         subjects.push_back(f.subject);
-    EXPECT_EQ(subjects, (std::vector<std::string>{"controller link", "ModBus line", "sound output", "settings",
-                                                  "settings encoding", "journal folder", "journal disk", "manual",
-                                                  "station folder"}));
-    EXPECT_TRUE(contains(report[0].found, "/dev/ttyUSB0 \"A\"")) << report[0].found;
-    EXPECT_TRUE(contains(report[2].found, "\"Speakers\" chosen in Config.ini is not among")) << report[2].found;
-    EXPECT_EQ(report[2].status, Status::Warning);
-    EXPECT_EQ(report[7].status, Status::Warning); // no manual where this station looks
+    EXPECT_EQ(subjects, (std::vector<std::string>{"controller link", "ModBus line", "adapter roles", "sound output",
+                                                  "settings", "settings encoding", "journal folder", "journal disk",
+                                                  "manual", "station folder"}));
+    EXPECT_TRUE(contains(report[3].found, "\"Speakers\" chosen in Config.ini is not among")) << report[3].found;
+    EXPECT_EQ(report[2].status, Status::Warning); // no state folder given
+    EXPECT_EQ(report[3].status, Status::Warning);
+    EXPECT_EQ(report[8].status, Status::Warning); // no manual where this station looks
     EXPECT_EQ(exitStatus(report), 0);
-    EXPECT_EQ(formatFinding(report[0]), "ok      controller link: /dev/ttyUSB0 \"A\" opens for reading and writing");
+    EXPECT_EQ(formatFinding(report[0]), "ok      controller link: /dev/ttyUSB0 (A, no identity): by kernel order "
+                                        "(nothing remembered); opens for reading and writing");
 
     audio.initResult = AudioInitResult::InitFailed;
     const Report failing = runStationCheck(inputs, audio, storage);
     EXPECT_EQ(exitStatus(failing), 1);
-    EXPECT_TRUE(contains(formatFinding(failing[2]), "PROBLEM sound output: ")) << formatFinding(failing[2]);
-    EXPECT_TRUE(contains(formatFinding(failing[2]), ". To do: check aplay -l")) << formatFinding(failing[2]);
+    EXPECT_TRUE(contains(formatFinding(failing[3]), "PROBLEM sound output: ")) << formatFinding(failing[3]);
+    EXPECT_TRUE(contains(formatFinding(failing[3]), ". To do: check aplay -l")) << formatFinding(failing[3]);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "fake_journal_file_system.h"
 #include "settings_fakes.h"
 #include "support/fake_adapter_driver.h"
+#include "support/fake_adapter_role_memory.h"
 #include "support/station_fakes.h"
 
 namespace darvent {
@@ -92,6 +93,7 @@ struct StartupRig {
     NoMessageFiles messageFiles;
     FakeJournalFileSystem journalFiles;
     MemoryIniStorage storage;
+    FakeAdapterRoleMemory roles;
     CountingRearm* rearm = nullptr;
     StationAssembly assembly{StationBackends{scheduler,
                                              clock,
@@ -115,7 +117,9 @@ struct StartupRig {
                                              "/station",
                                              "1.0.0.12",
                                              ",",
-                                             &storage}};
+                                             &storage,
+                                             nullptr,
+                                             &roles}};
     Station& station = assembly.station();
     MessagePlayer& player = assembly.player();
     EventJournal& journal = assembly.journal();
@@ -410,6 +414,19 @@ TEST(StationStartup, StoredModbusSpeedIsTheOpenLinesSpeedAfterTheLoad)
     const auto& divisors = rig.driver.divisors[rig.driver.idOf(rig.station.link().adapters().modbusLine())];
     ASSERT_FALSE(divisors.empty());
     EXPECT_EQ(divisors.back(), 156); // 3 MHz / 156 = 19231 baud
+}
+
+// The role memory handed to the assembly is the one the link remembers its adapters in.
+TEST(StationStartup, AdaptersOpenedAtStartAreRememberedInTheStationsMemory)
+{
+    StartupRig rig;
+    EXPECT_EQ(rig.roles.loads, 1);
+    rig.driver.adapters = {{"Cable", std::nullopt, 0, "A"}, {"Cable", std::nullopt, 0, "B"}};
+    ASSERT_TRUE(rig.station.create());
+    ASSERT_TRUE(rig.station.link().modbusOpen());
+    ASSERT_FALSE(rig.roles.saves.empty());
+    EXPECT_EQ(rig.roles.saves.back(), (RememberedRoles{"A", "B"}));
+    EXPECT_EQ(rig.station.link().discovery().remembered(), (RememberedRoles{"A", "B"}));
 }
 
 } // namespace

@@ -116,7 +116,7 @@ struct WatchedStation {
             scheduler, clock, dialogs, keys, driver, ports, help, audio, messageFiles, journalFiles,
             RegionalFormats::russian(), [](std::function<void()>) { return std::make_unique<CountingRearm>(); },
             [this](const std::string& p) { return storage.exists(p); }, [](int) {}, [] {}, "/station", "1.0.0.12",
-            ",", &storage, nullptr,
+            ",", &storage, nullptr, nullptr,
             StationWatch{manager.get(), &steady, &records, RegionalFormats::russian(),
                          [this](const std::string& text) { warnings.push_back(text); }}});
         driver.adapters = {{"USB <-> Serial Cable A"}, {"USB <-> Serial Cable B"}};

@@ -73,7 +73,8 @@ CheckRun runCheck(const fs::path& workdir, const std::string& controller, const 
 {
     Child check({DARVENT_STATION_BIN, "--check", "--workdir", workdir.string(), "--controller-port", controller,
                  "--modbus-port", modbus},
-                {"SDL_AUDIODRIVER=dummy", "LC_ALL=C.UTF-8", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+                {"SDL_AUDIODRIVER=dummy", "LC_ALL=C.UTF-8", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                 "XDG_STATE_HOME=" + (workdir / "state").string()});
     // The summary is the report's last line; then the program ends.
     check.pump(std::chrono::seconds(20), [&] {
         return check.out().find("darvent-station --check: ") != std::string::npos && check.out().back() == '\n';
@@ -113,9 +114,11 @@ TEST_F(StationCheckBinary, PtyPairAsAdaptersOnAFreshFolderIsWellWithoutADisplay)
     const std::vector<std::string> report = lines(run.out);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     ASSERT_GE(report.size(), 8u) << run.out << run.err;
-    EXPECT_EQ(report[0],
-              "ok      controller link: " + controller.path() + " (--controller-port) opens for reading and writing");
-    EXPECT_EQ(report[1], "ok      ModBus line: " + modbus.path() + " (--modbus-port) opens for reading and writing");
+    // Named devices take their roles from the command line; nothing remembered counts.
+    EXPECT_EQ(report[0], "ok      controller link: " + controller.path() +
+                             ": named by --controller-port; opens for reading and writing");
+    EXPECT_EQ(report[1],
+              "ok      ModBus line: " + modbus.path() + ": named by --modbus-port; opens for reading and writing");
     EXPECT_EQ(report[2], "ok      sound output: the system's default output opens (Config.ini chooses none)");
     EXPECT_EQ(report[3], "ok      settings: " + (m_workdir / "Config.ini").string() +
                              " is absent: the station starts with its defaults and says so");
@@ -124,7 +127,7 @@ TEST_F(StationCheckBinary, PtyPairAsAdaptersOnAFreshFolderIsWellWithoutADisplay)
     EXPECT_TRUE(startsWithLine(report, "ok      station folder: no other station runs in " + m_workdir.string()))
         << run.out;
     EXPECT_TRUE(report.back().rfind("darvent-station --check: 0 problems, ", 0) == 0) << run.out;
-    // A look only: nothing is left in the station folder.
+    // A look only: nothing is left in the station folder, no state folder is made.
     EXPECT_TRUE(fs::is_empty(m_workdir));
 }
 

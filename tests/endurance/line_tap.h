@@ -38,10 +38,12 @@ public:
     std::uint64_t polls() const { return m_polls; }
 
     LineResult<AdapterList> listAdapters() override { return m_inner.listAdapters(); }
-    LineResult<std::unique_ptr<SerialLine>> open(const std::string& description) override
+    LineResult<std::unique_ptr<SerialLine>> open(const AdapterEntry& entry) override
     {
-        LineResult<std::unique_ptr<SerialLine>> opened = m_inner.open(description);
-        if (!opened || description != SimAdapterDriver::kControllerDescription)
+        LineResult<std::unique_ptr<SerialLine>> opened = m_inner.open(entry);
+        const bool controller = entry.identity.empty() ? entry.description == SimAdapterDriver::kControllerDescription
+                                                       : entry.identity == SimAdapterDriver::kControllerIdentity;
+        if (!opened || !controller)
             return opened;
         m_ledger.opened();
         return std::unique_ptr<SerialLine>(std::make_unique<ControllerLine>(*this, std::move(*opened)));

@@ -49,16 +49,16 @@ protected:
         driver.setDevicesChangedCallback([this] { ++deviceChanges; });
     }
 
-    std::unique_ptr<SerialLine> open(const char* description)
+    std::unique_ptr<SerialLine> open(const char* description, std::string identity = {})
     {
-        LineResult<std::unique_ptr<SerialLine>> opened = driver.open(description);
+        LineResult<std::unique_ptr<SerialLine>> opened = driver.open(AdapterEntry{description, identity});
         EXPECT_TRUE(opened.ok()) << description;
         return opened ? std::move(*opened) : nullptr;
     }
 
-    std::optional<LineError> openError(const char* description)
+    std::optional<LineError> openError(const char* description, std::string identity = {})
     {
-        const LineResult<std::unique_ptr<SerialLine>> opened = driver.open(description);
+        const LineResult<std::unique_ptr<SerialLine>> opened = driver.open(AdapterEntry{description, identity});
         return opened ? std::nullopt : std::optional<LineError>{opened.error()};
     }
 
@@ -102,7 +102,16 @@ TEST_F(SimAdapterDriverTest, ListsAndOpensTheTwoAdapters)
 {
     const LineResult<AdapterList> listed = driver.listAdapters();
     ASSERT_TRUE(listed.ok());
-    EXPECT_EQ(*listed, (AdapterList{"DARVENT KC-5120 (sim)", "DARVENT RS-485 (sim)"}));
+    EXPECT_EQ(*listed, (AdapterList{{"DARVENT KC-5120 (sim)", "DARVENT_KC-5120_SIM0001"},
+                                    {"DARVENT RS-485 (sim)", "DARVENT_RS-485_SIM0002"}}));
+    // An identity names its adapter whatever the description says.
+    EXPECT_EQ(openError("DARVENT KC-5120 (sim)", "DARVENT_KC-5120_SIM0009"), LineError::DeviceNotFound);
+    {
+        const std::unique_ptr<SerialLine> byIdentity = open("", "DARVENT_RS-485_SIM0002");
+        ASSERT_TRUE(byIdentity);
+        EXPECT_TRUE(driver.isOpen(SimAdapterDriver::kModbusAdapter));
+        EXPECT_FALSE(driver.isOpen(SimAdapterDriver::kControllerAdapter));
+    }
 
     std::unique_ptr<SerialLine> controller = open("DARVENT KC-5120 (sim)");
     const std::unique_ptr<SerialLine> modbus = open("DARVENT RS-485 (sim)");

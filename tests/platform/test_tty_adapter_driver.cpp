@@ -149,7 +149,8 @@ TEST_F(TtyAdapterDriverTest, ExplicitPortsAreTheAdaptersInTheirOrderDescribedByP
 
     const LineResult<AdapterList> listed = m_driver.listAdapters();
     ASSERT_TRUE(listed.ok());
-    EXPECT_EQ(*listed, (AdapterList{m_pty[1].path(), third.path(), m_pty[0].path()}));
+    // Named devices carry no identity: their roles come from the command line alone.
+    EXPECT_EQ(*listed, (AdapterList{{m_pty[1].path(), ""}, {third.path(), ""}, {m_pty[0].path(), ""}}));
 }
 
 TEST_F(TtyAdapterDriverTest, ClearingExplicitPortsReturnsToTheSystemList)
@@ -157,7 +158,7 @@ TEST_F(TtyAdapterDriverTest, ClearingExplicitPortsReturnsToTheSystemList)
     m_driver.setExplicitPorts({});
     const LineResult<AdapterList> listed = m_driver.listAdapters();
     ASSERT_TRUE(listed.ok());
-    EXPECT_EQ(*listed, (AdapterList{"Stray"}));
+    EXPECT_EQ(*listed, (AdapterList{{"Stray", ""}}));
 }
 
 TEST_F(TtyAdapterDriverTest, OpenByDescriptionOpensThatDeviceRaw)
@@ -201,7 +202,7 @@ TEST_F(TtyAdapterDriverTest, OpenFailuresGiveTheirStatus)
     for (const Case& c : {Case{"/dev/null", LineError::DeviceNotOpened},
                           Case{"/nonexistent/ttyUSB9", LineError::DeviceNotFound},
                           Case{"not listed", LineError::DeviceNotFound}}) {
-        const LineResult<std::unique_ptr<SerialLine>> opened = m_driver.open(c.description);
+        const LineResult<std::unique_ptr<SerialLine>> opened = m_driver.open(AdapterEntry{c.description, {}});
         ASSERT_FALSE(opened.ok()) << c.description;
         EXPECT_EQ(opened.error(), c.error) << c.description;
     }
@@ -238,7 +239,7 @@ TEST_F(TtyAdapterDriverTest, ADeviceThatRefusesTheUserIsNamedOnceOnStandardError
     const std::string path = m_pty[0].path();
     const std::string named = "no permission to open " + path + ":";
     const auto refused = [&](const std::string& description) {
-        const LineResult<std::unique_ptr<SerialLine>> opened = m_driver.open(description);
+        const LineResult<std::unique_ptr<SerialLine>> opened = m_driver.open(AdapterEntry{description, {}});
         return opened.ok() ? std::optional<LineError>{} : std::optional<LineError>{opened.error()};
     };
 
@@ -269,7 +270,7 @@ TEST_F(TtyAdapterDriverTest, AnOpenLineHoldsItsDeviceUntilItCloses)
 {
     std::unique_ptr<TtySerialLine> first = open(m_pty[0]);
     ASSERT_TRUE(first);
-    const LineResult<std::unique_ptr<SerialLine>> again = m_driver.open(m_pty[0].path());
+    const LineResult<std::unique_ptr<SerialLine>> again = m_driver.open(AdapterEntry{m_pty[0].path(), {}});
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error(), LineError::DeviceNotOpened);
     first.reset();
@@ -472,10 +473,20 @@ protected:
         const LineResult<AdapterList> listed = driver.listAdapters();
         EXPECT_TRUE(listed.ok());
         std::vector<std::string> result;
-        for (const std::optional<std::string>& description : listed ? *listed : AdapterList{}) {
-            EXPECT_TRUE(description.has_value());
-            result.push_back(description.value_or(""));
+        for (const AdapterEntry& entry : listed ? *listed : AdapterList{}) {
+            EXPECT_TRUE(entry.description.has_value());
+            result.push_back(entry.description.value_or(""));
         }
+        return result;
+    }
+
+    std::vector<std::string> identities(TtyAdapterDriver& driver)
+    {
+        const LineResult<AdapterList> listed = driver.listAdapters();
+        EXPECT_TRUE(listed.ok());
+        std::vector<std::string> result;
+        for (const AdapterEntry& entry : listed ? *listed : AdapterList{})
+            result.push_back(entry.identity);
         return result;
     }
 
@@ -538,6 +549,79 @@ TEST_F(ListedAdaptersTest, TwoCablesOfOneMakeOpenAsTwoAdapters)
     const LineResult<std::unique_ptr<TtySerialLine>> third = driver.openTty("USB-RS485 Cable");
     ASSERT_FALSE(third.ok());
     EXPECT_EQ(third.error(), LineError::DeviceNotOpened);
+}
+
+// An adapter is known by its serial number wherever it is plugged in; clones that share one
+// are known by the USB port instead, and a device that tells neither has no identity.
+TEST_F(ListedAdaptersTest, IdentityIsTheSerialUnlessSharedThenTheUsbPath)
+{
+    const struct {
+        const char* name;
+        std::vector<TtyAdapterEntry> entries; // listed in kernel order
+        std::vector<std::string> identities;
+    } cases[] = {
+        {"own serials",
+         {{"ttyUSB0", "/dev/ttyUSB0", "FT232R", "FTDI_FT232R_A1", "pci-0000:00:14.0-usb-0:1:1.0"},
+          {"ttyUSB1", "/dev/ttyUSB1", "FT232R", "FTDI_FT232R_B2", "pci-0000:00:14.0-usb-0:2:1.0"}},
+         {"FTDI_FT232R_A1", "FTDI_FT232R_B2"}},
+        {"clones sharing one serial",
+         {{"ttyUSB0", "/dev/ttyUSB0", "CH340", "1a86_USB_Serial", "pci-0000:00:14.0-usb-0:1:1.0"},
+          {"ttyUSB1", "/dev/ttyUSB1", "CH340", "1a86_USB_Serial", "pci-0000:00:14.0-usb-0:2:1.0"},
+          {"ttyUSB2", "/dev/ttyUSB2", "FT232R", "FTDI_FT232R_C3", "pci-0000:00:14.0-usb-0:3:1.0"}},
+         {"pci-0000:00:14.0-usb-0:1:1.0", "pci-0000:00:14.0-usb-0:2:1.0", "FTDI_FT232R_C3"}},
+        {"no serial, a path", {{"ttyUSB0", "/dev/ttyUSB0", "X", "", "platform-usb-0:4:1.0"}}, {"platform-usb-0:4:1.0"}},
+        {"neither", {{"ttyUSB0", "/dev/ttyUSB0", "X", "", ""}}, {""}},
+        {"a shared serial and no path", {{"ttyUSB0", "a", "X", "S", ""}, {"ttyUSB1", "b", "X", "S", ""}}, {"", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(adapterIdentities(c.entries), c.identities);
+        // The driver lists each adapter under the same identity, in kernel order whatever
+        // order udev gives.
+        std::vector<TtyAdapterEntry> shuffled(c.entries.rbegin(), c.entries.rend());
+        TtyAdapterDriver driver([&] { return shuffled; });
+        EXPECT_EQ(identities(driver), c.identities);
+    }
+}
+
+TEST_F(ListedAdaptersTest, AnIdentityOpensExactlyItsAdapter)
+{
+    // Two clones of one description: by description the first in kernel order would be taken.
+    TtyAdapterDriver driver([&] {
+        return std::vector<TtyAdapterEntry>{
+            {"ttyUSB0", m_pty[0].path(), "USB-RS485 Cable", "Clone_0001", "usb-0:1:1.0"},
+            {"ttyUSB1", m_pty[1].path(), "USB-RS485 Cable", "Clone_0001", "usb-0:2:1.0"},
+            {"ttyUSB2", m_pty[2].path(), "Other", "Other_0002", "usb-0:3:1.0"},
+        };
+    });
+    const LineResult<std::unique_ptr<TtySerialLine>> second =
+        driver.openTty(AdapterEntry{"USB-RS485 Cable", "usb-0:2:1.0"});
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ((*second)->devicePath(), m_pty[1].path());
+    // The identity decides, not the description that came with it.
+    const LineResult<std::unique_ptr<TtySerialLine>> other =
+        driver.openTty(AdapterEntry{"USB-RS485 Cable", "Other_0002"});
+    ASSERT_TRUE(other.ok());
+    EXPECT_EQ((*other)->devicePath(), m_pty[2].path());
+
+    const struct {
+        const char* name;
+        AdapterEntry entry;
+        LineError error;
+    } refused[] = {
+        {"already open", {"USB-RS485 Cable", "usb-0:2:1.0"}, LineError::DeviceNotOpened},
+        {"not listed", {"USB-RS485 Cable", "usb-0:9:1.0"}, LineError::DeviceNotFound},
+        {"the shared serial is no identity here", {"USB-RS485 Cable", "Clone_0001"}, LineError::DeviceNotFound},
+    };
+    for (const auto& c : refused) {
+        const LineResult<std::unique_ptr<TtySerialLine>> opened = driver.openTty(c.entry);
+        ASSERT_FALSE(opened.ok()) << c.name;
+        EXPECT_EQ(opened.error(), c.error) << c.name;
+    }
+    // Without an identity the first one of the description not yet open is taken, as before.
+    const LineResult<std::unique_ptr<TtySerialLine>> first = driver.openTty("USB-RS485 Cable");
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ((*first)->devicePath(), m_pty[0].path());
 }
 
 } // namespace

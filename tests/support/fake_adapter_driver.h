@@ -1,5 +1,5 @@
-// Scripted stand-ins for the adapters and the serial ports: a test lists the adapters and
-// their descriptions, queues the byte chunks each open line will deliver (one chunk per
+// Scripted stand-ins for the adapters and the serial ports: a test lists the adapters with
+// their descriptions and identities, queues the byte chunks each open line will deliver (one chunk per
 // read), scripts the failures of each call, and reads back what was written. Every opening
 // gets an id of its own, so a test can tell a reopened line from the one before.
 #pragma once
@@ -27,6 +27,7 @@ public:
         std::string description;
         std::optional<LineError> openError = std::nullopt;
         int describeFailures = 0; // listed without its description this many times
+        std::string identity = {};
     };
     using Chunk = std::vector<std::uint8_t>;
 
@@ -47,7 +48,8 @@ public:
     std::map<LineId, std::deque<LineResult<std::size_t>>> nextWrites;
 
     // Records.
-    std::vector<std::string> opened; // descriptions as passed for opening
+    std::vector<std::string> opened;           // descriptions as passed for opening ("" for none)
+    std::vector<std::string> openedIdentities; // identities as passed, in the same order
     std::map<LineId, std::vector<std::uint16_t>> divisors;
     std::map<LineId, std::vector<Chunk>> writes; // the bytes of each write that took any
     std::vector<LineId> closed;
@@ -89,33 +91,60 @@ public:
         for (Adapter& adapter : adapters) {
             if (adapter.describeFailures > 0) {
                 --adapter.describeFailures;
-                list.emplace_back(std::nullopt);
+                list.push_back({std::nullopt, adapter.identity});
             } else {
-                list.emplace_back(adapter.description);
+                list.push_back({adapter.description, adapter.identity});
             }
         }
         return list;
     }
 
-    LineResult<std::unique_ptr<SerialLine>> open(const std::string& description) override
+    // As the real driver: an identity opens exactly that adapter, a description the first of
+    // that description not yet open; an adapter already open does not open again.
+    LineResult<std::unique_ptr<SerialLine>> open(const AdapterEntry& entry) override
     {
-        opened.push_back(description);
+        opened.push_back(entry.description.value_or(""));
+        openedIdentities.push_back(entry.identity);
+        // Open lines by the adapter they were opened on; adapters alike in both are told
+        // apart only by how many of them are open.
+        std::map<std::pair<std::string, std::string>, int> open;
+        for (const auto& [id, line] : m_lines)
+            ++open[{line->m_description, line->m_identity}];
+        bool listed = false;
         for (const Adapter& adapter : adapters) {
-            if (adapter.description != description)
+            const bool match =
+                entry.identity.empty() ? entry.description == adapter.description : entry.identity == adapter.identity;
+            if (!match)
                 continue;
+            listed = true;
+            if (int& taken = open[{adapter.description, adapter.identity}]; taken > 0) {
+                --taken;
+                continue;
+            }
             if (adapter.openError)
                 return *adapter.openError;
             const LineId id = m_nextId++;
             lines.push_back(id);
-            return std::unique_ptr<SerialLine>(std::make_unique<Line>(*this, id));
+            return std::unique_ptr<SerialLine>(
+                std::make_unique<Line>(*this, id, adapter.description, adapter.identity));
         }
-        return LineError::DeviceNotFound;
+        return listed ? LineError::DeviceNotOpened : LineError::DeviceNotFound;
+    }
+    // The identity of the adapter an open line was opened on.
+    std::string identityOf(LineId id) const
+    {
+        const auto it = m_lines.find(id);
+        return it == m_lines.end() ? std::string{} : it->second->m_identity;
     }
 
 private:
     class Line final : public SerialLine {
     public:
-        Line(FakeAdapterDriver& driver, LineId id) : m_driver(&driver), m_id(id) { driver.m_lines[id] = this; }
+        Line(FakeAdapterDriver& driver, LineId id, std::string description, std::string identity)
+            : m_driver(&driver), m_id(id), m_description(std::move(description)), m_identity(std::move(identity))
+        {
+            driver.m_lines[id] = this;
+        }
         ~Line() override
         {
             if (!m_driver)
@@ -183,6 +212,8 @@ private:
         friend class FakeAdapterDriver;
         FakeAdapterDriver* m_driver;
         LineId m_id;
+        std::string m_description;
+        std::string m_identity;
     };
 
     LineId m_nextId = 0x100;

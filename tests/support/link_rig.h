@@ -36,7 +36,8 @@ struct LinkRig {
     TimerHandle receivePoll;
     TimerHandle buttonRelease;
 
-    LinkRig()
+    // The adapters' roles are remembered in `roles`; without it, for the link's life only.
+    explicit LinkRig(AdapterRoleMemory* roles = nullptr)
     {
         scheduler.createStationTimers();
         link = std::make_unique<ControllerLink>(
@@ -44,7 +45,8 @@ struct LinkRig {
             [this] {
                 ++quitRequests;
                 boxesBeforeQuit = dialogs.shown.size();
-            });
+            },
+            roles);
         receivePoll = claimReceivePoll(scheduler, *link);
         buttonRelease = scheduler.claim(StationTimer::ButtonRelease, [this] {
             buttonRelease->stop();
@@ -59,6 +61,12 @@ struct LinkRig {
             driver.adapters.push_back({std::move(d)});
         link->openAtStartup();
     }
+    // Opens the link with these adapters, listed in this (kernel) order.
+    void startWithAdapters(std::vector<FakeAdapterDriver::Adapter> adapters)
+    {
+        driver.adapters = std::move(adapters);
+        link->openAtStartup();
+    }
 
     // One receive poll that finds the line idle.
     void idlePoll() { scheduler.advance(10); }
@@ -66,6 +74,9 @@ struct LinkRig {
     // The open controller line; 0 while it is closed.
     FakeAdapterDriver::LineId controller() const { return driver.idOf(link->adapters().controllerLine()); }
     FakeAdapterDriver::LineId modbus() const { return driver.idOf(link->adapters().modbusLine()); }
+    // The identities of the adapters the open lines were opened on; empty while closed.
+    std::string controllerIdentity() const { return driver.identityOf(controller()); }
+    std::string modbusIdentity() const { return driver.identityOf(modbus()); }
     const std::vector<FakeAdapterDriver::Chunk>& controllerWrites() { return driver.writes[controller()]; }
 };
 

@@ -1,5 +1,6 @@
 #include "core/link/adapter_manager.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/link/link_view.h"
@@ -41,9 +42,9 @@ std::optional<std::uint16_t> modbusDivisorForItem(int itemIndex)
     return kDivisors[static_cast<std::size_t>(itemIndex)];
 }
 
-AdapterManager::AdapterManager(Scheduler& scheduler, AdapterLines& lines, SerialPorts& ports, Dialogs& dialogs,
+AdapterManager::AdapterManager(Scheduler& scheduler, AdapterDiscovery& discovery, SerialPorts& ports, Dialogs& dialogs,
                                LinkView& view, Pause pause, std::function<void()> requestQuit)
-    : m_scheduler(scheduler), m_lines(lines), m_ports(ports), m_dialogs(dialogs), m_view(view),
+    : m_scheduler(scheduler), m_discovery(discovery), m_ports(ports), m_dialogs(dialogs), m_view(view),
       m_pause(std::move(pause)), m_requestQuit(std::move(requestQuit)),
       m_reconnectTimer(scheduler.claim(StationTimer::Reconnect, [this] { reconnectStep(); })),
       m_retryTimer(scheduler.claim(StationTimer::AdapterRetry, [this] { retryClosed(); }))
@@ -91,14 +92,14 @@ void AdapterManager::runFallback()
 
 void AdapterManager::openAtStartup()
 {
-    const LineResult<AdapterList> listed = m_lines.listAdapters();
+    const LineResult<AdapterList> listed = m_discovery.list();
     if (!listed) {
         // Nothing could even be counted: both lines are down until a retry lists and opens
         // them, as for adapters that would not open.
         report(LineOperation::ListAdapters, listed.error());
         for (std::size_t i = 0; i < m_expected.size(); ++i) {
             m_expected[i].wanted = true;
-            m_expected[i].description.clear();
+            m_expected[i].entry = {};
             lineDown(static_cast<AdapterRole>(i));
         }
         return;
@@ -118,31 +119,55 @@ void AdapterManager::openAtStartup()
     }
     // The probe took seconds: the adapters are opened as they are listed now; one gone
     // meanwhile is tried again until it is back.
-    const LineResult<AdapterList> now = m_lines.listAdapters();
+    const LineResult<AdapterList> now = m_discovery.list();
     openAdapters(count, now ? *now : AdapterList{}, false);
 }
 
 void AdapterManager::openAdapters(std::size_t count, const AdapterList& listed, bool reopening)
 {
-    for (std::size_t i = 0; i < count && i < 2; ++i) {
-        const auto role = static_cast<AdapterRole>(i);
-        Expectation& expected = m_expected[i];
-        expected.wanted = true;
-        const bool described = i < listed.size() && listed[i].has_value();
-        if (!described) {
-            // Counted, but gone or not describable by now: tried again by its index until
-            // it opens. A line still open from before stays as it is.
+    const RoleTable table = m_discovery.roles(listed);
+    std::size_t served = 0;
+    for (const AdapterRole role : kAdapterRoles)
+        served += table.of(role).index ? 1 : 0;
+    // Adapters counted at first that are gone by now: their roles are waited for.
+    std::size_t gone = std::min<std::size_t>(count, 2) > served ? std::min<std::size_t>(count, 2) - served : 0;
+    for (const AdapterRole role : kAdapterRoles) {
+        Expectation& expected = m_expected[static_cast<std::size_t>(role)];
+        const RoleAssignment& assigned = table.of(role);
+        if (!assigned.index) {
+            // Its remembered adapter is missing (no new one takes its place), or one counted
+            // has gone: tried again until one serves. A line still open stays as it is.
+            const std::string& remembered = m_discovery.remembered().of(role);
+            if (remembered.empty()) {
+                if (gone == 0)
+                    continue;
+                --gone;
+            }
+            expected.wanted = true;
             if (!lineOf(role)) {
-                expected.description.clear();
+                expected.entry = {std::nullopt, remembered};
                 lineDown(role);
             }
             continue;
         }
-        expected.description = heldDescription(*listed[i]);
+        const AdapterEntry& entry = listed[*assigned.index];
+        expected.wanted = true;
+        if (!entry.description) {
+            // Counted, but not describable by now: tried again until it opens. A line still
+            // open from before stays as it is.
+            if (!lineOf(role)) {
+                expected.entry = {std::nullopt, entry.identity};
+                lineDown(role);
+            }
+            continue;
+        }
+        // The same adapter, still open: a reopening leaves it be.
+        if (lineOf(role) && !entry.identity.empty() && entry.identity == expected.entry.identity)
+            continue;
         // A ModBus adapter still open from before would otherwise be opened twice.
         if (role == AdapterRole::Modbus)
             m_modbus.reset();
-        if (!openAs(role, expected.description, reopening))
+        if (!openAs(role, {heldDescription(*entry.description), entry.identity}, reopening))
             lineDown(role);
     }
     if (!anyMissing())
@@ -154,10 +179,11 @@ bool AdapterManager::anyMissing() const
     return (m_expected[0].wanted && !m_controller) || (m_expected[1].wanted && !m_modbus);
 }
 
-bool AdapterManager::openAs(AdapterRole role, const std::string& description, bool reopening)
+bool AdapterManager::openAs(AdapterRole role, const AdapterEntry& entry, bool reopening)
 {
     Expectation& expected = m_expected[static_cast<std::size_t>(role)];
-    LineResult<std::unique_ptr<SerialLine>> opened = m_lines.open(description);
+    expected.entry = entry;
+    LineResult<std::unique_ptr<SerialLine>> opened = m_discovery.open(entry);
     if (!opened) {
         // Only the first failure of an outage is shown: a retry every 2 s would bury the
         // operator in boxes, and the line's yellow text already says it is down.
@@ -166,6 +192,7 @@ bool AdapterManager::openAs(AdapterRole role, const std::string& description, bo
         return false;
     }
     expected.down = false;
+    m_discovery.opened(role, entry.identity);
     if (role == AdapterRole::Controller) {
         m_controller = std::move(*opened);
         m_view.controllerLinkText.set(white(link_texts::kControllerUp));
@@ -216,20 +243,29 @@ void AdapterManager::retryClosed()
     if (m_ending || reconnecting())
         return; // a reopening under way opens what it can itself
     std::optional<LineResult<AdapterList>> listed;
-    for (std::size_t i = 0; i < m_expected.size(); ++i) {
-        const auto role = static_cast<AdapterRole>(i);
-        const Expectation& expected = m_expected[i];
+    RoleTable table;
+    for (const AdapterRole role : kAdapterRoles) {
+        const Expectation& expected = m_expected[static_cast<std::size_t>(role)];
         if (!expected.wanted || lineOf(role))
             continue;
-        std::string description = expected.description;
-        if (description.empty()) {
-            if (!listed)
-                listed = m_lines.listAdapters();
-            if (!*listed || i >= (*listed)->size() || !(**listed)[i])
-                continue;
-            description = heldDescription(*(**listed)[i]);
+        if (!listed) {
+            listed = m_discovery.list();
+            if (*listed)
+                table = m_discovery.roles(**listed);
         }
-        (void)openAs(role, description, true);
+        std::optional<AdapterEntry> entry;
+        if (const RoleAssignment& assigned = table.of(role); *listed && assigned.index) {
+            const AdapterEntry& candidate = (**listed)[*assigned.index];
+            // An adapter without an identity is told from the other line's only by its place,
+            // so one that was opened under a description is looked for under it again.
+            if (candidate.description && (!candidate.identity.empty() || !expected.entry.description))
+                entry = AdapterEntry{heldDescription(*candidate.description), candidate.identity};
+        }
+        // Not listed (yet): what it was opened or remembered under, which may be back by now.
+        if (!entry && (expected.entry.description || !expected.entry.identity.empty()))
+            entry = expected.entry;
+        if (entry)
+            (void)openAs(role, *entry, true);
     }
     if (!anyMissing())
         stopRetry();
@@ -264,7 +300,7 @@ void AdapterManager::onDevicesChanged()
 {
     if (m_ending)
         return;
-    const LineResult<AdapterList> listed = m_lines.listAdapters();
+    const LineResult<AdapterList> listed = m_discovery.list();
     if (!listed) {
         report(LineOperation::ListAdapters, listed.error());
         return;
@@ -335,8 +371,10 @@ void AdapterManager::reconnectStep()
     }
     // An adapter counted at the change may not tell its description yet: wait for it, one
     // look at the list per step.
-    const LineResult<AdapterList> listed = m_lines.listAdapters();
-    const auto described = [&](std::size_t i) { return listed && i < listed->size() && (*listed)[i].has_value(); };
+    const LineResult<AdapterList> listed = m_discovery.list();
+    const auto described = [&](std::size_t i) {
+        return listed && i < listed->size() && (*listed)[i].description.has_value();
+    };
     if (m_step == Step::WaitAdapter0) {
         if (!described(0)) {
             m_reconnectTimer->setInterval(kDescribeRetryMs);

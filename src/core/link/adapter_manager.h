@@ -1,7 +1,7 @@
-// Finds and opens the two USB-to-RS-485 adapters (index 0: the controller line, index 1:
-// the ModBus line), runs the serial-port probe and the fallback port, reopens the adapters
-// after the system reports a change of devices, and keeps trying an adapter that would not
-// open or went away until it opens.
+// Opens the two USB-to-RS-485 adapters (the controller line and the ModBus line, as the
+// discovery assigns them), runs the serial-port probe and the fallback port, reopens the
+// adapters after the system reports a change of devices, and keeps trying an adapter that
+// would not open or went away until it opens.
 #pragma once
 
 #include <array>
@@ -12,7 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "core/link/adapter_discovery.h"
 #include "core/link/adapter_lines.h"
+#include "core/link/adapter_roles.h"
 #include "core/timing/scheduler.h"
 
 namespace darvent {
@@ -24,9 +26,6 @@ struct LinkView;
 inline constexpr std::uint16_t kControllerDivisor = 53; // 57600 setting
 inline constexpr int kDefaultModbusBaudIndex = 1;       // "9600"
 inline constexpr int kSerialPortCount = 30;             // probe of port numbers 0 ... 29
-
-// The two adapters by what they carry; the value is the adapter's index in the list.
-enum class AdapterRole : std::size_t { Controller = 0, Modbus = 1 };
 
 // Whether a failed call on an open line means the device has gone (pulled out, hung up):
 // such a line is dead for good and only a new opening brings it back.
@@ -40,8 +39,8 @@ public:
     using Pause = std::function<void(int ms)>;
 
     // Claims the reconnection pause and the adapter retry timers.
-    AdapterManager(Scheduler& scheduler, AdapterLines& lines, SerialPorts& ports, Dialogs& dialogs, LinkView& view,
-                   Pause pause, std::function<void()> requestQuit);
+    AdapterManager(Scheduler& scheduler, AdapterDiscovery& discovery, SerialPorts& ports, Dialogs& dialogs,
+                   LinkView& view, Pause pause, std::function<void()> requestQuit);
     AdapterManager(const AdapterManager&) = delete;
     AdapterManager& operator=(const AdapterManager&) = delete;
 
@@ -89,7 +88,7 @@ private:
     void showNoAdapter();
     void runFallback();
     void openAdapters(std::size_t count, const AdapterList& listed, bool reopening);
-    bool openAs(AdapterRole role, const std::string& description, bool reopening);
+    bool openAs(AdapterRole role, const AdapterEntry& entry, bool reopening);
     void lineDown(AdapterRole role);
     void retryClosed();
     // An adapter the station has tried to open is closed.
@@ -105,7 +104,7 @@ private:
     void stopReconnect();
 
     Scheduler& m_scheduler;
-    AdapterLines& m_lines;
+    AdapterDiscovery& m_discovery;
     SerialPorts& m_ports;
     Dialogs& m_dialogs;
     LinkView& m_view;
@@ -123,8 +122,9 @@ private:
     struct Expectation {
         // The station has tried to open it, so while it is closed it is tried again.
         bool wanted = false;
-        // What it was opened or last found under; empty: whatever is listed at its index.
-        std::string description;
+        // What it was opened or last found under (an identity alone: the remembered adapter,
+        // not listed); empty: whatever the discovery assigns to its role.
+        AdapterEntry entry;
         // It is closed and the operator has been told (its yellow text, and the box of the
         // first failed opening): further failures of this outage show no box.
         bool down = false;

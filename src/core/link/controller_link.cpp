@@ -5,10 +5,11 @@
 namespace darvent {
 
 ControllerLink::ControllerLink(Scheduler& scheduler, AdapterLines& lines, SerialPorts& ports, Dialogs& dialogs,
-                               std::function<void(int)> pause, std::function<void()> requestQuit)
-    : m_adapters(scheduler, lines, ports, dialogs, m_view, std::move(pause), std::move(requestQuit)),
-      m_sender(scheduler, m_adapters, m_view),
-      m_receiver(scheduler, m_adapters, m_sender, m_image, m_view),
+                               std::function<void(int)> pause, std::function<void()> requestQuit,
+                               AdapterRoleMemory* roles)
+    : m_discovery(lines, roles),
+      m_adapters(scheduler, m_discovery, ports, dialogs, m_view, std::move(pause), std::move(requestQuit)),
+      m_sender(scheduler, m_adapters, m_view), m_receiver(scheduler, m_adapters, m_sender, m_image, m_view),
       m_exchange(scheduler, m_adapters, m_sender, m_receiver, m_image, m_view)
 {
     m_adapters.setControllerOpenedHandler([this] { m_receiver.lineOpened(); });

@@ -26,8 +26,10 @@ public:
     // heartbeat, silence check, traffic lamp and control reset timers and the reconnection
     // pause. The receive poll and the button release belong to whoever composes the link
     // with the other pollers and buttons: it calls receivePoll() and restoreButtonColour().
+    // The adapters' roles are remembered in `roles` across runs; without it, for this run only.
     ControllerLink(Scheduler& scheduler, AdapterLines& lines, SerialPorts& ports, Dialogs& dialogs,
-                   std::function<void(int)> pause, std::function<void()> requestQuit);
+                   std::function<void(int)> pause, std::function<void()> requestQuit,
+                   AdapterRoleMemory* roles = nullptr);
     ControllerLink(const ControllerLink&) = delete;
     ControllerLink& operator=(const ControllerLink&) = delete;
 
@@ -35,6 +37,7 @@ public:
     const LinkView& view() const { return m_view; }
     CommandImage& image() { return m_image; }
     const CommandImage& image() const { return m_image; }
+    const AdapterDiscovery& discovery() const { return m_discovery; }
     AdapterManager& adapters() { return m_adapters; }
     const AdapterManager& adapters() const { return m_adapters; }
     CommandSender& sender() { return m_sender; }
@@ -77,6 +80,7 @@ public:
 private:
     LinkView m_view;
     CommandImage m_image;
+    AdapterDiscovery m_discovery;
     AdapterManager m_adapters;
     CommandSender m_sender;
     FrameReceiver m_receiver;

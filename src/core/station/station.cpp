@@ -43,8 +43,9 @@ private:
 };
 
 Station::Station(StationEnvironment env)
-    : m_env(std::move(env)), m_link(std::make_unique<ControllerLink>(m_env.scheduler, m_env.adapters, m_env.ports,
-                                                                     m_env.dialogs, m_env.pause, m_env.requestQuit)),
+    : m_env(std::move(env)),
+      m_link(std::make_unique<ControllerLink>(m_env.scheduler, m_env.adapters, m_env.ports, m_env.dialogs, m_env.pause,
+                                              m_env.requestQuit, m_env.adapterRoles)),
       m_linkControls(std::make_unique<LinkControlsOfLink>(*m_link)),
       m_modbusLine(std::make_unique<AdapterModbusLine>(m_link->adapters())),
       m_modbus(std::make_unique<ModbusLink>(m_env.scheduler, *m_modbusLine)), m_statusSource(*m_link),

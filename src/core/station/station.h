@@ -94,6 +94,8 @@ struct StationEnvironment {
     // The player's sound output: its fallback is journalled and shown on the status strip,
     // its selector drawn on the settings tab; none while no player is wired.
     SoundOutput* soundOutput = nullptr;
+    // Where the adapters' roles are remembered between runs; none: for this run only.
+    AdapterRoleMemory* adapterRoles = nullptr;
     StationWatch watch{};
 };
 

@@ -48,6 +48,7 @@ StationAssembly::StationAssembly(StationBackends backends)
                              &m_player.view(),
                              &m_player,
                              &m_player.output(),
+                             m_backends.adapterRoles,
                              withJournalFormats(m_backends.watch, m_backends.formats)})
 {
     // The journal is named and dated the operator's way from its first line on.

@@ -48,6 +48,8 @@ struct StationBackends {
     IniStorage* settingsStorage = nullptr;
     // The journal folder read for the archive window; without it the window is not offered.
     const JournalReader* journalReader = nullptr;
+    // Where the adapters' roles are remembered between runs; none: for this run only.
+    AdapterRoleMemory* adapterRoles = nullptr;
     // The service manager, the run record and what they need; nothing by default.
     StationWatch watch{};
 };

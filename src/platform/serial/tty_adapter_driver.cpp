@@ -157,9 +157,32 @@ std::vector<TtyAdapterEntry> listUsbTtyAdapters()
         if (!usb || !node || !name)
             continue;
         const char* product = udev_device_get_sysattr_value(usb, "product");
-        entries.push_back({name, node, product ? product : ""});
+        // udev's own names for the device, as its rules made them for /dev/serial/by-id and
+        // by-path; set on the tty itself.
+        const char* serial = udev_device_get_property_value(device.get(), "ID_SERIAL");
+        const char* usbPath = udev_device_get_property_value(device.get(), "ID_PATH");
+        entries.push_back({name, node, product ? product : "", serial ? serial : "", usbPath ? usbPath : ""});
     }
     return entries;
+}
+
+std::vector<std::string> adapterIdentities(const std::vector<TtyAdapterEntry>& entries)
+{
+    std::vector<std::string> identities;
+    for (const TtyAdapterEntry& entry : entries) {
+        const bool shared = !entry.serial.empty() && std::count_if(entries.begin(), entries.end(), [&](const auto& e) {
+                                                         return e.serial == entry.serial;
+                                                     }) > 1;
+        identities.push_back(entry.serial.empty() || shared ? entry.usbPath : entry.serial);
+    }
+    return identities;
+}
+
+void sortInStationOrder(std::vector<TtyAdapterEntry>& entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), [](const TtyAdapterEntry& a, const TtyAdapterEntry& b) {
+        return adapterOrderLess(a.kernelName, b.kernelName);
+    });
 }
 
 TtyAdapterDriver::TtyAdapterDriver() : TtyAdapterDriver(listUsbTtyAdapters) {}
@@ -178,18 +201,18 @@ std::vector<TtyAdapterDriver::ListedAdapter> TtyAdapterDriver::listed() const
     std::vector<ListedAdapter> adapters;
     if (!m_explicitPorts.empty()) {
         for (const std::string& path : m_explicitPorts)
-            adapters.push_back({path, clipped(path)});
+            adapters.push_back({path, clipped(path), {}});
         return adapters;
     }
     std::vector<TtyAdapterEntry> entries = m_lister ? m_lister() : std::vector<TtyAdapterEntry>{};
     // The system lists devices in no fixed order; the kind and kernel name give the station a
-    // stable "first" and "second" adapter across runs and replugs.
-    std::stable_sort(entries.begin(), entries.end(), [](const TtyAdapterEntry& a, const TtyAdapterEntry& b) {
-        return adapterOrderLess(a.kernelName, b.kernelName);
-    });
-    for (TtyAdapterEntry& entry : entries) {
+    // "first" and "second" adapter for those whose roles are not remembered.
+    sortInStationOrder(entries);
+    const std::vector<std::string> identities = adapterIdentities(entries);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        TtyAdapterEntry& entry = entries[i];
         std::string description = entry.description.empty() ? entry.kernelName : std::move(entry.description);
-        adapters.push_back({std::move(entry.devicePath), clipped(std::move(description))});
+        adapters.push_back({std::move(entry.devicePath), clipped(std::move(description)), identities[i]});
     }
     return adapters;
 }
@@ -198,33 +221,35 @@ LineResult<AdapterList> TtyAdapterDriver::listAdapters()
 {
     AdapterList list;
     for (ListedAdapter& adapter : listed())
-        list.emplace_back(std::move(adapter.description));
+        list.push_back({std::move(adapter.description), std::move(adapter.identity)});
     return list;
 }
 
-LineResult<std::unique_ptr<SerialLine>> TtyAdapterDriver::open(const std::string& description)
+LineResult<std::unique_ptr<SerialLine>> TtyAdapterDriver::open(const AdapterEntry& entry)
 {
-    LineResult<std::unique_ptr<TtySerialLine>> opened = openTty(description);
+    LineResult<std::unique_ptr<TtySerialLine>> opened = openTty(entry);
     if (!opened)
         return opened.error();
     return std::unique_ptr<SerialLine>(std::move(*opened));
 }
 
-LineResult<std::unique_ptr<TtySerialLine>> TtyAdapterDriver::openTty(const std::string& description)
+LineResult<std::unique_ptr<TtySerialLine>> TtyAdapterDriver::openTty(const AdapterEntry& entry)
 {
-    const std::string wanted = clipped(description);
     const std::vector<ListedAdapter> adapters = listed();
-    // Two cables of one make share a product string: the first one not yet open is taken, so
-    // opening the same description twice reaches both.
+    // An identity names one adapter wherever it sits; without one, two cables of one make
+    // share a product string and the first one not yet open is taken, so opening the same
+    // description twice reaches both.
+    const std::string wanted = entry.identity.empty() ? clipped(entry.description.value_or("")) : std::string{};
+    const auto matches = [&](const ListedAdapter& adapter) {
+        return entry.identity.empty() ? !wanted.empty() && adapter.description == wanted
+                                      : adapter.identity == entry.identity;
+    };
     const auto match = std::find_if(adapters.begin(), adapters.end(), [&](const ListedAdapter& adapter) {
-        return adapter.description == wanted && m_openPaths->count(adapter.devicePath) == 0;
+        return matches(adapter) && m_openPaths->count(adapter.devicePath) == 0;
     });
-    if (match == adapters.end()) {
-        const bool listedOnce = std::any_of(adapters.begin(), adapters.end(), [&](const ListedAdapter& adapter) {
-            return adapter.description == wanted;
-        });
-        return listedOnce ? LineError::DeviceNotOpened : LineError::DeviceNotFound;
-    }
+    if (match == adapters.end())
+        return std::any_of(adapters.begin(), adapters.end(), matches) ? LineError::DeviceNotOpened
+                                                                      : LineError::DeviceNotFound;
 
     const int fd = ::open(match->devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {

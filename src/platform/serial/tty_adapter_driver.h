@@ -19,6 +19,8 @@ struct TtyAdapterEntry {
     std::string kernelName;  // "ttyUSB0"
     std::string devicePath;  // "/dev/ttyUSB0"
     std::string description; // USB product string; empty when the device has none
+    std::string serial = {}; // udev's ID_SERIAL (vendor, model and serial number); may be empty
+    std::string usbPath = {}; // udev's ID_PATH (the USB port it sits in); may be empty
 };
 
 using TtyAdapterLister = std::function<std::vector<TtyAdapterEntry>()>;
@@ -30,6 +32,14 @@ using TtyWarningSink = std::function<void(const std::string&)>;
 // Every tty with a USB device among its parents, in no particular order (the driver sorts
 // them with adapterOrderLess).
 std::vector<TtyAdapterEntry> listUsbTtyAdapters();
+
+// The identity of each entry, by index: its ID_SERIAL, which follows the adapter to any USB
+// port; its ID_PATH when it has no serial or shares it with another entry of the list (cheap
+// clones all carry one serial number); empty when the system tells neither.
+std::vector<std::string> adapterIdentities(const std::vector<TtyAdapterEntry>& entries);
+
+// The entries in the station's order (adapterOrderLess, stable).
+void sortInStationOrder(std::vector<TtyAdapterEntry>& entries);
 
 // Kernel names in natural order: digit runs compare by value, so ttyUSB2 < ttyUSB10.
 bool kernelNameLess(std::string_view a, std::string_view b);
@@ -49,22 +59,29 @@ public:
     TtyAdapterDriver(const TtyAdapterDriver&) = delete;
     TtyAdapterDriver& operator=(const TtyAdapterDriver&) = delete;
 
-    // Makes these device paths adapters 0, 1, ... in this order, each described by its path,
-    // instead of the system's USB list; an empty list returns to the system's list.
+    // Makes these device paths adapters 0, 1, ... in this order, each described by its path
+    // and without an identity (their roles come from the command line, nothing is remembered
+    // for them), instead of the system's USB list; an empty list returns to the system's list.
     void setExplicitPorts(std::vector<std::string> paths);
     // A device that exists but refuses the station's user is named once, with the remedy,
     // until it opens; the opening fails with "device not opened" as for any other refusal.
     void setWarningSink(TtyWarningSink sink);
 
     LineResult<AdapterList> listAdapters() override;
-    LineResult<std::unique_ptr<SerialLine>> open(const std::string& description) override;
+    LineResult<std::unique_ptr<SerialLine>> open(const AdapterEntry& entry) override;
     // The same, as the tty line it is.
-    LineResult<std::unique_ptr<TtySerialLine>> openTty(const std::string& description);
+    LineResult<std::unique_ptr<TtySerialLine>> openTty(const AdapterEntry& entry);
+    // The first adapter of this description not yet open.
+    LineResult<std::unique_ptr<TtySerialLine>> openTty(const std::string& description)
+    {
+        return openTty(AdapterEntry{description, {}});
+    }
 
 private:
     struct ListedAdapter {
         std::string devicePath;
         std::string description;
+        std::string identity;
     };
 
     std::vector<ListedAdapter> listed() const;

@@ -63,17 +63,21 @@ LineResult<AdapterList> SimAdapterDriver::listAdapters()
 {
     if (!m_plugged)
         return AdapterList{};
-    return AdapterList{std::string(kControllerDescription), std::string(kModbusDescription)};
+    return AdapterList{{std::string(kControllerDescription), kControllerIdentity},
+                       {std::string(kModbusDescription), kModbusIdentity}};
 }
 
-LineResult<std::unique_ptr<SerialLine>> SimAdapterDriver::open(const std::string& description)
+LineResult<std::unique_ptr<SerialLine>> SimAdapterDriver::open(const AdapterEntry& entry)
 {
     if (!m_plugged)
         return LineError::DeviceNotFound;
+    const auto is = [&](const char* identity, const char* description) {
+        return entry.identity.empty() ? entry.description == description : entry.identity == identity;
+    };
     std::uint32_t adapter = 0;
-    if (description == kControllerDescription)
+    if (is(kControllerIdentity, kControllerDescription))
         adapter = kControllerAdapter;
-    else if (description == kModbusDescription)
+    else if (is(kModbusIdentity, kModbusDescription))
         adapter = kModbusAdapter;
     else
         return LineError::DeviceNotFound;

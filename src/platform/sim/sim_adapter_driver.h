@@ -24,6 +24,9 @@ public:
     static constexpr std::uint32_t kModbusAdapter = 1;
     static constexpr const char* kControllerDescription = "DARVENT KC-5120 (sim)";
     static constexpr const char* kModbusDescription = "DARVENT RS-485 (sim)";
+    // Each simulated adapter is one device wherever it is listed.
+    static constexpr const char* kControllerIdentity = "DARVENT_KC-5120_SIM0001";
+    static constexpr const char* kModbusIdentity = "DARVENT_RS-485_SIM0002";
 
     // nowMs is the clock both lines run on: a steady clock in the program, virtual time in tests.
     SimAdapterDriver(ControllerModel& model, std::function<std::int64_t()> nowMs);
@@ -52,7 +55,7 @@ public:
     std::uint16_t divisor(std::uint32_t adapter) const;
 
     LineResult<AdapterList> listAdapters() override;
-    LineResult<std::unique_ptr<SerialLine>> open(const std::string& description) override;
+    LineResult<std::unique_ptr<SerialLine>> open(const AdapterEntry& entry) override;
 
 private:
     friend class SimSerialLine;
