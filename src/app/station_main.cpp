@@ -184,8 +184,8 @@ std::vector<Subscription> traceLink(const LinkView& view)
     traces.push_back(view.silenceText.subscribe([](const Caption& c) {
         std::fprintf(stderr, c.text.empty() ? "link: exchange restored\n" : "link: silence: %s\n", c.text.c_str());
     }));
-    traces.push_back(
-        view.controllerLinkText.subscribe([](const Caption& c) { std::fprintf(stderr, "link: %s\n", c.text.c_str()); }));
+    traces.push_back(view.controllerLinkText.subscribe(
+        [](const Caption& c) { std::fprintf(stderr, "link: %s\n", c.text.c_str()); }));
     return traces;
 }
 
@@ -328,17 +328,31 @@ int main(int argc, char** argv)
     const auto journalReader = makePosixJournalReader(); // the archive window's, read-only
     bool quitRequested = false;
     StationAssembly assembly(StationBackends{
-        scheduler, clock, dialogs, keys, *adapters.driver, *adapters.ports, help, audio, messageFiles, *journalFiles,
+        scheduler,
+        clock,
+        dialogs,
+        keys,
+        *adapters.driver,
+        *adapters.ports,
+        help,
+        audio,
+        messageFiles,
+        *journalFiles,
         systemRegionalFormats(),
         [&scheduler](std::function<void()> restart) {
             return std::make_unique<QtRearmThread>(scheduler, std::move(restart));
         },
-        isFile, adapters.probePause(),
+        isFile,
+        adapters.probePause(),
         [&quitRequested] {
             quitRequested = true;
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         },
-        dir.toStdString(), build_info::kVersion, localeDecimalSeparator(), nullptr, journalReader.get(),
+        dir.toStdString(),
+        build_info::kVersion,
+        localeDecimalSeparator(),
+        nullptr,
+        journalReader.get(),
         adapters.roles.get(),
         StationWatch{&serviceManager, &steadyClock, &runRecords, RegionalFormats::russian(),
                      [](const std::string& text) { std::fprintf(stderr, "darvent-station: %s\n", text.c_str()); }}});
@@ -361,16 +375,16 @@ int main(int argc, char** argv)
         QCoreApplication::exit(0);
     });
     std::unique_ptr<SimWindow> simWindow; // beside the station's windows, not inside them
-    const int rc = runStation(StationRun{
-        station, dialogs, help, HelpLocator(helpLocations(dir)), [&quitRequested] { return quitRequested; },
-        [&] {
-            if (adapters.sim) {
-                simWindow = std::make_unique<SimWindow>(*adapters.sim, *adapters.model, nullptr,
-                                                        adapters.modbusDevice.get());
-                simWindow->show();
-            }
-        },
-        [&assembly] { return assembly.views(); }, [&simWindow]() -> QWidget* { return simWindow.get(); }});
+    const int rc = runStation(
+        StationRun{station, dialogs, help, HelpLocator(helpLocations(dir)), [&quitRequested] { return quitRequested; },
+                   [&] {
+                       if (adapters.sim) {
+                           simWindow = std::make_unique<SimWindow>(*adapters.sim, *adapters.model, nullptr,
+                                                                   adapters.modbusDevice.get());
+                           simWindow->show();
+                       }
+                   },
+                   [&assembly] { return assembly.views(); }, [&simWindow]() -> QWidget* { return simWindow.get(); }});
     adapters.devicesChanged = nullptr;
     return rc;
 }

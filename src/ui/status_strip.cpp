@@ -104,8 +104,7 @@ StatusStrip::StatusStrip(const LinkView& link, const ShellView& shell, const Set
                 m_minimumWidths.push_back({label, item.minimumWidth});
                 const int width = item.minimumWidth;
                 if (item.caption)
-                    follow(label, *item.caption,
-                           [this, label, width](const Caption&) { keepRoom(label, width); });
+                    follow(label, *item.caption, [this, label, width](const Caption&) { keepRoom(label, width); });
             }
             if (item.loading) {
                 setTextColor(label, Qt::white);

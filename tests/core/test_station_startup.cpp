@@ -66,7 +66,8 @@ struct StartupRig {
     bool fileExists(const std::string& path) const { return storage.exists(path); }
 
     // Virtual time goes on in receive-poll steps until the settings job is over.
-    template <class EachStep> int runLoad(EachStep each)
+    template <class EachStep>
+    int runLoad(EachStep each)
     {
         int steps = 0;
         while (settings.job().busy() && steps < 10'000) {

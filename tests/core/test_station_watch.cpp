@@ -97,10 +97,7 @@ public:
     std::optional<RunRecord> record() const { return bytes ? parseRunRecord(*bytes) : std::nullopt; }
 };
 
-std::string demoConfig()
-{
-    return readBytes(std::string(DARVENT_TEST_DATA) + "/../../data/demo/Config.ini");
-}
+std::string demoConfig() { return readBytes(std::string(DARVENT_TEST_DATA) + "/../../data/demo/Config.ini"); }
 
 // The whole station as the entry point composes it, with a service manager and a run record.
 struct WatchedStation {
@@ -112,13 +109,30 @@ struct WatchedStation {
             records.bytes = formatRunRecord(*previous);
         storage.files[kConfig] = demoConfig();
         manager = std::make_unique<RecordingManager>(scheduler, watchdogUs);
-        assembly = std::make_unique<StationAssembly>(StationBackends{
-            scheduler, clock, dialogs, keys, driver, ports, help, audio, messageFiles, journalFiles,
-            RegionalFormats::russian(), [](std::function<void()>) { return std::make_unique<CountingRearm>(); },
-            [this](const std::string& p) { return storage.exists(p); }, [](int) {}, [] {}, "/station", "1.0.0.12",
-            ",", &storage, nullptr, nullptr,
-            StationWatch{manager.get(), &steady, &records, RegionalFormats::russian(),
-                         [this](const std::string& text) { warnings.push_back(text); }}});
+        assembly = std::make_unique<StationAssembly>(
+            StationBackends{scheduler,
+                            clock,
+                            dialogs,
+                            keys,
+                            driver,
+                            ports,
+                            help,
+                            audio,
+                            messageFiles,
+                            journalFiles,
+                            RegionalFormats::russian(),
+                            [](std::function<void()>) { return std::make_unique<CountingRearm>(); },
+                            [this](const std::string& p) { return storage.exists(p); },
+                            [](int) {},
+                            [] {},
+                            "/station",
+                            "1.0.0.12",
+                            ",",
+                            &storage,
+                            nullptr,
+                            nullptr,
+                            StationWatch{manager.get(), &steady, &records, RegionalFormats::russian(),
+                                         [this](const std::string& text) { warnings.push_back(text); }}});
         driver.adapters = {{"USB <-> Serial Cable A"}, {"USB <-> Serial Cable B"}};
     }
 
@@ -260,8 +274,8 @@ TEST(StationWatch, WatchdogAtHalfThePeriodOnlyWhileTheReceivePollAndTheExchangeT
         const char* what;
         StationTimer timer;
     };
-    for (const Stall& stall : {Stall{"receive poll", StationTimer::ReceivePoll},
-                               Stall{"exchange tick", StationTimer::ExchangeAndRedraw}}) {
+    for (const Stall& stall :
+         {Stall{"receive poll", StationTimer::ReceivePoll}, Stall{"exchange tick", StationTimer::ExchangeAndRedraw}}) {
         SCOPED_TRACE(stall.what);
         rig.scheduler.timer(stall.timer).stop();
         t0 = rig.scheduler.now();
@@ -304,11 +318,10 @@ TEST(RunRecordText, RoundTripsAndRefusesAnythingButAWholeRecord)
     EXPECT_FALSE(back->endedInOrder);
     EXPECT_TRUE(parseRunRecord("started=2026-12-05 07:08:09\r\narmed=0\r\nended=1\r\n").has_value());
 
-    for (const char* broken : {"", "started=2026-12-05 07:08:09\narmed=1\n",
-                               "started=2026-12-05 07:08\narmed=1\nended=0\n",
-                               "started=2026-13-05 07:08:09\narmed=1\nended=0\n",
-                               "started=2026-12-05 07:08:09\narmed=yes\nended=0\n",
-                               "started=2026-12-05 07:08:09\narmed=1\nended=\n", "\x01\x02garbage"})
+    for (const char* broken :
+         {"", "started=2026-12-05 07:08:09\narmed=1\n", "started=2026-12-05 07:08\narmed=1\nended=0\n",
+          "started=2026-13-05 07:08:09\narmed=1\nended=0\n", "started=2026-12-05 07:08:09\narmed=yes\nended=0\n",
+          "started=2026-12-05 07:08:09\narmed=1\nended=\n", "\x01\x02garbage"})
         EXPECT_FALSE(parseRunRecord(broken).has_value()) << broken;
 }
 

@@ -177,9 +177,8 @@ protected:
     }
     static bool armedIn(const std::vector<std::string>& lines)
     {
-        return std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-            return countOf(l, darvent::journal_messages::kRunStarted) > 0;
-        });
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& l) { return countOf(l, darvent::journal_messages::kRunStarted) > 0; });
     }
 
     fs::path m_workdir;
@@ -205,9 +204,8 @@ TEST_F(StationSupervised, ReadyAfterStartUpWatchdogAtTheAskedCadenceNoneWhileSto
     EXPECT_TRUE(armedAtReady) << "READY before the run was armed";
     const auto heard = manager.heard();
     const auto ready = std::find_if(heard.begin(), heard.end(), [](const auto& m) { return m.text == "READY=1"; });
-    const auto statusBefore = std::find_if(std::make_reverse_iterator(ready), heard.rend(), [](const auto& m) {
-        return m.text.rfind("STATUS=", 0) == 0;
-    });
+    const auto statusBefore = std::find_if(std::make_reverse_iterator(ready), heard.rend(),
+                                           [](const auto& m) { return m.text.rfind("STATUS=", 0) == 0; });
     ASSERT_NE(statusBefore, heard.rend());
     EXPECT_EQ(statusBefore->text, "STATUS=Соединение с KC-5120 установлено. Сценарий запущен.");
 
@@ -289,15 +287,15 @@ TEST_F(StationSupervised, AStartAfterAKillSaysSoFirstAndArmsAgainOnlyWhenThatRun
         const std::size_t journalsBefore = journalCount();
         // Journal files are named by the second they were created in.
         std::this_thread::sleep_for(1100ms);
-        station = launch(step.runScenarios ? std::vector<std::string>{"--run-scenarios"} : std::vector<std::string>{},
-                         {});
+        station =
+            launch(step.runScenarios ? std::vector<std::string>{"--run-scenarios"} : std::vector<std::string>{}, {});
         // Start-up completes: armed, or the paced load's end (the gauge's last step, with its
         // settings indicator) has passed and nothing armed.
         ASSERT_TRUE(runUntil(60s, [&] {
             return journalCount() > journalsBefore && (armedIn(newestJournal()) || !step.armed);
         })) << station->err();
         if (!step.armed)
-            runFor(9000ms); // longer than a paced load: an arming would have come by now
+            runFor(9000ms);                 // longer than a paced load: an arming would have come by now
         const auto lines = newestJournal(); // a plain start writes no line at all
         const std::string first = lines.empty() ? std::string() : lines.front();
         EXPECT_EQ(countOf(first, kCrashLine) == 1, step.crashLine) << first;

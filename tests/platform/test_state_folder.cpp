@@ -26,10 +26,10 @@ TEST(StateFolder, EscapedNamesStandForOnePathEach)
         {"/srv/darvent", "srv-darvent"},
         {"/srv/darvent/", "srv-darvent"},
         {"//srv//darvent", "srv-darvent"},
-        {"/srv/dar-vent", "srv-dar\\x2dvent"},   // a '-' of the name is not a separator
+        {"/srv/dar-vent", "srv-dar\\x2dvent"}, // a '-' of the name is not a separator
         {"/srv/dar/vent", "srv-dar-vent"},
         {"/home/op/.station", "home-op-.station"}, // a dot inside the name stays
-        {"/.hidden", "\\x2ehidden"},                // at the start it would hide the folder
+        {"/.hidden", "\\x2ehidden"},               // at the start it would hide the folder
         {"/srv/пульт 1", "srv-\\xd0\\xbf\\xd1\\x83\\xd0\\xbb\\xd1\\x8c\\xd1\\x82\\x201"},
         {"/", "-"},
     };

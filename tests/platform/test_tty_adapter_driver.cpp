@@ -199,9 +199,9 @@ TEST_F(TtyAdapterDriverTest, OpenFailuresGiveTheirStatus)
         std::string description;
         LineError error;
     };
-    for (const Case& c : {Case{"/dev/null", LineError::DeviceNotOpened},
-                          Case{"/nonexistent/ttyUSB9", LineError::DeviceNotFound},
-                          Case{"not listed", LineError::DeviceNotFound}}) {
+    for (const Case& c :
+         {Case{"/dev/null", LineError::DeviceNotOpened}, Case{"/nonexistent/ttyUSB9", LineError::DeviceNotFound},
+          Case{"not listed", LineError::DeviceNotFound}}) {
         const LineResult<std::unique_ptr<SerialLine>> opened = m_driver.open(AdapterEntry{c.description, {}});
         ASSERT_FALSE(opened.ok()) << c.description;
         EXPECT_EQ(opened.error(), c.error) << c.description;
@@ -213,7 +213,7 @@ TEST_F(TtyAdapterDriverTest, OpenFailuresGiveTheirStatus)
 void withoutPermission(const std::string& path, const std::function<void()>& attempt)
 {
     const bool root = ::geteuid() == 0;
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     if (root)
         ASSERT_EQ(::seteuid(65534), 0);

@@ -102,12 +102,9 @@ std::string incompleteLoadCaption(const std::string& place) { return "Настр
 
 SettingsJob::SettingsJob(SettingsJobEnvironment env, const SettingsRegistry& registry)
     : m_env(std::move(env)), m_registry(registry)
-{
-}
+{}
 
-SettingsJob::~SettingsJob()
-{
-}
+SettingsJob::~SettingsJob() {}
 
 bool SettingsJob::start(Kind kind, const std::string& path, Done done, Failures failures)
 {

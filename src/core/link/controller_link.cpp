@@ -19,10 +19,12 @@ ControllerLink::ControllerLink(Scheduler& scheduler, AdapterLines& lines, Serial
     m_heartbeat = scheduler.claim(StationTimer::Heartbeat, [this] { m_exchange.heartbeat(); });
     m_controlReset = scheduler.claim(StationTimer::ControlReset, [this] { m_exchange.resetTick(); });
     // The traffic lamps' timers run on once started: each tick turns its lamp grey.
-    m_trafficLamps[0] = scheduler.claim(StationTimer::CommandSentLampOff, [this] { m_view.commandSentLamp.set(colors::kGrey); });
+    m_trafficLamps[0] =
+        scheduler.claim(StationTimer::CommandSentLampOff, [this] { m_view.commandSentLamp.set(colors::kGrey); });
     m_trafficLamps[1] =
         scheduler.claim(StationTimer::StatusAcceptedLampOff, [this] { m_view.frameAcceptedLamp.set(colors::kGrey); });
-    m_trafficLamps[2] = scheduler.claim(StationTimer::AcknowledgedLampOff, [this] { m_view.acknowledgedLamp.set(colors::kGrey); });
+    m_trafficLamps[2] =
+        scheduler.claim(StationTimer::AcknowledgedLampOff, [this] { m_view.acknowledgedLamp.set(colors::kGrey); });
     m_trafficLamps[3] = scheduler.claim(StationTimer::RepeatLampOff, [this] { m_view.repeatLamp.set(colors::kGrey); });
 }
 

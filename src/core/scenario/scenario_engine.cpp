@@ -14,10 +14,9 @@ namespace darvent {
 ScenarioEngine::ScenarioEngine(Scheduler& scheduler, ScenarioTables& tables, ScenarioView& view,
                                InputSimulation& simulation, ScenarioInputs& inputs, ScenarioPlayer& player,
                                ScenarioEventJournal& journal, CommandImage& image)
-    : m_timer(scheduler.claim(StationTimer::ScenarioStep, [this] { tick(); })), m_tables(tables), m_view(view), m_simulation(simulation),
-      m_inputs(inputs), m_player(player), m_journal(journal), m_image(image)
-{
-}
+    : m_timer(scheduler.claim(StationTimer::ScenarioStep, [this] { tick(); })), m_tables(tables), m_view(view),
+      m_simulation(simulation), m_inputs(inputs), m_player(player), m_journal(journal), m_image(image)
+{}
 
 bool ScenarioEngine::groupEnableCopy(Source source, int g) const
 {
@@ -121,8 +120,8 @@ void ScenarioEngine::applyLoadedSelection(int sourceIndex, int priorityIndex)
     // button stays usable and the text red, as it is before any load.
     const bool switchedOff = index == 0;
     m_view.alertSourceTextColor.set(index > 0 ? colors::kLime : colors::kRed);
-    m_view.startStopScen.set(ButtonFace{scenario_texts::kStart, switchedOff ? colors::kGrey : scenario_colors::kTeal,
-                                        !switchedOff, true});
+    m_view.startStopScen.set(
+        ButtonFace{scenario_texts::kStart, switchedOff ? colors::kGrey : scenario_colors::kTeal, !switchedOff, true});
     if (priorityIndex >= 0 && priorityIndex < static_cast<int>(kPriorityChoices.size()))
         m_view.priorityIndex.set(priorityIndex);
     applyPriority();

@@ -80,12 +80,11 @@ Station::Station(StationEnvironment env)
         m_supervision = std::make_unique<Supervision>(m_env.scheduler, *m_env.watch.manager, *m_env.watch.steadyClock,
                                                       m_link->view().controllerLinkText, m_scenarios->view().runState);
     linkRelayNumbers();
-    m_inputSimulationCaption =
-        m_scenarios->simulation().simulationPanelsVisible.subscribe([this](bool shown) {
-            Caption caption = m_shell.inputSimulationCaption.get();
-            caption.visible = shown;
-            m_shell.inputSimulationCaption.set(caption);
-        });
+    m_inputSimulationCaption = m_scenarios->simulation().simulationPanelsVisible.subscribe([this](bool shown) {
+        Caption caption = m_shell.inputSimulationCaption.get();
+        caption.visible = shown;
+        m_shell.inputSimulationCaption.set(caption);
+    });
     m_shell.journalWriteCaption.set(m_env.journal.view().writeWarning.get());
     m_journalWriteCaption = m_env.journal.view().writeWarning.subscribe(
         [this](const Caption& warning) { m_shell.journalWriteCaption.set(warning); });
@@ -326,8 +325,8 @@ void Station::startupCompleted()
     const auto armed = [](RunState state) { return state != RunState::Stopped; };
     m_runHistory.setArmed(armed(m_scenarios->view().runState.get()));
     // Once: start-up completes once.
-    m_runArmed = m_scenarios->view().runState.subscribe(
-            [this, armed](RunState state) { m_runHistory.setArmed(armed(state)); });
+    m_runArmed =
+        m_scenarios->view().runState.subscribe([this, armed](RunState state) { m_runHistory.setArmed(armed(state)); });
     if (m_supervision)
         m_supervision->startupCompleted();
 }

@@ -56,15 +56,16 @@ StationAssembly::StationAssembly(StationBackends backends)
     m_player.setRunFlagsSource([this] { return m_station.runFlags(); });
     m_player.setMessageSelectors(&m_station.messageSelectors());
     if (m_backends.journalReader)
-        m_archiveSource.emplace(JournalArchiveSource{*m_backends.journalReader, m_journal.folder(), m_backends.formats});
+        m_archiveSource.emplace(
+            JournalArchiveSource{*m_backends.journalReader, m_journal.folder(), m_backends.formats});
 }
 
 SettingsFile& StationAssembly::makeSettingsFile(const StationModels& models)
 {
     m_settings = std::make_unique<StationSettings>(
         StationSettingsEnvironment{m_backends.scheduler, m_backends.dialogs, m_backends.clock, m_backends.formats,
-                                   m_backends.workDir, m_backends.workDir, m_backends.fileExists,
-                                   models.buttonPressed, m_backends.settingsStorage},
+                                   m_backends.workDir, m_backends.workDir, m_backends.fileExists, models.buttonPressed,
+                                   m_backends.settingsStorage},
         SettingsModels{models.journal, models.state, m_player, models.modbus, models.scenarios, models.link,
                        models.shell});
     return *m_settings;
@@ -80,9 +81,6 @@ StationViews StationAssembly::views()
     return views;
 }
 
-bool StationAssembly::startupSettled() const
-{
-    return m_station.firstActivationDone() && !m_settings->job().busy();
-}
+bool StationAssembly::startupSettled() const { return m_station.firstActivationDone() && !m_settings->job().busy(); }
 
 } // namespace darvent

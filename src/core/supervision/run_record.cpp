@@ -25,8 +25,7 @@ bool number(std::string_view text, int& out)
 // "YYYY-MM-DD HH:MM:SS"
 std::optional<LocalDateTime> parseMoment(std::string_view text)
 {
-    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
-        text[16] != ':')
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
         return std::nullopt;
     LocalDateTime t;
     if (!number(text.substr(0, 4), t.year) || !number(text.substr(5, 2), t.month) ||
@@ -94,8 +93,7 @@ std::optional<RunRecord> parseRunRecord(std::string_view text)
     return record;
 }
 
-RunHistory::RunHistory(RunRecordStore* store, std::string folder, Warn warn)
-    : m_store(store), m_warn(std::move(warn))
+RunHistory::RunHistory(RunRecordStore* store, std::string folder, Warn warn) : m_store(store), m_warn(std::move(warn))
 {
     m_record.folder = std::move(folder);
     if (!m_store)

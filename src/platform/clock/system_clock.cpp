@@ -26,9 +26,14 @@ LocalDateTime SystemClock::now() const
         ::localtime_r(&whole, &m_parts);
         m_second = whole;
     }
-    return LocalDateTime{m_parts.tm_year + 1900, m_parts.tm_mon + 1,   m_parts.tm_mday,
-                         m_parts.tm_hour,        m_parts.tm_min,       m_parts.tm_sec,
-                         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch - seconds).count())};
+    return LocalDateTime{
+        m_parts.tm_year + 1900,
+        m_parts.tm_mon + 1,
+        m_parts.tm_mday,
+        m_parts.tm_hour,
+        m_parts.tm_min,
+        m_parts.tm_sec,
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch - seconds).count())};
 }
 
 std::optional<std::int64_t> SystemClock::clockIncrement100ns() const

@@ -189,8 +189,7 @@ TtyAdapterDriver::TtyAdapterDriver() : TtyAdapterDriver(listUsbTtyAdapters) {}
 
 TtyAdapterDriver::TtyAdapterDriver(TtyAdapterLister lister)
     : m_lister(std::move(lister)), m_warn([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); })
-{
-}
+{}
 
 void TtyAdapterDriver::setWarningSink(TtyWarningSink sink) { m_warn = std::move(sink); }
 

@@ -16,10 +16,10 @@ namespace darvent {
 
 // One USB serial device as the system lists it.
 struct TtyAdapterEntry {
-    std::string kernelName;  // "ttyUSB0"
-    std::string devicePath;  // "/dev/ttyUSB0"
-    std::string description; // USB product string; empty when the device has none
-    std::string serial = {}; // udev's ID_SERIAL (vendor, model and serial number); may be empty
+    std::string kernelName;   // "ttyUSB0"
+    std::string devicePath;   // "/dev/ttyUSB0"
+    std::string description;  // USB product string; empty when the device has none
+    std::string serial = {};  // udev's ID_SERIAL (vendor, model and serial number); may be empty
     std::string usbPath = {}; // udev's ID_PATH (the USB port it sits in); may be empty
 };
 
