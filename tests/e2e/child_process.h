@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -203,6 +205,33 @@ inline int countOf(const std::string& text, const std::string& needle)
     for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
         ++n;
     return n;
+}
+
+// darvent-sim on fresh pseudo-terminals once it has named them; empty paths (and a test
+// failure) when it does not within 5 s.
+struct SimOnPtys {
+    std::unique_ptr<Child> child;
+    std::string controllerPath;
+    std::string modbusPath;
+};
+
+inline SimOnPtys startSim(const std::vector<std::string>& options = {})
+{
+    std::vector<std::string> argv{DARVENT_SIM_BIN, "--exit-on-eof"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    SimOnPtys sim{std::make_unique<Child>(argv), {}, {}};
+    Child& child = *sim.child;
+    if (!child.pump(std::chrono::seconds(5), [&] { return child.out().find("modbus: ") != std::string::npos; })) {
+        ADD_FAILURE() << "darvent-sim named no pseudo-terminals: " << child.out() << child.err();
+        return sim;
+    }
+    std::smatch m;
+    const std::string out = child.out();
+    if (std::regex_search(out, m, std::regex("controller: (\\S+)")))
+        sim.controllerPath = m[1];
+    if (std::regex_search(out, m, std::regex("modbus: (\\S+)")))
+        sim.modbusPath = m[1];
+    return sim;
 }
 
 } // namespace e2e

@@ -33,14 +33,10 @@ protected:
             std::filesystem::temp_directory_path() / ("darvent-e2e-" + std::to_string(getpid()) + "-" +
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_workdir);
-        sim = std::make_unique<Child>(std::vector<std::string>{DARVENT_SIM_BIN, "--log-commands", "--exit-on-eof"});
-        ASSERT_TRUE(
-            sim->pump(std::chrono::seconds(5), [&] { return sim->out().find("modbus: ") != std::string::npos; }))
-            << sim->out() << sim->err();
-        std::smatch m;
-        const std::string out = sim->out();
-        ASSERT_TRUE(std::regex_search(out, m, std::regex("controller: (\\S+)")));
-        controllerPath = m[1];
+        e2e::SimOnPtys started = e2e::startSim({"--log-commands"});
+        sim = std::move(started.child);
+        ASSERT_FALSE(started.controllerPath.empty());
+        controllerPath = started.controllerPath;
     }
     void TearDown() override
     {

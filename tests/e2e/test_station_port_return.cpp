@@ -45,15 +45,11 @@ protected:
     // A simulator on a fresh pseudo-terminal, the link pointed at its controller line.
     void startSimBehindLink()
     {
-        sim = std::make_unique<Child>(std::vector<std::string>{DARVENT_SIM_BIN, "--exit-on-eof"});
-        ASSERT_TRUE(
-            sim->pump(std::chrono::seconds(5), [&] { return sim->out().find("modbus: ") != std::string::npos; }))
-            << sim->out() << sim->err();
-        std::smatch m;
-        const std::string out = sim->out();
-        ASSERT_TRUE(std::regex_search(out, m, std::regex("controller: (\\S+)")));
+        e2e::SimOnPtys started = e2e::startSim();
+        sim = std::move(started.child);
+        ASSERT_FALSE(started.controllerPath.empty());
         std::filesystem::remove(m_link);
-        std::filesystem::create_symlink(std::string(m[1]), m_link);
+        std::filesystem::create_symlink(started.controllerPath, m_link);
     }
     // The simulator ends, which hangs up the station's side of its pseudo-terminal, and the
     // name goes with it, as a pulled adapter's does.

@@ -36,14 +36,10 @@ protected:
         m_workdir = fs::temp_directory_path() / ("darvent-service-" + std::to_string(getpid()) + "-" +
                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(m_workdir);
-        sim = std::make_unique<Child>(std::vector<std::string>{DARVENT_SIM_BIN, "--exit-on-eof"});
-        ASSERT_TRUE(
-            sim->pump(std::chrono::seconds(5), [&] { return sim->out().find("modbus: ") != std::string::npos; }))
-            << sim->out() << sim->err();
-        std::smatch m;
-        const std::string out = sim->out();
-        ASSERT_TRUE(std::regex_search(out, m, std::regex("controller: (\\S+)")));
-        controllerPath = m[1];
+        e2e::SimOnPtys started = e2e::startSim();
+        sim = std::move(started.child);
+        ASSERT_FALSE(started.controllerPath.empty());
+        controllerPath = started.controllerPath;
     }
     void TearDown() override
     {
@@ -209,7 +205,8 @@ TEST_F(StationService, UnattendedStartArmsOrNamesItsReason)
         const char* reason;
     } cases[] = {
         {"no console chosen, as a fresh station saves", edited("ScriptSourceOpov=1", "ScriptSourceOpov=-1"), true, ""},
-        {"\"откл\"", edited("ScriptSourceOpov=1", "ScriptSourceOpov=0"), false, "darvent-station: scenarios are switched off"},
+        {"\"откл\"", edited("ScriptSourceOpov=1", "ScriptSourceOpov=0"), false,
+         "darvent-station: scenarios are switched off"},
         {"a key missing", edited("Control_ZB7=1\r\n", ""), false, "Config.ini failed to load"},
     };
     for (const auto& c : cases) {

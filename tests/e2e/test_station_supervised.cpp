@@ -100,14 +100,10 @@ protected:
         fs::remove_all(m_workdir);
         fs::create_directories(m_workdir);
         fs::copy_file(DARVENT_DEMO_CONFIG, m_workdir / "Config.ini");
-        sim = std::make_unique<Child>(std::vector<std::string>{DARVENT_SIM_BIN, "--exit-on-eof"});
-        ASSERT_TRUE(
-            sim->pump(std::chrono::seconds(5), [&] { return sim->out().find("modbus: ") != std::string::npos; }))
-            << sim->out() << sim->err();
-        std::smatch m;
-        const std::string out = sim->out();
-        ASSERT_TRUE(std::regex_search(out, m, std::regex("controller: (\\S+)")));
-        m_controllerPath = m[1];
+        e2e::SimOnPtys started = e2e::startSim();
+        sim = std::move(started.child);
+        ASSERT_FALSE(started.controllerPath.empty());
+        m_controllerPath = started.controllerPath;
     }
     void TearDown() override
     {
