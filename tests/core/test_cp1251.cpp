@@ -37,7 +37,10 @@ TEST(Cp1251, WhatTheCodePageCannotHoldBecomesOneQuestionMark)
         {"\xC0\x80", "??"},  // overlong form
         {"\xED\xA0\x80"
          "Я",
-         "?\xDF"}, // encoded surrogate
+         "?\xDF"},                   // encoded surrogate
+        {"\xE0\x90\xB0", "?"},       // overlong form of "а": not read as the letter
+        {"\xF3\xA0\x80\x81t", "?t"}, // a language tag is not dropped without a trace
+        {"\xF4\x90\x80\x80", "?"},   // beyond U+10FFFF
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const auto& c : cases)

@@ -14,7 +14,7 @@
 #include <iterator>
 #include <mutex>
 
-#include "core/common/iconv_convert.h"
+#include "platform/help/iconv_convert.h"
 
 namespace darvent {
 

@@ -9,7 +9,7 @@
 #include <gmime/gmime.h>
 #include <iconv.h>
 
-#include "core/common/iconv_convert.h"
+#include "platform/help/iconv_convert.h"
 
 #include <algorithm>
 #include <cstdio>
