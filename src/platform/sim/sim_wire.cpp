@@ -138,8 +138,8 @@ void SimWire::queue(std::vector<std::uint8_t> bytes, std::int64_t atUs, SimBurst
     Burst burst{std::move(bytes), std::max(atUs, m_lineFreeUs), m_config.pacing, options};
     burst.spliced = spliced;
     m_lineFreeUs = byteReadyUs(burst, burst.bytes.size() - 1);
-    // The adapter's first piece of a burst on an idle line comes after its latency.
-    if (lineIdle && !options.alone)
+    // A chunked adapter hands on the first piece of a burst on an idle line after its latency.
+    if (m_config.chunked && lineIdle && !options.alone)
         m_earliestReleaseUs = std::max(m_earliestReleaseUs, burst.startUs + chunkGapUs());
     m_bursts.push_back(std::move(burst));
 }
@@ -159,7 +159,8 @@ std::int64_t SimWire::nextReleaseUs() const
     const Burst& front = m_bursts.front();
     if (front.options.alone)
         return std::max(byteReadyUs(front, front.bytes.size() - 1), m_lastReleaseUs + kAloneSeparationUs);
-    return std::max(byteReadyUs(front, front.released), m_earliestReleaseUs);
+    const std::int64_t readyUs = byteReadyUs(front, front.released);
+    return m_config.chunked ? std::max(readyUs, m_earliestReleaseUs) : readyUs;
 }
 
 void SimWire::release(std::int64_t atUs, Sender* sender)
