@@ -110,10 +110,7 @@ TEST(SimWire, BurstsLandAtTheLinesPaceInOrder)
          plain(),
          {sendAt(0, {1, 2, 3}), sendAt(1'500, {4, 5})},
          {{1'000, {1}}, {2'000, {2}}, {3'000, {3}}, {4'000, {4}}, {5'000, {5}}}},
-        {"a burst sent to start later",
-         plain(),
-         {sendAt(0, {1, 2}, 7'000)},
-         {{8'000, {1}}, {9'000, {2}}}},
+        {"a burst sent to start later", plain(), {sendAt(0, {1, 2}, 7'000)}, {{8'000, {1}}, {9'000, {2}}}},
         {"a rate's byte time is rounded up",
          plain(SimWirePacing::bytesPerSecond(3000)),
          {sendAt(0, {1, 2, 3})},
@@ -162,8 +159,7 @@ class PeriodicSender final : public SimWire::Sender {
 public:
     PeriodicSender(SimWire& wire, std::size_t size, std::int64_t periodUs, SimBurstOptions options)
         : m_wire(wire), m_size(size), m_periodUs(periodUs), m_options(options)
-    {
-    }
+    {}
 
     std::int64_t nextSendUs() const override { return m_nextUs; }
     void sendDue(std::int64_t atUs) override
@@ -207,7 +203,8 @@ bool splicedOnce(const Bytes& sent, const Bytes& travelled)
     const std::size_t run = travelled.size() - sent.size();
     for (std::size_t at = 1; at < sent.size(); ++at) {
         Bytes rest = travelled;
-        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(at), rest.begin() + static_cast<std::ptrdiff_t>(at + run));
+        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(at),
+                   rest.begin() + static_cast<std::ptrdiff_t>(at + run));
         if (rest == sent)
             return true;
     }
@@ -249,7 +246,8 @@ TEST(SimWire, NoiseGoesBetweenBurstsAndIntoExposedOnes)
             burstBytes += a.bytes.size();
             // The report points at the burst as it travelled, in the adapter's stream.
             ASSERT_LE(a.first + a.bytes.size(), stream.size()) << c.name;
-            EXPECT_TRUE(std::equal(a.bytes.begin(), a.bytes.end(), stream.begin() + static_cast<std::ptrdiff_t>(a.first)))
+            EXPECT_TRUE(
+                std::equal(a.bytes.begin(), a.bytes.end(), stream.begin() + static_cast<std::ptrdiff_t>(a.first)))
                 << c.name << " burst " << i;
             if (a.spliced) {
                 ++spliced;
@@ -383,10 +381,8 @@ TEST(SimWire, WatchedBytesAreReportedAsTheyLand)
         std::optional<std::int64_t> reportedAtUs;
     };
     const Case cases[] = {
-        {"the first three of five", SIZE_MAX, 3, 8'000},
-        {"all five", SIZE_MAX, 5, 10'000},
-        {"one of them lost", 4, 3, std::nullopt},
-        {"lost after them", 5, 3, 8'000},
+        {"the first three of five", SIZE_MAX, 3, 8'000}, {"all five", SIZE_MAX, 5, 10'000},
+        {"one of them lost", 4, 3, std::nullopt},        {"lost after them", 5, 3, 8'000},
         {"none watched", SIZE_MAX, 0, std::nullopt},
     };
     for (const Case& c : cases) {

@@ -63,10 +63,6 @@ public:
     // randomness (piece sizes, noise).
     explicit ControllerModel(std::uint32_t seed = 1);
 
-    SimInstallation& installation() { return m_installation; }
-    const SimInstallation& installation() const { return m_installation; }
-    const SimWire& wire() const { return m_wire; }
-
     // Installation (SimInstallation tells the ranges).
     void clearInstallation() { m_installation.clearInstallation(); }
     const SimBlockState& block(int n) const { return m_installation.block(n); }

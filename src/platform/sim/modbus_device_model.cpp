@@ -126,10 +126,7 @@ void ModbusDeviceModel::send(std::vector<std::uint8_t> frame, std::int64_t nowUs
     ++m_answers;
 }
 
-void ModbusDeviceModel::advance(std::int64_t nowMs)
-{
-    m_wire.advance(nowMs * kUsPerMs);
-}
+void ModbusDeviceModel::advance(std::int64_t nowMs) { m_wire.advance(nowMs * kUsPerMs); }
 
 std::size_t ModbusDeviceModel::readOutput(std::uint8_t* buffer, std::size_t size)
 {

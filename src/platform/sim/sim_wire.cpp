@@ -201,10 +201,7 @@ void SimWire::deliver(Burst& burst, std::size_t i, Sender* sender)
         sender->arrived(SimWireArrival{burst.firstAt, burst.spliced, burst.bytes});
 }
 
-std::int64_t SimWire::chunkGapUs()
-{
-    return m_config.chunked ? randomIn(kMinChunkGapUs, kMaxChunkGapUs) : 0;
-}
+std::int64_t SimWire::chunkGapUs() { return m_config.chunked ? randomIn(kMinChunkGapUs, kMaxChunkGapUs) : 0; }
 
 std::int64_t SimWire::randomIn(std::int64_t low, std::int64_t high)
 {
