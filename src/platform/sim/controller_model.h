@@ -1,35 +1,20 @@
-// The simulated system controller KC-5120 with its installation: blocks, consoles, contact
-// groups and paging consoles. It sends status frames, acknowledges and applies command frames.
+// The simulated system controller KC-5120 on the station's first line: its installation
+// (sim_installation.h) sends a status frame on the controller's own clock and answers the
+// commands it takes; the wire (sim_wire.h) carries the bytes to the station's adapter.
 #pragma once
 
-#include "core/protocol/frames.h"
-#include "core/protocol/status_layout.h"
+#include "platform/sim/sim_installation.h"
 #include "platform/sim/sim_line_peer.h"
+#include "platform/sim/sim_wire.h"
 
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <random>
-#include <vector>
+#include <utility>
 
 namespace darvent {
-
-struct SimBlockState {
-    bool present = false;
-    std::uint8_t group = 0; // 0 ... 15
-    bool batteryFault = false;
-    std::uint8_t displayCode = 0;
-    std::uint8_t zoneState = 0; // bit k-1 = speaker zone SPk on
-    std::uint8_t lineFault = 0; // bit k-1 = fault on speaker line k
-};
-
-struct SimConsoleState {
-    bool present = false;
-    bool fault = false;
-};
 
 // A status frame whose first 337 bytes have all reached the station's adapter. `first` is
 // where it starts in the stream of bytes the adapter has received (counted from the first
@@ -42,18 +27,12 @@ struct SimFrameArrival {
     std::array<std::uint8_t, kStatusBlockSize> block{}; // the status block the frame carries
 };
 
-struct SimCommandRecord {
-    std::int64_t timeMs = 0;
-    std::uint8_t index = 0;
-    std::uint8_t value = 0;
-};
-
-class ControllerModel final : public SimLinePeer {
+class ControllerModel final : public SimLinePeer, private SimWire::Sender {
 public:
-    static constexpr int kBlockCount = 64;
-    static constexpr int kConsoleCount = 9;
-    static constexpr int kContactGroupCount = 16;
-    static constexpr int kDkContactCount = 8;
+    static constexpr int kBlockCount = SimInstallation::kBlockCount;
+    static constexpr int kConsoleCount = SimInstallation::kConsoleCount;
+    static constexpr int kContactGroupCount = SimInstallation::kContactGroupCount;
+    static constexpr int kDkContactCount = SimInstallation::kDkContactCount;
 
     // The frame and status block layouts are the station's own (core/protocol/frames.h,
     // core/protocol/status_layout.h); an acknowledgement has the shape of a command frame
@@ -65,60 +44,55 @@ public:
     static constexpr std::uint8_t kStatusFrameType = darvent::kStatusFrameType;
     static constexpr std::uint8_t kAckType = darvent::kAckFrameType;
 
-    // Command image entries the controller acts on.
-    static constexpr std::uint8_t kMaxEntry = 101;
-    static constexpr std::uint8_t kEntryControlReset = 90;
-    static constexpr std::uint8_t kEntryAll = 95;
-    static constexpr std::uint8_t kEntryHeartbeat = 96;
-    static constexpr std::uint8_t kEntryConsoleSelect = 97;
-    static constexpr std::uint8_t kEntryAlertMask = 98;
-    static constexpr std::uint8_t kEntryBroadcast = 101;
+    static constexpr std::uint8_t kMaxEntry = SimInstallation::kMaxEntry;
+    static constexpr std::uint8_t kEntryControlReset = SimInstallation::kEntryControlReset;
+    static constexpr std::uint8_t kEntryAll = SimInstallation::kEntryAll;
+    static constexpr std::uint8_t kEntryHeartbeat = SimInstallation::kEntryHeartbeat;
+    static constexpr std::uint8_t kEntryConsoleSelect = SimInstallation::kEntryConsoleSelect;
+    static constexpr std::uint8_t kEntryAlertMask = SimInstallation::kEntryAlertMask;
+    static constexpr std::uint8_t kEntryBroadcast = SimInstallation::kEntryBroadcast;
 
     static constexpr std::int64_t kFramePeriodMs = 500;
     // 57 600 baud, 10 bits per byte on the wire.
     static constexpr std::int64_t kLineBytesPerSecond = 5760;
     // What the adapter can hold unread; further bytes are lost.
     static constexpr std::size_t kOutputCapacity = 65536;
-    static constexpr std::size_t kRecentCommandCount = 32;
+    static constexpr std::size_t kRecentCommandCount = SimInstallation::kRecentCommandCount;
 
-    // Starts with the demo installation: blocks 1 ... 8 present in groups 1 ... 4 (two blocks
-    // each), consoles 1 and 2 present.
+    // Starts with the demo installation (see SimInstallation); the seed drives the wire's
+    // randomness (piece sizes, noise).
     explicit ControllerModel(std::uint32_t seed = 1);
 
-    // Makes every block and console absent and every contact open.
-    void clearInstallation();
+    // Installation (SimInstallation tells the ranges).
+    void clearInstallation() { m_installation.clearInstallation(); }
+    const SimBlockState& block(int n) const { return m_installation.block(n); }
+    void setBlockPresent(int n, bool present) { m_installation.setBlockPresent(n, present); }
+    void setBlockGroup(int n, std::uint8_t group) { m_installation.setBlockGroup(n, group); }
+    void setBatteryFault(int n, bool fault) { m_installation.setBatteryFault(n, fault); }
+    void setDisplayCode(int n, std::uint8_t code) { m_installation.setDisplayCode(n, code); }
+    void setZoneState(int n, std::uint8_t zones) { m_installation.setZoneState(n, zones); }
+    void setLineFault(int n, std::uint8_t mask) { m_installation.setLineFault(n, mask); }
 
-    // Installation. Block numbers 1 ... 64, consoles and paging consoles 1 ... 9, contact
-    // groups 1 ... 16, paging-console contacts 1 ... 8; out-of-range numbers are ignored.
-    const SimBlockState& block(int n) const;
-    void setBlockPresent(int n, bool present);
-    void setBlockGroup(int n, std::uint8_t group);
-    void setBatteryFault(int n, bool fault);
-    void setDisplayCode(int n, std::uint8_t code);
-    void setZoneState(int n, std::uint8_t zones);
-    void setLineFault(int n, std::uint8_t mask);
+    const SimConsoleState& console(int k) const { return m_installation.console(k); }
+    void setConsolePresent(int k, bool present) { m_installation.setConsolePresent(k, present); }
+    void setConsoleFault(int k, bool fault) { m_installation.setConsoleFault(k, fault); }
 
-    const SimConsoleState& console(int k) const;
-    void setConsolePresent(int k, bool present);
-    void setConsoleFault(int k, bool fault);
+    bool contactGroup(int g) const { return m_installation.contactGroup(g); }
+    void setContactGroup(int g, bool active) { m_installation.setContactGroup(g, active); }
+    std::uint16_t contactGroups() const { return m_installation.contactGroups(); }
 
-    bool contactGroup(int g) const;
-    void setContactGroup(int g, bool active);
-    std::uint16_t contactGroups() const { return m_contactGroups; }
-
-    bool dkContact(int dk, int contact) const;
-    void setDkContact(int dk, int contact, bool active);
-    std::uint8_t dkContacts(int dk) const;
-    // The paging console whose contacts the status frame carries (entry 97); 0 = none.
-    int selectedConsole() const { return m_entries[kEntryConsoleSelect]; }
-    void selectConsole(int dk);
+    bool dkContact(int dk, int contact) const { return m_installation.dkContact(dk, contact); }
+    void setDkContact(int dk, int contact, bool active) { m_installation.setDkContact(dk, contact, active); }
+    std::uint8_t dkContacts(int dk) const { return m_installation.dkContacts(dk); }
+    int selectedConsole() const { return m_installation.selectedConsole(); }
+    void selectConsole(int dk) { m_installation.selectConsole(dk); }
 
     // Line behaviour. A silent controller still takes and applies commands but puts nothing
     // on the line; garbage mixes random bytes between and into the frames.
-    void setSilent(bool silent);
-    bool silent() const { return m_silent; }
-    void setGarbage(bool garbage);
-    bool garbage() const { return m_garbage; }
+    void setSilent(bool silent) { m_wire.setSilent(silent); }
+    bool silent() const { return m_wire.silent(); }
+    void setGarbage(bool garbage) { m_wire.setGarbage(garbage); }
+    bool garbage() const { return m_wire.garbage(); }
     // The controller's own clock: the time from one status frame to the next, in
     // microseconds (kFramePeriodMs unless set; a real controller's clock runs a little off
     // the station's). Takes effect from the next frame.
@@ -126,100 +100,53 @@ public:
     std::int64_t framePeriodUs() const { return m_framePeriodUs; }
 
     // What the station has told the controller.
-    std::uint8_t entry(int index) const;
-    std::uint32_t validCommandCount() const { return m_validCommands; }
-    std::uint32_t rejectedByteCount() const { return m_rejectedBytes; }
-    std::uint32_t heartbeatCount() const { return m_heartbeats; }
-    std::uint8_t lastHeartbeatValue() const { return m_entries[kEntryHeartbeat]; }
-    std::int64_t lastHeartbeatMs() const { return m_lastHeartbeatMs; } // -1 before the first
-    std::uint32_t controlResetCount() const { return m_controlResets; }
+    std::uint8_t entry(int index) const { return m_installation.entry(index); }
+    std::uint32_t validCommandCount() const { return m_installation.validCommandCount(); }
+    std::uint32_t rejectedByteCount() const { return m_installation.rejectedByteCount(); }
+    std::uint32_t heartbeatCount() const { return m_installation.heartbeatCount(); }
+    std::uint8_t lastHeartbeatValue() const { return m_installation.lastHeartbeatValue(); }
+    std::int64_t lastHeartbeatMs() const { return m_installation.lastHeartbeatMs(); }
+    std::uint32_t controlResetCount() const { return m_installation.controlResetCount(); }
     std::uint32_t statusFramesSent() const { return m_framesSent; }
-    std::uint64_t bytesLost() const { return m_bytesLost; }
-    const std::deque<SimCommandRecord>& recentCommands() const { return m_recent; }
+    std::uint64_t bytesLost() const { return m_wire.bytesLost(); }
+    const std::deque<SimCommandRecord>& recentCommands() const { return m_installation.recentCommands(); }
     // Called for every valid command frame, after it has been applied.
-    void setCommandObserver(std::function<void(const SimCommandRecord&)> observer);
+    void setCommandObserver(std::function<void(const SimCommandRecord&)> observer)
+    {
+        m_installation.setCommandObserver(std::move(observer));
+    }
     // Called for every status frame as its last byte reaches the adapter.
-    void setFrameArrivalObserver(std::function<void(const SimFrameArrival&)> observer);
+    void setFrameArrivalObserver(std::function<void(const SimFrameArrival&)> observer)
+    {
+        m_arrivalObserver = std::move(observer);
+    }
     // Bytes that have left the adapter, read by the station or lost when it was pulled out:
     // the stream position of the next byte a read takes.
-    std::uint64_t outputTaken() const { return m_outputTotal - m_output.size(); }
+    std::uint64_t outputTaken() const { return m_wire.outputTaken(); }
 
-    std::array<std::uint8_t, kStatusBlockSize> statusBlock() const;
-    std::array<std::uint8_t, kStatusFrameSize> statusFrame() const;
+    std::array<std::uint8_t, kStatusBlockSize> statusBlock() const { return m_installation.statusBlock(); }
+    std::array<std::uint8_t, kStatusFrameSize> statusFrame() const { return m_installation.statusFrame(); }
 
     // SimLinePeer
     void advance(std::int64_t nowMs) override;
     void receive(const std::uint8_t* data, std::size_t size, std::int64_t nowMs) override;
-    std::size_t pendingOutput() const override { return m_output.size(); }
+    std::size_t pendingOutput() const override { return m_wire.pendingOutput(); }
     std::size_t readOutput(std::uint8_t* buffer, std::size_t size) override;
     void discardOutput() override;
     std::int64_t nextDueMs() const override;
 
 private:
-    enum class BurstKind { StatusFrame, Ack, Garbage };
-    struct Burst {
-        BurstKind kind;
-        std::vector<std::uint8_t> bytes;
-        std::int64_t startUs;
-        std::size_t released = 0;
-        // Status frames: noise was spliced in; the first 337 bytes pass the frame check;
-        // where the first byte went in the adapter's stream; none of them was lost.
-        bool noisy = false;
-        bool framed = false;
-        std::uint64_t firstAt = 0;
-        bool whole = true;
-    };
+    // SimWire::Sender: the status frames on the controller's clock.
+    std::int64_t nextSendUs() const override { return m_nextFrameUs; }
+    void sendDue(std::int64_t atUs) override;
+    void arrived(const SimWireArrival& arrival) override;
 
-    void start(std::int64_t nowUs);
-    Burst* queueBurst(BurstKind kind, std::vector<std::uint8_t> bytes, std::int64_t atUs);
-    void queueStatusFrame(std::int64_t atUs);
-    void queueGarbage(std::int64_t atUs);
-    std::int64_t nextReleaseUs() const;
-    void release(std::int64_t atUs);
-    void deliver(Burst& burst, std::size_t i);
-    void parseInput(std::int64_t atUs);
-    void apply(std::uint8_t index, std::uint8_t value, std::int64_t atUs);
-    void updateBroadcast();
-    std::int64_t randomUs(std::int64_t lowUs, std::int64_t highUs);
-    static std::int64_t byteReadyUs(const Burst& burst, std::size_t i);
-
-    std::array<SimBlockState, kBlockCount> m_blocks{};
-    std::array<SimConsoleState, kConsoleCount> m_consoles{};
-    std::array<std::uint8_t, kConsoleCount> m_dkContacts{};
-    std::uint16_t m_contactGroups = 0;
-    std::array<std::uint8_t, kMaxEntry + 1> m_entries{};
-    // Blocks whose zones the broadcast switched on, so that ending it switches only those off.
-    std::bitset<kBlockCount> m_broadcastBlocks;
-
-    bool m_silent = false;
-    bool m_garbage = false;
+    SimInstallation m_installation;
+    SimWire m_wire;
     std::int64_t m_framePeriodUs = kFramePeriodMs * 1000;
-
-    std::uint32_t m_validCommands = 0;
-    std::uint32_t m_rejectedBytes = 0;
-    std::uint32_t m_heartbeats = 0;
-    std::int64_t m_lastHeartbeatMs = -1;
-    std::uint32_t m_controlResets = 0;
-    std::uint32_t m_framesSent = 0;
-    std::uint64_t m_bytesLost = 0;
-    std::deque<SimCommandRecord> m_recent;
-    std::function<void(const SimCommandRecord&)> m_observer;
-    std::function<void(const SimFrameArrival&)> m_arrivalObserver;
-
-    std::mt19937 m_random;
-    bool m_started = false;
-    std::int64_t m_nowUs = 0;
     std::int64_t m_nextFrameUs = 0;
-    std::int64_t m_nextGarbageUs = 0;
-    std::deque<Burst> m_wire;      // bytes on their way over the line, in order
-    std::int64_t m_lineFreeUs = 0; // when the line has sent everything queued
-    std::int64_t m_lastReleaseUs = 0;
-    bool m_lastReleaseWasAck = false;
-    std::int64_t m_earliestReleaseUs = 0;
-    std::deque<std::uint8_t> m_output; // in the station's adapter, ready to read
-    std::uint64_t m_outputTotal = 0;   // bytes ever put into the adapter
-    std::vector<std::uint8_t> m_input;
-    std::int64_t m_lastInputUs = 0;
+    std::uint32_t m_framesSent = 0;
+    std::function<void(const SimFrameArrival&)> m_arrivalObserver;
 };
 
 } // namespace darvent

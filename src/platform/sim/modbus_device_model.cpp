@@ -26,7 +26,24 @@ void appendCrc(std::vector<std::uint8_t>& frame)
     frame.push_back(crcHigh(crc));
 }
 
+// The device's transmitter steps from byte to byte by whole microseconds, and nothing
+// between it and the station's adapter holds bytes back.
+SimWireConfig deviceLine(std::uint32_t baud)
+{
+    SimWireConfig config;
+    config.pacing = SimWirePacing::usPerByte(10 * 1'000'000 / static_cast<std::int64_t>(baud));
+    return config;
+}
+
 } // namespace
+
+ModbusDeviceModel::ModbusDeviceModel(std::uint8_t address) : m_address(address), m_wire(deviceLine(m_baud)) {}
+
+void ModbusDeviceModel::setBaud(std::uint32_t baud)
+{
+    m_baud = baud == 0 ? kDefaultBaud : baud;
+    m_wire.setPacing(deviceLine(m_baud).pacing);
+}
 
 bool ModbusDeviceModel::coil(int relay) const
 {
@@ -105,46 +122,29 @@ std::vector<std::uint8_t> ModbusDeviceModel::answerTo(const std::uint8_t* reques
 
 void ModbusDeviceModel::send(std::vector<std::uint8_t> frame, std::int64_t nowUs)
 {
-    const std::int64_t byteUs = 10 * 1'000'000 / static_cast<std::int64_t>(m_baud);
-    std::int64_t t = std::max(m_lineFreeUs, nowUs + (kTurnaroundMs + m_lateMs) * kUsPerMs);
-    for (std::uint8_t b : frame) {
-        t += byteUs;
-        m_wire.emplace_back(t, b);
-    }
-    m_lineFreeUs = t;
+    m_wire.send(std::move(frame), nowUs + (kTurnaroundMs + m_lateMs) * kUsPerMs);
     ++m_answers;
 }
 
-void ModbusDeviceModel::advance(std::int64_t nowMs)
-{
-    const std::int64_t nowUs = nowMs * kUsPerMs;
-    while (!m_wire.empty() && m_wire.front().first <= nowUs) {
-        m_output.push_back(m_wire.front().second);
-        m_wire.pop_front();
-    }
-}
+void ModbusDeviceModel::advance(std::int64_t nowMs) { m_wire.advance(nowMs * kUsPerMs); }
 
 std::size_t ModbusDeviceModel::readOutput(std::uint8_t* buffer, std::size_t size)
 {
-    const std::size_t n = std::min(size, m_output.size());
-    std::copy_n(m_output.begin(), n, buffer);
-    m_output.erase(m_output.begin(), m_output.begin() + static_cast<std::ptrdiff_t>(n));
-    return n;
+    return m_wire.readOutput(buffer, size);
 }
 
 void ModbusDeviceModel::discardOutput()
 {
-    m_wire.clear();
-    m_output.clear();
+    m_wire.discard();
     m_input.clear();
-    m_lineFreeUs = 0;
 }
 
 std::int64_t ModbusDeviceModel::nextDueMs() const
 {
-    if (m_wire.empty())
+    const std::int64_t dueUs = m_wire.nextDueUs();
+    if (dueUs == kNothingDue)
         return kNothingDue;
-    return (m_wire.front().first + kUsPerMs - 1) / kUsPerMs;
+    return (dueUs + kUsPerMs - 1) / kUsPerMs;
 }
 
 } // namespace darvent

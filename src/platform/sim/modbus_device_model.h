@@ -4,12 +4,11 @@
 #pragma once
 
 #include "platform/sim/sim_line_peer.h"
+#include "platform/sim/sim_wire.h"
 
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <utility>
 #include <vector>
 
 namespace darvent {
@@ -31,7 +30,7 @@ public:
     static constexpr std::uint8_t kIllegalValue = 0x03;
     static constexpr std::uint8_t kDeviceFailure = 0x04;
 
-    explicit ModbusDeviceModel(std::uint8_t address = kDefaultAddress) : m_address(address) {}
+    explicit ModbusDeviceModel(std::uint8_t address = kDefaultAddress);
 
     std::uint8_t address() const { return m_address; }
     void setAddress(std::uint8_t address) { m_address = address; }
@@ -51,7 +50,7 @@ public:
     void setLateMs(std::int64_t ms) { m_lateMs = ms < 0 ? 0 : ms; }
     std::int64_t lateMs() const { return m_lateMs; }
     // Line rate for the answer's bytes (10 bits per byte on the wire).
-    void setBaud(std::uint32_t baud) { m_baud = baud == 0 ? kDefaultBaud : baud; }
+    void setBaud(std::uint32_t baud);
     std::uint32_t baud() const { return m_baud; }
 
     // Requests with a good CRC addressed to this device; answers put on the line.
@@ -63,7 +62,7 @@ public:
     // SimLinePeer
     void advance(std::int64_t nowMs) override;
     void receive(const std::uint8_t* data, std::size_t size, std::int64_t nowMs) override;
-    std::size_t pendingOutput() const override { return m_output.size(); }
+    std::size_t pendingOutput() const override { return m_wire.pendingOutput(); }
     std::size_t readOutput(std::uint8_t* buffer, std::size_t size) override;
     void discardOutput() override;
     std::int64_t nextDueMs() const override;
@@ -86,9 +85,7 @@ private:
 
     std::vector<std::uint8_t> m_input;
     std::int64_t m_lastInputUs = 0;
-    std::int64_t m_lineFreeUs = 0;
-    std::deque<std::pair<std::int64_t, std::uint8_t>> m_wire; // (arrival time in us, byte)
-    std::deque<std::uint8_t> m_output;
+    SimWire m_wire;
 };
 
 } // namespace darvent
