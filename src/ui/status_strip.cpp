@@ -13,7 +13,7 @@
 #include "ui/subscriptions.h"
 #include "ui/widgets.h"
 
-#include "core/config/settings_job.h"
+#include "core/config/settings_progress.h"
 
 namespace darvent {
 

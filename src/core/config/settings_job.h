@@ -13,6 +13,7 @@
 #include "core/common/property.h"
 #include "core/config/ini_document.h"
 #include "core/config/ini_storage.h"
+#include "core/config/settings_progress.h"
 #include "core/common/regional_formats.h"
 #include "core/config/settings_registry.h"
 #include "core/shell/clock.h"
@@ -20,14 +21,6 @@
 #include "core/timing/scheduler.h"
 
 namespace darvent {
-
-// The progress gauge (0 ... 100) and its caption on the bottom strip; shown only while a
-// load or save runs, and left where a failure stopped them.
-struct SettingsProgress {
-    Property<int> percent{0};
-    Property<std::string> caption;
-    Property<bool> visible{false};
-};
 
 struct SettingsJobEnvironment {
     Scheduler& scheduler;

@@ -5,7 +5,7 @@
 #include "core/audio/player_controls.h"
 #include "core/audio/player_view.h"
 #include "core/audio/sound_output.h"
-#include "core/config/settings_job.h"
+#include "core/config/settings_progress.h"
 #include "core/config/settings_tab_model.h"
 #include "core/station/housekeeping_tick.h"
 #include "core/journal/journal_archive.h"
