@@ -14,8 +14,6 @@ namespace darvent {
 
 namespace {
 constexpr int kChannels = 2;
-constexpr int kFrequency = SdlAudioBackend::kFrequency;
-constexpr int kChunkFrames = SdlAudioBackend::kChunkFrames;
 
 // The tail word: start low, passes left high.
 constexpr std::uint64_t tailWord(std::uint32_t start, std::uint32_t passes)
