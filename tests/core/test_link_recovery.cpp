@@ -291,6 +291,7 @@ TEST(StartupFailure, ControllerThatDoesNotOpenIsSaidDownAndSilentAndTriedUntilIt
 TEST(StartupFailure, ModbusThatDoesNotOpenIsSaidDownWithoutASilenceCaptionAndTriedUntilItOpens)
 {
     LinkRig rig;
+    const TimerHandle modbusPoll = standInModbusPoll(rig.scheduler, *rig.link);
     rig.driver.adapters = {{"A"}, {"B", LineError::DeviceNotOpened}};
     rig.link->openAtStartup();
     ASSERT_EQ(rig.dialogs.shown.size(), 1u);

@@ -54,7 +54,7 @@ TEST(StationTimers, TheAssembledStationRunsEveryTimerAsTheTablePromises)
     std::size_t createdAtStart = 0;
     for (const TimerEntry& entry : kStationTimers) {
         SCOPED_TRACE(entry.label);
-        Timer* t = s.find(entry.id);
+        const Timer* t = s.find(entry.id);
         if (entry.id == StationTimer::SettingsStep || entry.id == StationTimer::Watchdog) {
             // Made by the first settings job, which the first activation starts, and by a
             // service manager that asks for a watchdog (none here).
