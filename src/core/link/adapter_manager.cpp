@@ -44,8 +44,8 @@ std::optional<std::uint16_t> modbusDivisorForItem(int itemIndex)
 
 AdapterManager::AdapterManager(Scheduler& scheduler, AdapterDiscovery& discovery, SerialPorts& ports, Dialogs& dialogs,
                                LinkView& view, Pause pause, std::function<void()> requestQuit)
-    : m_discovery(discovery), m_ports(ports), m_dialogs(dialogs), m_view(view),
-      m_pause(std::move(pause)), m_requestQuit(std::move(requestQuit)),
+    : m_discovery(discovery), m_ports(ports), m_dialogs(dialogs), m_view(view), m_pause(std::move(pause)),
+      m_requestQuit(std::move(requestQuit)),
       m_reconnectTimer(scheduler.claim(StationTimer::Reconnect, [this] { reconnectStep(); })),
       m_retryTimer(scheduler.claim(StationTimer::AdapterRetry, [this] { retryClosed(); }))
 {}

@@ -6,7 +6,8 @@
 namespace darvent {
 
 CommandSender::CommandSender(Scheduler& scheduler, AdapterManager& adapters, LinkView& view)
-    : m_adapters(adapters), m_view(view), m_txdTimer(scheduler.claim(StationTimer::TxdLampOff, [this] { txdLampOff(); }))
+    : m_adapters(adapters), m_view(view),
+      m_txdTimer(scheduler.claim(StationTimer::TxdLampOff, [this] { txdLampOff(); }))
 {}
 
 bool CommandSender::send(std::uint8_t index, std::uint8_t value)

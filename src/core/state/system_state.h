@@ -29,8 +29,8 @@ struct StateInputs {
 
 // Controls of other windows that this subsystem drives.
 struct StateOutputs {
-    FaultSummaryView faultSummary;     // MessageErrorZB and the icon of TabSheet1
-    Property<bool>& setAddressEnabled; // SetAddressKC5120, locked during a broadcast
+    FaultSummaryView faultSummary;            // MessageErrorZB and the icon of TabSheet1
+    Property<bool>& setAddressEnabled;        // SetAddressKC5120, locked during a broadcast
     std::function<void()> startButtonRelease; // Timer_clear_color_bt, shared with other buttons
 };
 
