@@ -109,14 +109,14 @@ protected:
     virtual void arm(Timer& timer) = 0;
     virtual void disarm(Timer& timer) = 0;
     static std::size_t indexOf(const Timer& timer) { return timer.m_index; }
-    // The backend's way to fire what is due.
+    // The backend's way to fire what is due, by creation index or by key.
     Timer& timerAt(std::size_t index) { return *m_timers.at(index); }
     Timer& stationTimer(StationTimer id);
 
 private:
     friend class Timer;
-    // Tests that stand in for an owner they do not build reach its timer through this; the
-    // program never makes one.
+    // Tests that stand in for an owner they do not build reach its timer through it
+    // (tests/support); the program has no such class.
     friend class TimerProbe;
     Timer& create(std::string label, int intervalMs, bool enabled);
     std::vector<std::unique_ptr<Timer>> m_timers;
