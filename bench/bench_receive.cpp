@@ -6,6 +6,7 @@
 #include <random>
 
 #include "support/link_rig.h"
+#include "support/timer_probe.h"
 #include "core/protocol/frames.h"
 
 namespace {
@@ -56,7 +57,7 @@ void receiveStream(benchmark::State& state, bool withGarbage)
     rig.startWith({"KC-5120 line"});
     // Only the receive poll runs: the poll is called directly, one read per chunk, and the
     // overview "draws" after every read so that no frame meets the throttle.
-    rig.scheduler.timer(StationTimer::Heartbeat).stop();
+    TimerProbe{rig.scheduler}.timer(StationTimer::Heartbeat).stop();
     FrameReceiver& receiver = rig.link->receiver();
     std::uint64_t accepted = 0;
     for (auto _ : state) {

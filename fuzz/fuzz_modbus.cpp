@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 5: { // one poll cycle: request, then what has arrived is evaluated
             const auto sentBefore = m.writes().size();
-            m.rig.scheduler.timer(StationTimer::ModbusRequest).fire();
+            m.rig.scheduler.fireNow(StationTimer::ModbusRequest);
             if (m.writes().size() != sentBefore + 8)
                 fail("request is not eight one-byte writes");
             const auto address = static_cast<std::uint8_t>(std::stoi(m.mb->settings().addressText.get()));
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::uint8_t before = m.input();
             if (!pending.empty())
                 m.deviceSends(pending);
-            m.rig.scheduler.timer(StationTimer::ModbusReceive).fire();
+            m.rig.scheduler.fireNow(StationTimer::ModbusReceive);
             if (m.rig.driver.queued(m.handle()) != 0)
                 fail("bytes left waiting after the evaluation");
             if (pending.size() == 37) {

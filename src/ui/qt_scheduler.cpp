@@ -45,7 +45,7 @@ void QtScheduler::wake()
         const std::size_t next = earliestDue(m_due, t);
         if (next == m_due.size())
             break;
-        Timer& timer = at(next);
+        Timer& timer = timerAt(next);
         // Re-armed before the handler runs, so a handler that stops or re-times its own
         // timer has the last word. A program held up for longer than the interval does not
         // fire the missed ticks in a burst: the next due time is the first one still ahead.

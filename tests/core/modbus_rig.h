@@ -58,7 +58,7 @@ struct ModbusRig {
     std::vector<FakeAdapterDriver::Chunk>& writes() { return rig.driver.writes[handle()]; }
     void deviceSends(Bytes bytes) { rig.driver.queue(handle(), std::move(bytes)); }
     void advance(std::int64_t ms) { rig.scheduler.advance(ms); }
-    Timer& timer(StationTimer id) { return rig.scheduler.timer(id); }
+    const Timer& timer(StationTimer id) const { return rig.scheduler.timer(id); }
     std::uint8_t input() const { return mb->inputs().inputByte(); }
     bool answering() const { return mb->inputs().answering(); }
 };

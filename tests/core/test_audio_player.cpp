@@ -11,6 +11,7 @@
 #include "core/timing/timer_table.h"
 #include "fake_audio_backend.h"
 #include "support/station_fakes.h"
+#include "support/timer_probe.h"
 
 namespace darvent {
 namespace {
@@ -86,7 +87,7 @@ struct PlayerRig {
             audio.poll();
             audio.deliverEnds();
             if (rearm && scheduler.now() % 50 == 0)
-                scheduler.timer(StationTimer::LevelMeter).start();
+                TimerProbe{scheduler}.timer(StationTimer::LevelMeter).start();
         }
     }
     std::vector<std::string> boxes() const

@@ -12,6 +12,7 @@
 #include "support/link_rig.h"
 #include "fake_journal_file_system.h"
 #include "support/station_fakes.h"
+#include "support/timer_probe.h"
 
 namespace darvent {
 namespace {
@@ -45,8 +46,8 @@ protected:
         journal.open();
         inputs.journal = &journal;
         indicator.captions = &housekeeping.captions();
-        rig.scheduler.timer(StationTimer::Heartbeat).stop();
-        rig.scheduler.timer(StationTimer::ReceivePoll).stop();
+        TimerProbe{rig.scheduler}.timer(StationTimer::Heartbeat).stop();
+        TimerProbe{rig.scheduler}.timer(StationTimer::ReceivePoll).stop();
     }
 
     // Runs Timer_tmp for ms of virtual time with the clock moving along.
@@ -72,7 +73,7 @@ TEST_F(HousekeepingTimer, RunsEveryHundredMillisecondsOnceEnabled)
 {
     run(500);
     EXPECT_TRUE(indicator.broadcastWhenUpdated.empty()); // not before the first activation
-    rig.scheduler.timer(StationTimer::Housekeeping).start();
+    TimerProbe{rig.scheduler}.timer(StationTimer::Housekeeping).start();
     run(1000);
     EXPECT_EQ(indicator.broadcastWhenUpdated.size(), 10u);
     EXPECT_EQ(inputs.viewSizeWhenRead.size(), 10u);
@@ -113,7 +114,7 @@ TEST_F(HousekeepingTimer, TrimsTheViewAfterReadingTheInputsAndRecreatesAtMidnigh
     for (int i = 0; i < 101; ++i)
         words.runStarted();
     journal.setRecreationTime(RecreationTime{0, 0});
-    rig.scheduler.timer(StationTimer::Housekeeping).start();
+    TimerProbe{rig.scheduler}.timer(StationTimer::Housekeeping).start();
     run(2000); // 23:59:59.1 ... 00:00:01.0
     EXPECT_EQ(inputs.viewSizeWhenRead.front(), 101u);
     EXPECT_EQ(journal.view().lines().size(), 100u);

@@ -22,7 +22,13 @@ protected:
     FakeClock clock;
     ScriptedDialogs dialogs;
     EventJournal journal{files, clock, dialogs, "/station"};
-    JournalSettings frame{journal, scheduler.timer(StationTimer::ButtonRelease)};
+    // The button release timer, held as the station holds it: its tick restores every
+    // button of the tab, this one among them.
+    TimerHandle release = scheduler.claim(StationTimer::ButtonRelease, [this] {
+        release->stop();
+        frame.restoreButtonColour();
+    });
+    JournalSettings frame{journal, [this] { release->start(); }};
 };
 
 TEST_F(JournalFrame, RetentionCaptionFollowsTheTrackBarAndDeletesNothing)
@@ -75,7 +81,7 @@ TEST_F(JournalFrame, TimeEdits)
         {{"h=9", "h.", "h."}, "09", "00"},
     };
     for (const auto& c : cases) {
-        JournalSettings edits{journal, scheduler.timer(StationTimer::ButtonRelease)};
+        JournalSettings edits{journal, [this] { release->start(); }};
         for (const std::string& step : c.steps) {
             const bool hour = step[0] == 'h';
             if (step[1] == '.')
@@ -102,15 +108,10 @@ TEST_F(JournalFrame, OnlyEnterSetsTheRecreationTime)
     EXPECT_EQ(journal.recreationTime(), (RecreationTime{7, 30}));
     EXPECT_EQ(frame.view().enterButtonFace.get(), (Rgb{69, 98, 133}));
 
-    Timer& release = scheduler.timer(StationTimer::ButtonRelease);
+    const Timer& release = scheduler.timer(StationTimer::ButtonRelease);
     EXPECT_FALSE(release.enabled());
     frame.enterReleased();
     EXPECT_TRUE(release.enabled());
-    // The release timer's tick restores every button of the tab, this one among them.
-    const TimerHandle releaseClaim = scheduler.claim(StationTimer::ButtonRelease, [&] {
-        release.stop();
-        frame.restoreButtonColour();
-    });
     scheduler.advance(100);
     EXPECT_EQ(frame.view().enterButtonFace.get(), (Rgb{29, 41, 56}));
     EXPECT_FALSE(release.enabled());

@@ -35,6 +35,7 @@ TEST(AdapterOpening, StartUpCases)
     };
     for (const auto& c : cases) {
         LinkRig rig;
+        const TimerHandle modbusPoll = standInModbusPoll(rig.scheduler, *rig.link);
         rig.ports.fallback = c.fallback;
         rig.startWith(c.adapters);
         EXPECT_EQ(rig.link->view().controllerLinkText(), c.controllerLinkText) << c.name;
@@ -54,7 +55,7 @@ TEST(AdapterOpening, StartUpCases)
         // Whatever the image holds, nothing leaves without an open controller adapter.
         rig.link->image().write(5, 1);
         const TimerHandle tick = rig.scheduler.claim(StationTimer::ExchangeAndRedraw, [&] { rig.link->exchangeTick(); });
-        rig.scheduler.timer(StationTimer::ExchangeAndRedraw).start();
+        tick->start();
         rig.scheduler.advance(2000);
         std::size_t frames = 0;
         for (const auto& [line, writes] : rig.driver.writes)
@@ -236,6 +237,7 @@ protected:
         rig.link->onDevicesChanged();
     }
     LinkRig rig;
+    const TimerHandle modbusPoll = standInModbusPoll(rig.scheduler, *rig.link);
 };
 
 TEST_F(Reconnect, UnplugAllThenPlugOneBack)

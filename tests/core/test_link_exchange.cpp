@@ -6,6 +6,7 @@
 #include "core/protocol/frames.h"
 #include "core/protocol/status_layout.h"
 #include "support/link_rig.h"
+#include "support/timer_probe.h"
 
 namespace darvent {
 namespace {
@@ -24,7 +25,7 @@ protected:
     {
         rig.startWith({"KC-5120 line"});
         // The heartbeat has its own test.
-        rig.scheduler.timer(StationTimer::Heartbeat).stop();
+        TimerProbe{rig.scheduler}.timer(StationTimer::Heartbeat).stop();
     }
 
     // One exchange tick and the controller's acknowledgement; returns what left, if anything.
@@ -51,9 +52,9 @@ protected:
             if (rig.controllerWrites().size() != before)
                 sent.emplace_back(rig.scheduler.now(), rig.controllerWrites().back());
         });
-        rig.scheduler.timer(StationTimer::ExchangeAndRedraw).start();
+        tick->start();
         rig.scheduler.advance(ms);
-        rig.scheduler.timer(StationTimer::ExchangeAndRedraw).stop();
+        tick->stop();
         return sent;
     }
 
@@ -135,7 +136,7 @@ TEST_F(ExchangeTick, ControllerAddressThreeSendsEntry100Value3)
 
 TEST_F(ExchangeTick, HeartbeatAlternatesWhileTheAdapterAnswersAndStopsWhenItIsGone)
 {
-    rig.scheduler.timer(StationTimer::Heartbeat).start();
+    TimerProbe{rig.scheduler}.timer(StationTimer::Heartbeat).start();
     const auto sent = runTicks(4500);
     ASSERT_EQ(sent.size(), 4u);
     const std::uint8_t expected[] = {90, 0, 90, 0};

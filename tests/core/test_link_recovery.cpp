@@ -255,6 +255,27 @@ TEST(LineLoss, LostModbusIsTriedAtEachDeviceChangeAndEveryTwoSecondsAndItsPollRu
     EXPECT_TRUE(m.answering());
 }
 
+// A reopened ModBus adapter restarts the poll through the poll alone: once the poll is gone
+// its request timer is free, and a reopening starts nothing of whoever claims it next.
+TEST(LineLoss, ReopeningStartsTheModbusRequestOnlyWhileItsPollHoldsIt)
+{
+    ModbusRig m;
+    m.rig.driver.deadLines[m.handle()] = LineError::DeviceNotFound;
+    m.rig.driver.adapters.pop_back();
+    m.advance(500);
+    ASSERT_FALSE(m.rig.link->modbusOpen());
+
+    m.mb.reset();
+    int ticks = 0;
+    const TimerHandle other = m.rig.scheduler.claim(StationTimer::ModbusRequest, [&] { ++ticks; });
+    m.rig.driver.adapters.push_back({"RS-485 line"});
+    m.rig.link->onDevicesChanged();
+    ASSERT_TRUE(m.rig.link->modbusOpen());
+    EXPECT_FALSE(other->enabled());
+    m.advance(1000);
+    EXPECT_EQ(ticks, 0);
+}
+
 TEST(StartupFailure, ControllerThatDoesNotOpenIsSaidDownAndSilentAndTriedUntilItOpens)
 {
     LinkRig rig;
@@ -291,6 +312,7 @@ TEST(StartupFailure, ControllerThatDoesNotOpenIsSaidDownAndSilentAndTriedUntilIt
 TEST(StartupFailure, ModbusThatDoesNotOpenIsSaidDownWithoutASilenceCaptionAndTriedUntilItOpens)
 {
     LinkRig rig;
+    const TimerHandle modbusPoll = standInModbusPoll(rig.scheduler, *rig.link);
     rig.driver.adapters = {{"A"}, {"B", LineError::DeviceNotOpened}};
     rig.link->openAtStartup();
     ASSERT_EQ(rig.dialogs.shown.size(), 1u);

@@ -4,6 +4,7 @@
 
 #include "core/timing/timer_table.h"
 #include "modbus_rig.h"
+#include "support/timer_probe.h"
 
 namespace darvent {
 namespace {
@@ -258,7 +259,7 @@ TEST(ModbusPoll, PollRunsOnlyWhileTheAdapterIsOpen)
     mb.onActivated();
     EXPECT_FALSE(rig.scheduler.timer(StationTimer::ModbusRequest).enabled());
     // Enabled anyway (a reconnection that failed half way): ticks do nothing but retry.
-    rig.scheduler.timer(StationTimer::ModbusRequest).start();
+    TimerProbe{rig.scheduler}.timer(StationTimer::ModbusRequest).start();
     rig.scheduler.advance(1000);
     EXPECT_TRUE(rig.scheduler.timer(StationTimer::ModbusRequest).enabled());
     EXPECT_FALSE(rig.scheduler.timer(StationTimer::ModbusReceive).enabled());

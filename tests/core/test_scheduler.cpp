@@ -3,6 +3,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/station/station_assembly.h"
@@ -54,7 +56,7 @@ TEST(StationTimers, TheAssembledStationRunsEveryTimerAsTheTablePromises)
     std::size_t createdAtStart = 0;
     for (const TimerEntry& entry : kStationTimers) {
         SCOPED_TRACE(entry.label);
-        Timer* t = s.find(entry.id);
+        const Timer* t = s.find(entry.id);
         if (entry.id == StationTimer::SettingsStep || entry.id == StationTimer::Watchdog) {
             // Made by the first settings job, which the first activation starts, and by a
             // service manager that asks for a watchdog (none here).
@@ -77,6 +79,12 @@ TEST(StationTimers, TheAssembledStationRunsEveryTimerAsTheTablePromises)
     EXPECT_TRUE(s.timer(StationTimer::Housekeeping).enabled());
     EXPECT_TRUE(s.timer(StationTimer::ReceivePoll).enabled());
 }
+
+// Only an owner's handle changes a timer: whatever else the scheduler gives out is read-only,
+// so no user can start or stop a timer it does not own.
+static_assert(std::is_same_v<decltype(std::declval<Scheduler&>().timer(StationTimer::ButtonRelease)), const Timer&>);
+static_assert(std::is_same_v<decltype(std::declval<Scheduler&>().find(StationTimer::ButtonRelease)), const Timer*>);
+static_assert(std::is_same_v<decltype(std::declval<Scheduler&>().at(0)), const Timer&>);
 
 TEST(TimerClaims, EachStationTimerHasOneOwnerAndASecondClaimFailsAtOnce)
 {

@@ -155,7 +155,8 @@ struct BoundModels {
     Property<int> overviewImage{image_list::kNone};
     Property<bool> addressEnabled{true};
     SystemState state{scheduler, image, status, StateInputs{source, simulation, modbusInput, dkPass},
-                      StateOutputs{FaultSummaryView{fault, overviewImage}, addressEnabled}};
+                      StateOutputs{FaultSummaryView{fault, overviewImage}, addressEnabled,
+                                   [this] { mb.rig.buttonRelease->start(); }}};
     // Scenarios.
     FakeScenarioInputs inputs;
     // The real player below owns the message timers; the scenarios' stand-in plays nothing
@@ -176,7 +177,7 @@ struct BoundModels {
     // Journal.
     FakeJournalFileSystem journalFiles;
     EventJournal journal{journalFiles, clock, dialogs, "/station"};
-    JournalSettings journalFrame{journal, scheduler.timer(StationTimer::ButtonRelease)};
+    JournalSettings journalFrame{journal, [this] { mb.rig.buttonRelease->start(); }};
     ShellView shell;
 
     SettingsRegistry registry;

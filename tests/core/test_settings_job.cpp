@@ -19,6 +19,7 @@
 #include "core/timing/timer_table.h"
 #include "settings_fakes.h"
 #include "small_disk.h"
+#include "support/timer_probe.h"
 
 namespace darvent {
 namespace {
@@ -30,7 +31,7 @@ protected:
     SettingsJobTest()
     {
         scheduler.createStationTimers();
-        scheduler.timer(StationTimer::Heartbeat).stop();
+        TimerProbe{scheduler}.timer(StationTimer::Heartbeat).stop();
     }
 
     SettingsJob& job()
@@ -903,7 +904,7 @@ TEST_F(SettingsJobTest, PacedLoadLetsTimersRunAndHoldsTheLock)
 
     int housekeeping = 0;
     const TimerHandle housekeepingTick = scheduler.claim(StationTimer::Housekeeping, [&] { ++housekeeping; });
-    scheduler.timer(StationTimer::Housekeeping).start();
+    housekeepingTick->start();
     std::vector<int> gauge;
     const Subscription watching = job().progress().percent.subscribe([&](const int& v) { gauge.push_back(v); });
 

@@ -8,6 +8,7 @@
 #include "core/config/settings_tab_model.h"
 #include "core/timing/timer_table.h"
 #include "settings_fakes.h"
+#include "support/timer_probe.h"
 
 namespace darvent {
 namespace {
@@ -19,7 +20,7 @@ protected:
     SettingsTabTest()
     {
         scheduler.createStationTimers();
-        scheduler.timer(StationTimer::Heartbeat).stop();
+        TimerProbe{scheduler}.timer(StationTimer::Heartbeat).stop();
         model.bindTo(registry);
         model.fillVaried(1);
         job = std::make_unique<SettingsJob>(

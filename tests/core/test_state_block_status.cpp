@@ -93,7 +93,7 @@ TEST(BlockStatus, SilentLinkLook)
 TEST(BlockStatus, OpenGuardTitleAndRefreshTimer)
 {
     WindowRig rig;
-    Timer& refresh = rig.scheduler.timer(StationTimer::BlockStatusRefresh);
+    const Timer& refresh = rig.scheduler.timer(StationTimer::BlockStatusRefresh);
     EXPECT_EQ(rig.view().displayCode(), "F0");
     EXPECT_EQ(rig.view().rs485Lamp(), colors::kGrey);
     rig.status.setRecord(3, BlockRecord{3, 0x01, 0x22, 0x00, 0x00});

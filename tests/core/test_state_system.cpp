@@ -24,8 +24,9 @@ TEST(SystemState, ControlsReachEveryPartAndTheDrawingHalfShowsThem)
     Property<Caption> fault{Caption{kFaultCaption, colors::kRed, false}};
     Property<int> tabImage{image_list::kNone};
     Property<bool> addressEnabled{true};
+    int releaseStarts = 0;
     SystemState state(scheduler, image, status, StateInputs{source, simulation, modbus, dkPass},
-                      StateOutputs{FaultSummaryView{fault, tabImage}, addressEnabled});
+                      StateOutputs{FaultSummaryView{fault, tabImage}, addressEnabled, [&] { ++releaseStarts; }});
     StateViews views = state.views();
     StateControls& controls = views.controls;
 
@@ -43,6 +44,10 @@ TEST(SystemState, ControlsReachEveryPartAndTheDrawingHalfShowsThem)
     EXPECT_EQ(image.value(4), 0x02);
     EXPECT_EQ(views.console.zones[3][1].lamp(), console_colors::kLampOn);
     EXPECT_FALSE(addressEnabled());
+    // The release starts the shared release timer, which is not the console's to run.
+    EXPECT_EQ(releaseStarts, 0);
+    controls.consoleButtonReleased();
+    EXPECT_EQ(releaseStarts, 1);
 
     controls.pointerMoved(3, 4);
     controls.panelMouseDown(blockDevice(4), MouseButton::Right);

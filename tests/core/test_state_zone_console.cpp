@@ -6,6 +6,7 @@
 #include "core/protocol/frames.h"
 #include "core/state/zone_console.h"
 #include "support/link_rig.h"
+#include "support/timer_probe.h"
 #include "state_fakes.h"
 
 namespace darvent {
@@ -18,12 +19,15 @@ struct ConsoleRig {
     CommandImage image;
     FakeDkPass dkPass;
     Property<bool> setAddressEnabled{true};
+    // The button release timer, held as the station holds it; a test gives it its tick.
+    TimerHandle release;
     std::unique_ptr<ZoneConsole> console;
 
     ConsoleRig()
     {
         scheduler.createStationTimers();
-        console = std::make_unique<ZoneConsole>(scheduler, image, dkPass, setAddressEnabled);
+        release = scheduler.claim(StationTimer::ButtonRelease, {});
+        console = std::make_unique<ZoneConsole>([this] { release->start(); }, image, dkPass, setAddressEnabled);
     }
 };
 
@@ -38,8 +42,9 @@ struct WireRig {
     WireRig()
     {
         link.startWith({"KC-5120 line"});
-        link.scheduler.timer(StationTimer::Heartbeat).stop(); // the heartbeat is not the subject
-        console = std::make_unique<ZoneConsole>(link.scheduler, link.link->image(), dkPass, setAddressEnabled);
+        TimerProbe{link.scheduler}.timer(StationTimer::Heartbeat).stop(); // the heartbeat is not the subject
+        console = std::make_unique<ZoneConsole>([this] { link.buttonRelease->start(); }, link.link->image(), dkPass,
+                                                setAddressEnabled);
     }
 
     // Exchange ticks with acknowledgements until nothing is left to send.
@@ -203,9 +208,9 @@ TEST(ZoneConsole, BroadcastIsIgnoredDuringAPagingConsolePass)
 TEST(ZoneConsole, ReleaseTimerRestoresEveryButtonOnce)
 {
     ConsoleRig rig;
-    Timer& release = rig.scheduler.timer(StationTimer::ButtonRelease);
-    const TimerHandle releaseClaim = rig.scheduler.claim(StationTimer::ButtonRelease, [&] {
-        release.stop();
+    const Timer& release = rig.scheduler.timer(StationTimer::ButtonRelease);
+    rig.release.setHandler([&] {
+        rig.release->stop();
         rig.console->restoreButtonColours();
     });
     rig.console->pressZone(2, 2);

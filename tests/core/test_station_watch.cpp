@@ -22,6 +22,7 @@
 #include "settings_fakes.h"
 #include "support/fake_adapter_driver.h"
 #include "support/station_fakes.h"
+#include "support/timer_probe.h"
 
 namespace darvent {
 namespace {
@@ -277,12 +278,12 @@ TEST(StationWatch, WatchdogAtHalfThePeriodOnlyWhileTheReceivePollAndTheExchangeT
     for (const Stall& stall :
          {Stall{"receive poll", StationTimer::ReceivePoll}, Stall{"exchange tick", StationTimer::ExchangeAndRedraw}}) {
         SCOPED_TRACE(stall.what);
-        rig.scheduler.timer(stall.timer).stop();
+        TimerProbe{rig.scheduler}.timer(stall.timer).stop();
         t0 = rig.scheduler.now();
         rig.scheduler.advance(6000);
         EXPECT_LE(countIn(t0, t0 + 6000), 4) << "at most the beats within 2 s of the last step";
         EXPECT_EQ(countIn(t0 + Supervision::kStallMs + 500, t0 + 6000), 0);
-        rig.scheduler.timer(stall.timer).start();
+        TimerProbe{rig.scheduler}.timer(stall.timer).start();
         t0 = rig.scheduler.now();
         rig.scheduler.advance(2000);
         EXPECT_GE(countIn(t0, t0 + 2000), 3);

@@ -22,6 +22,15 @@ inline TimerHandle claimReceivePoll(Scheduler& scheduler, ControllerLink& link)
     return scheduler.claim(StationTimer::ReceivePoll, [&link] { link.receivePoll(); });
 }
 
+// The ModBus poll's request timer held as the poll holds it, for rigs without the poll: the
+// adapters start it whenever they reopen the ModBus adapter.
+inline TimerHandle standInModbusPoll(Scheduler& scheduler, ControllerLink& link)
+{
+    TimerHandle request = scheduler.claim(StationTimer::ModbusRequest, [] {});
+    link.adapters().setModbusReopenedHandler([timer = &*request] { timer->start(); });
+    return request;
+}
+
 struct LinkRig {
     ManualScheduler scheduler;
     FakeAdapterDriver driver;
@@ -52,6 +61,7 @@ struct LinkRig {
             buttonRelease->stop();
             link->restoreButtonColour();
         });
+        link->setButtonReleaseStart([this] { buttonRelease->start(); });
     }
 
     // Opens the link with adapters of these descriptions.

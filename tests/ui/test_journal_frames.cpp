@@ -23,13 +23,15 @@ namespace {
 
 struct Rig {
     ManualScheduler scheduler;
-    bool timersMade = (scheduler.createStationTimers(), true); // before the frame takes its timer
+    bool timersMade = (scheduler.createStationTimers(), true); // before the release timer is claimed
     FakeJournalFileSystem files;
     FakeClock clock;
     ScriptedDialogs dialogs;
     EventJournal journal{files, clock, dialogs, "/station"};
     ScenarioJournal words{journal};
-    JournalSettings settings{journal, scheduler.timer(StationTimer::ButtonRelease)};
+    // The button release timer, held as the station holds it.
+    TimerHandle release = scheduler.claim(StationTimer::ButtonRelease, [] {});
+    JournalSettings settings{journal, [this] { release->start(); }};
 };
 
 } // namespace

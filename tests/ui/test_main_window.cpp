@@ -15,6 +15,7 @@
 
 #include "support/fake_adapter_driver.h"
 #include "support/station_fakes.h"
+#include "support/timer_probe.h"
 #include "core/config/settings_job.h"
 #include "core/station/station_probe.h"
 #include "core/timing/timer_table.h"
@@ -46,7 +47,7 @@ struct Rig {
     StationFakes fakes;
     FakeAdapterDriver driver;
     FakeSerialPorts ports;
-    QtRearmThread rearm{scheduler, [this] { scheduler.timer(StationTimer::LevelMeter).start(); }};
+    QtRearmThread rearm{scheduler, [this] { TimerProbe{scheduler}.timer(StationTimer::LevelMeter).start(); }};
     std::unique_ptr<Station> station;
     std::unique_ptr<MainWindow> window;
 };
@@ -305,7 +306,7 @@ private slots:
         int fired = 0;
         bool onUiThread = true;
         QThread* ui = QThread::currentThread();
-        Timer& meter = rig.scheduler.timer(StationTimer::LevelMeter);
+        Timer& meter = TimerProbe{rig.scheduler}.timer(StationTimer::LevelMeter);
         const TimerHandle meterClaim = rig.scheduler.claim(StationTimer::LevelMeter, [&] {
             ++fired;
             onUiThread = onUiThread && QThread::currentThread() == ui;
@@ -362,7 +363,7 @@ private slots:
         QCOMPARE(shell.settingsTabImage.listenerCount(), std::size_t{0});
         // The station itself runs on: activation and the exchange tick with no window.
         rig.station->activate(1280);
-        rig.scheduler.timer(StationTimer::ExchangeAndRedraw).fire();
+        TimerProbe{rig.scheduler}.timer(StationTimer::ExchangeAndRedraw).fire();
     }
 
     void firstShowActivatesEvenWhenTheFocusNeverComes()

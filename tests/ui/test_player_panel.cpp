@@ -14,6 +14,7 @@
 
 #include "../core/fake_audio_backend.h"
 #include "support/scripted_dialogs.h"
+#include "support/timer_probe.h"
 #include "core/audio/message_player.h"
 #include "core/timing/timer_table.h"
 #include "platform/audio/sdl_audio_backend.h"
@@ -216,7 +217,7 @@ private slots:
 
         QTimer rearm;
         QObject::connect(&rearm, &QTimer::timeout,
-                         [&scheduler] { scheduler.timer(StationTimer::LevelMeter).start(); });
+                         [&scheduler] { TimerProbe{scheduler}.timer(StationTimer::LevelMeter).start(); });
         rearm.start(50);
 
         files.next = {std::string(DARVENT_MESSAGES_DIR) + "/Пожарная тревога.mp3",

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/journal/event_journal.h"
-#include "core/timing/scheduler.h"
 
 namespace darvent {
 
@@ -16,8 +15,8 @@ bool allDigits(const std::string& text)
 
 } // namespace
 
-JournalSettings::JournalSettings(Journal& journal, Timer& releaseTimer)
-    : m_journal(journal), m_releaseTimer(releaseTimer)
+JournalSettings::JournalSettings(Journal& journal, std::function<void()> startRelease)
+    : m_journal(journal), m_startRelease(std::move(startRelease))
 {
     m_journal.setRetentionDays(m_view.retentionDaysPosition.get());
 }
@@ -75,7 +74,7 @@ void JournalSettings::enterPressed()
     applyRecreationTime();
 }
 
-void JournalSettings::enterReleased() { m_releaseTimer.start(); }
+void JournalSettings::enterReleased() { m_startRelease(); }
 
 void JournalSettings::restoreButtonColour() { m_view.enterButtonFace.set(colors::kEnterButton); }
 

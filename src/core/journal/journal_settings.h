@@ -2,6 +2,7 @@
 // edits of the daily re-creation time with their key filter and validation, and "Ввод".
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/common/property.h"
@@ -10,7 +11,6 @@
 namespace darvent {
 
 class Journal;
-class Timer;
 
 namespace journal_texts {
 inline constexpr const char* kRetentionCaption = "Время хранения записей журнала, в днях = ";
@@ -52,9 +52,9 @@ public:
 
 class JournalSettings final : public JournalFrameControls {
 public:
-    // releaseTimer: the button release timer (Timer_clear_color_bt), whose tick calls
-    // restoreButtonColour() among the other buttons' restores.
-    JournalSettings(Journal& journal, Timer& releaseTimer);
+    // startRelease starts the button release timer (Timer_clear_color_bt), whose owner calls
+    // restoreButtonColour() at its tick among the other buttons' restores.
+    JournalSettings(Journal& journal, std::function<void()> startRelease);
     JournalSettings(const JournalSettings&) = delete;
     JournalSettings& operator=(const JournalSettings&) = delete;
 
@@ -91,7 +91,7 @@ private:
     void focusLost(Edit& edit);
 
     Journal& m_journal;
-    Timer& m_releaseTimer;
+    std::function<void()> m_startRelease;
     JournalSettingsView m_view;
     Edit m_hour{m_view.hourText, {}, 23};
     Edit m_minute{m_view.minuteText, {}, 59};

@@ -44,8 +44,8 @@ std::optional<std::uint16_t> modbusDivisorForItem(int itemIndex)
 
 AdapterManager::AdapterManager(Scheduler& scheduler, AdapterDiscovery& discovery, SerialPorts& ports, Dialogs& dialogs,
                                LinkView& view, Pause pause, std::function<void()> requestQuit)
-    : m_scheduler(scheduler), m_discovery(discovery), m_ports(ports), m_dialogs(dialogs), m_view(view),
-      m_pause(std::move(pause)), m_requestQuit(std::move(requestQuit)),
+    : m_discovery(discovery), m_ports(ports), m_dialogs(dialogs), m_view(view), m_pause(std::move(pause)),
+      m_requestQuit(std::move(requestQuit)),
       m_reconnectTimer(scheduler.claim(StationTimer::Reconnect, [this] { reconnectStep(); })),
       m_retryTimer(scheduler.claim(StationTimer::AdapterRetry, [this] { retryClosed(); }))
 {}
@@ -204,8 +204,8 @@ bool AdapterManager::openAs(AdapterRole role, const AdapterEntry& entry, bool re
         m_view.modbusLinkText.set(white(link_texts::kModbusUp));
         configure(*m_modbus, modbusDivisorForItem(m_modbusBaudIndex));
         // At start-up the ModBus poll waits for the first activation.
-        if (reopening)
-            m_scheduler.timer(StationTimer::ModbusRequest).start();
+        if (reopening && m_modbusReopened)
+            m_modbusReopened();
     }
     return true;
 }
@@ -217,7 +217,7 @@ void AdapterManager::lineDown(AdapterRole role)
         m_view.controllerLinkText.set(yellow(link_texts::kControllerDown));
         // Nothing arrives on a closed line: the silence check says so as it would for a
         // silent one, caption and lamp.
-        m_scheduler.timer(StationTimer::SilenceCheck).start();
+        startSilenceCheck();
     } else {
         m_view.modbusLinkText.set(yellow(link_texts::kModbusDown));
     }
@@ -279,7 +279,13 @@ void AdapterManager::configure(SerialLine& line, std::optional<std::uint16_t> di
     // still carries traffic more often than not.
     if (divisor)
         setRate(line, *divisor);
-    m_scheduler.timer(StationTimer::SilenceCheck).start();
+    startSilenceCheck();
+}
+
+void AdapterManager::startSilenceCheck()
+{
+    if (m_startSilenceCheck)
+        m_startSilenceCheck();
 }
 
 void AdapterManager::setRate(SerialLine& line, std::uint16_t divisor)

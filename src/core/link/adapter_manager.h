@@ -68,6 +68,12 @@ public:
 
     // Told every time the controller adapter has been opened, at start-up or reopening.
     void setControllerOpenedHandler(std::function<void()> handler) { m_controllerOpened = std::move(handler); }
+    // Told every time the ModBus adapter has been opened again after start-up (at start-up
+    // its poll waits for the first activation); none while no poll listens.
+    void setModbusReopenedHandler(std::function<void()> handler) { m_modbusReopened = std::move(handler); }
+    // The start of the silence check, whose owner reads the controller line: run after every
+    // opening of an adapter and when the controller line goes down.
+    void setSilenceCheckStart(std::function<void()> start) { m_startSilenceCheck = std::move(start); }
 
     bool controllerOpen() const { return m_controller != nullptr; }
     bool modbusOpen() const { return m_modbus != nullptr; }
@@ -102,8 +108,8 @@ private:
     void setRate(SerialLine& line, std::uint16_t divisor);
     void reconnectStep();
     void stopReconnect();
+    void startSilenceCheck();
 
-    Scheduler& m_scheduler;
     AdapterDiscovery& m_discovery;
     SerialPorts& m_ports;
     Dialogs& m_dialogs;
@@ -111,6 +117,8 @@ private:
     Pause m_pause;
     std::function<void()> m_requestQuit;
     std::function<void()> m_controllerOpened;
+    std::function<void()> m_modbusReopened;
+    std::function<void()> m_startSilenceCheck;
     TimerHandle m_reconnectTimer;
     TimerHandle m_retryTimer;
 

@@ -2,12 +2,12 @@
 
 #include "core/link/adapter_manager.h"
 #include "core/link/link_view.h"
-#include "core/timing/scheduler.h"
 
 namespace darvent {
 
 CommandSender::CommandSender(Scheduler& scheduler, AdapterManager& adapters, LinkView& view)
-    : m_adapters(adapters), m_view(view), m_txdTimer(scheduler.timer(StationTimer::TxdLampOff))
+    : m_adapters(adapters), m_view(view),
+      m_txdTimer(scheduler.claim(StationTimer::TxdLampOff, [this] { txdLampOff(); }))
 {}
 
 bool CommandSender::send(std::uint8_t index, std::uint8_t value)
@@ -42,14 +42,14 @@ bool CommandSender::writeWhole(const CommandFrame& frame)
     if (*written != frame.size())
         return false;
     m_view.transmitLamp.set(colors::kLime);
-    m_txdTimer.start();
+    m_txdTimer->start();
     return true;
 }
 
 void CommandSender::txdLampOff()
 {
     m_view.transmitLamp.set(colors::kGrey);
-    m_txdTimer.stop();
+    m_txdTimer->stop();
 }
 
 } // namespace darvent

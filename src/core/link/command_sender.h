@@ -5,16 +5,16 @@
 #include <cstdint>
 
 #include "core/protocol/frames.h"
+#include "core/timing/scheduler.h"
 
 namespace darvent {
 
 class AdapterManager;
-class Scheduler;
-class Timer;
 struct LinkView;
 
 class CommandSender {
 public:
+    // Claims Timer_clear_ind_txd.
     CommandSender(Scheduler& scheduler, AdapterManager& adapters, LinkView& view);
     CommandSender(const CommandSender&) = delete;
     CommandSender& operator=(const CommandSender&) = delete;
@@ -40,7 +40,7 @@ private:
 
     AdapterManager& m_adapters;
     LinkView& m_view;
-    Timer& m_txdTimer;
+    TimerHandle m_txdTimer;
     CommandFrame m_lastFrame{};
     bool m_awaitingAck = false;
 };

@@ -2,7 +2,6 @@
 // wired onto the station's timers. The station owns one and forwards window events to it.
 #pragma once
 
-#include <array>
 #include <functional>
 
 #include "core/link/adapter_manager.h"
@@ -11,6 +10,7 @@
 #include "core/link/exchange_cycle.h"
 #include "core/link/frame_receiver.h"
 #include "core/link/link_view.h"
+#include "core/link/traffic_lamps.h"
 #include "core/timing/scheduler.h"
 
 namespace darvent {
@@ -22,10 +22,12 @@ class SerialPorts;
 
 class ControllerLink {
 public:
-    // The scheduler must already hold the station timers (createStationTimers). Claims the
-    // heartbeat, silence check, traffic lamp and control reset timers and the reconnection
-    // pause. The receive poll and the button release belong to whoever composes the link
-    // with the other pollers and buttons: it calls receivePoll() and restoreButtonColour().
+    // The scheduler must already hold the station timers (createStationTimers). Its parts
+    // claim the heartbeat, silence check, TxD/RxD lamp and control reset timers and the
+    // reconnection pause; the link itself the traffic lamps' timers. The receive poll and
+    // the button release belong to whoever composes the link with the other pollers and
+    // buttons: it calls receivePoll() and restoreButtonColour(), and lends the release
+    // timer's start (setButtonReleaseStart).
     // The adapters' roles are remembered in `roles` across runs; without it, for this run only.
     ControllerLink(Scheduler& scheduler, AdapterLines& lines, SerialPorts& ports, Dialogs& dialogs,
                    std::function<void(int)> pause, std::function<void()> requestQuit,
@@ -62,6 +64,8 @@ public:
     void resetPressed() { m_exchange.resetPressed(); }
     void resetReleased() { m_exchange.resetReleased(); }
     void restoreButtonColour() { m_exchange.restoreButtonColour(); }
+    // The start of the button release timer, which resetReleased() runs.
+    void setButtonReleaseStart(std::function<void()> start) { m_exchange.setButtonReleaseStart(std::move(start)); }
 
     // Status block and flags for the overview.
     const StatusBlock& statusBlock() const { return m_receiver.statusBlock(); }
@@ -79,18 +83,13 @@ public:
 
 private:
     LinkView m_view;
+    TrafficLamps m_trafficLamps;
     CommandImage m_image;
     AdapterDiscovery m_discovery;
     AdapterManager m_adapters;
     CommandSender m_sender;
     FrameReceiver m_receiver;
     ExchangeCycle m_exchange;
-    TimerHandle m_silence;
-    TimerHandle m_txdLamp;
-    TimerHandle m_rxdLamp;
-    TimerHandle m_heartbeat;
-    TimerHandle m_controlReset;
-    std::array<TimerHandle, 4> m_trafficLamps;
 };
 
 } // namespace darvent

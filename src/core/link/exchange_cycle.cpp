@@ -7,8 +7,8 @@
 #include "core/link/command_sender.h"
 #include "core/link/frame_receiver.h"
 #include "core/link/link_view.h"
+#include "core/link/traffic_lamps.h"
 #include "core/protocol/status_layout.h"
-#include "core/timing/scheduler.h"
 
 namespace darvent {
 
@@ -24,12 +24,10 @@ constexpr std::uint8_t kModbusUnused = 85;
 } // namespace
 
 ExchangeCycle::ExchangeCycle(Scheduler& scheduler, AdapterManager& adapters, CommandSender& sender,
-                             FrameReceiver& receiver, CommandImage& image, LinkView& view)
-    : m_adapters(adapters), m_sender(sender), m_receiver(receiver), m_image(image), m_view(view),
-      m_commandSentLampOff(scheduler.timer(StationTimer::CommandSentLampOff)),
-      m_repeatLampOff(scheduler.timer(StationTimer::RepeatLampOff)),
-      m_resetTimer(scheduler.timer(StationTimer::ControlReset)),
-      m_buttonTimer(scheduler.timer(StationTimer::ButtonRelease))
+                             FrameReceiver& receiver, CommandImage& image, LinkView& view, TrafficLamps& lamps)
+    : m_adapters(adapters), m_sender(sender), m_receiver(receiver), m_image(image), m_view(view), m_lamps(lamps),
+      m_heartbeatTimer(scheduler.claim(StationTimer::Heartbeat, [this] { heartbeat(); })),
+      m_resetTimer(scheduler.claim(StationTimer::ControlReset, [this] { resetTick(); }))
 {}
 
 void ExchangeCycle::exchangeTick()
@@ -46,8 +44,7 @@ void ExchangeCycle::exchangeTick()
     if (*unsent != 0)
         return;
     if (m_sender.awaitingAck()) {
-        m_view.repeatLamp.set(colors::kLime);
-        m_repeatLampOff.start();
+        m_lamps.repeat.light();
     }
     // An unacknowledged frame holds back the next one only while fresh status data waits
     // to be drawn.
@@ -61,8 +58,7 @@ void ExchangeCycle::exchangeTick()
     if (!m_sender.send(static_cast<std::uint8_t>(*index), m_image.value(*index)))
         return;
     m_image.takeForSending(*index);
-    m_view.commandSentLamp.set(colors::kLime);
-    m_commandSentLampOff.start();
+    m_lamps.commandSent.light();
 }
 
 void ExchangeCycle::heartbeat()
@@ -92,14 +88,18 @@ void ExchangeCycle::resetPressed()
     m_view.controlResetLamp.set(colors::kLime);
     m_image.write(image_index::kControlReset, 1);
     m_resetStep = 0;
-    m_resetTimer.start();
+    m_resetTimer->start();
     m_view.frameAcceptedLamp.set(colors::kGrey);
     m_view.commandSentLamp.set(colors::kGrey);
     m_view.acknowledgedLamp.set(colors::kGrey);
     m_view.repeatLamp.set(colors::kGrey);
 }
 
-void ExchangeCycle::resetReleased() { m_buttonTimer.start(); }
+void ExchangeCycle::resetReleased()
+{
+    if (m_startButtonRelease)
+        m_startButtonRelease();
+}
 
 void ExchangeCycle::restoreButtonColour() { m_view.resetButtonFace.set(colors::kButton); }
 
@@ -113,7 +113,7 @@ void ExchangeCycle::resetTick()
         return;
     }
     m_view.controlRestoreLamp.set(colors::kGrey);
-    m_resetTimer.stop();
+    m_resetTimer->stop();
     m_resetStep = 0;
     // The controller starts afresh: tell it everything again.
     m_image.fullResend(0, CommandImage::kLast);

@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+
+#include "core/timing/scheduler.h"
 
 namespace darvent {
 
@@ -12,9 +15,8 @@ class AdapterManager;
 class CommandImage;
 class CommandSender;
 class FrameReceiver;
-class Scheduler;
-class Timer;
 struct LinkView;
+struct TrafficLamps;
 
 struct HousekeepingInputs {
     bool modbusAnyInputEnabled = false;     // one of In_group1_MB ... In_group8_MB ticked
@@ -25,8 +27,9 @@ struct HousekeepingInputs {
 
 class ExchangeCycle {
 public:
+    // Claims Timer_txd_exo and Timer_ResetSistemZB; lights the sent and repeat lamps.
     ExchangeCycle(Scheduler& scheduler, AdapterManager& adapters, CommandSender& sender, FrameReceiver& receiver,
-                  CommandImage& image, LinkView& view);
+                  CommandImage& image, LinkView& view, TrafficLamps& lamps);
     ExchangeCycle(const ExchangeCycle&) = delete;
     ExchangeCycle& operator=(const ExchangeCycle&) = delete;
 
@@ -45,6 +48,8 @@ public:
     int resetStep() const { return m_resetStep; }
     // Tick of the button release timer: Panel771 gets its face colour back.
     void restoreButtonColour();
+    // The release timer is shared with other buttons: its owner lends its start.
+    void setButtonReleaseStart(std::function<void()> start) { m_startButtonRelease = std::move(start); }
 
     // Entries 92, then 91.
     void housekeepingTick(const HousekeepingInputs& inputs);
@@ -61,10 +66,10 @@ private:
     FrameReceiver& m_receiver;
     CommandImage& m_image;
     LinkView& m_view;
-    Timer& m_commandSentLampOff; // Timer1
-    Timer& m_repeatLampOff;      // Timer4
-    Timer& m_resetTimer;         // Timer_ResetSistemZB
-    Timer& m_buttonTimer;        // Timer_clear_color_bt
+    TrafficLamps& m_lamps;
+    TimerHandle m_heartbeatTimer; // Timer_txd_exo
+    TimerHandle m_resetTimer;     // Timer_ResetSistemZB
+    std::function<void()> m_startButtonRelease;
     int m_resetStep = 0;
     bool m_guard91 = false;
 };

@@ -7,18 +7,15 @@
 #include "core/link/command_sender.h"
 #include "core/protocol/crc8.h"
 #include "core/link/link_view.h"
-#include "core/timing/scheduler.h"
+#include "core/link/traffic_lamps.h"
 
 namespace darvent {
 
 FrameReceiver::FrameReceiver(Scheduler& scheduler, AdapterManager& adapters, CommandSender& sender, CommandImage& image,
-                             LinkView& view)
-    : m_adapters(adapters), m_sender(sender), m_image(image), m_view(view),
-      m_silenceTimer(scheduler.timer(StationTimer::SilenceCheck)),
-      m_rxdTimer(scheduler.timer(StationTimer::RxdLampOff)),
-      m_statusAcceptedLampOff(scheduler.timer(StationTimer::StatusAcceptedLampOff)),
-      m_acknowledgedLampOff(scheduler.timer(StationTimer::AcknowledgedLampOff)),
-      m_repeatLampOff(scheduler.timer(StationTimer::RepeatLampOff)), m_readArea(kReadArea)
+                             LinkView& view, TrafficLamps& lamps)
+    : m_adapters(adapters), m_sender(sender), m_image(image), m_view(view), m_lamps(lamps),
+      m_silenceTimer(scheduler.claim(StationTimer::SilenceCheck, [this] { silenceCheck(); })),
+      m_rxdTimer(scheduler.claim(StationTimer::RxdLampOff, [this] { rxdLampOff(); })), m_readArea(kReadArea)
 {
     m_buffer.reserve(kReadArea + kStatusFrameSize);
 }
@@ -44,12 +41,10 @@ void FrameReceiver::poll()
         const bool ack = m_readArea[0] == kAckFrameType;
         if (ack) {
             m_sender.acknowledged();
-            m_view.acknowledgedLamp.set(colors::kLime);
-            m_acknowledgedLampOff.start();
+            m_lamps.acknowledged.light();
         } else {
             m_sender.repeat();
-            m_view.repeatLamp.set(colors::kLime);
-            m_repeatLampOff.start();
+            m_lamps.repeat.light();
         }
         // The reception is dropped whole. An acknowledgement read whole on its own (the
         // three bytes of a command frame, its checksum holding) ends where the next piece
@@ -156,7 +151,7 @@ void FrameReceiver::lookAgainAfterPause()
 void FrameReceiver::accept(const std::uint8_t* frame)
 {
     ++m_accepted;
-    m_silenceTimer.stop();
+    m_silenceTimer->stop();
     if (!m_view.silenceText.get().text.empty()) {
         // The line is back after a silence: the controller may have lost everything.
         m_image.fullResend(CommandImage::kFirst, CommandImage::kLast);
@@ -164,10 +159,9 @@ void FrameReceiver::accept(const std::uint8_t* frame)
     }
     m_newStatus = true;
     m_view.receiveLamp.set(colors::kLime);
-    m_rxdTimer.start();
+    m_rxdTimer->start();
     // Frames are only ever cut at a 0x91 byte, so every accepted frame is a status frame.
-    m_view.frameAcceptedLamp.set(colors::kLime);
-    m_statusAcceptedLampOff.start();
+    m_lamps.statusAccepted.light();
     std::copy(frame + 1, frame + 1 + kStatusBlockSize, m_status.begin());
 }
 
@@ -185,8 +179,8 @@ void FrameReceiver::silenceCheck()
 void FrameReceiver::rxdLampOff()
 {
     m_view.receiveLamp.set(colors::kGrey);
-    m_rxdTimer.stop();
-    m_silenceTimer.start();
+    m_rxdTimer->stop();
+    m_silenceTimer->start();
 }
 
 } // namespace darvent

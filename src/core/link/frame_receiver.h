@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "core/protocol/frames.h"
+#include "core/timing/scheduler.h"
 
 namespace darvent {
 
 class AdapterManager;
 class CommandImage;
 class CommandSender;
-class Scheduler;
-class Timer;
 struct LinkView;
+struct TrafficLamps;
 
 // Frames are looked for only where the line shows a frame boundary: right after a frame
 // whose checksum held (or that the throttle consumed), right after an awaited
@@ -30,8 +30,10 @@ public:
     // Largest single read; also bounds what the receive buffer can hold at any time.
     static constexpr std::size_t kReadArea = 65536;
 
+    // Claims Timer_clear_in_buffer and Timer_clear_ind_rxd; lights the accepted,
+    // acknowledged and repeat lamps.
     FrameReceiver(Scheduler& scheduler, AdapterManager& adapters, CommandSender& sender, CommandImage& image,
-                  LinkView& view);
+                  LinkView& view, TrafficLamps& lamps);
     FrameReceiver(const FrameReceiver&) = delete;
     FrameReceiver& operator=(const FrameReceiver&) = delete;
 
@@ -41,6 +43,9 @@ public:
     void lineOpened();
     // Timer_clear_in_buffer: reports a silent line.
     void silenceCheck();
+    // An adapter has been opened or the controller line has gone down: a line that stays
+    // silent from now on is reported (a running check goes on as it was).
+    void startSilenceCheck() { m_silenceTimer->start(); }
     // Timer_clear_ind_rxd.
     void rxdLampOff();
 
@@ -75,11 +80,9 @@ private:
     CommandSender& m_sender;
     CommandImage& m_image;
     LinkView& m_view;
-    Timer& m_silenceTimer;
-    Timer& m_rxdTimer;
-    Timer& m_statusAcceptedLampOff; // Timer2
-    Timer& m_acknowledgedLampOff;   // Timer3
-    Timer& m_repeatLampOff;         // Timer4
+    TrafficLamps& m_lamps;
+    TimerHandle m_silenceTimer;
+    TimerHandle m_rxdTimer;
 
     std::vector<std::uint8_t> m_readArea;
     // Stream bytes not yet decided on: m_buffer[m_start ...]; when any are kept, the first

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "core/common/serial_line.h"
@@ -23,6 +24,11 @@ public:
     // SetBaudeRate item itemIndex, picked or loaded: the divisor goes to the open adapter at
     // once and is used at every later opening.
     virtual void applyBaudIndex(int itemIndex) = 0;
+
+    // `reopened` runs whenever the adapter has been opened again after start-up, so the poll
+    // the reopening left idle goes on; an empty one stops telling. A line that is never
+    // reopened has nothing to tell.
+    virtual void setReopenedHandler(std::function<void()> reopened) { (void)reopened; }
 };
 
 } // namespace darvent

@@ -27,7 +27,10 @@ ModbusPoller::ModbusPoller(Scheduler& scheduler, ModbusLine& line, const ModbusS
       m_txdLampTimer(scheduler.claim(StationTimer::ModbusTxdLampOff, [this] { txdLampOff(); })),
       m_rxdLampTimer(scheduler.claim(StationTimer::ModbusRxdLampOff, [this] { rxdLampOff(); })), m_readArea(kReadArea)
 {
+    m_line.setReopenedHandler([this] { m_txdTimer->start(); });
 }
+
+ModbusPoller::~ModbusPoller() { m_line.setReopenedHandler({}); }
 
 void ModbusPoller::startPolling()
 {

@@ -24,14 +24,16 @@ public:
     static constexpr std::size_t kReadArea = 65536;
 
     // Attaches the handlers of Timer_txd_MB, Timer_rxd_MB, Timer_clear_ind_txd_mb and
-    // Timer_clear_ind_rxd_mb; the scheduler must already hold the station timers.
+    // Timer_clear_ind_rxd_mb; the scheduler must already hold the station timers. The line
+    // is told to start Timer_txd_MB whenever it reopens, until the poller ends.
     ModbusPoller(Scheduler& scheduler, ModbusLine& line, const ModbusSettings& settings,
                  const RelayNumberFields& relays, ModbusView& view);
+    ~ModbusPoller() override;
     ModbusPoller(const ModbusPoller&) = delete;
     ModbusPoller& operator=(const ModbusPoller&) = delete;
 
     // Every activation of the main window: the poll runs while the adapter is open. (A
-    // reconnection that reopens the adapter enables Timer_txd_MB itself.)
+    // reconnection that reopens the adapter enables Timer_txd_MB through the line.)
     void startPolling();
 
     void sendRequest();    // Timer_txd_MB

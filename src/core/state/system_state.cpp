@@ -5,8 +5,8 @@ namespace darvent {
 SystemState::SystemState(Scheduler& scheduler, CommandImage& image, StatusSource& status, StateInputs inputs,
                          StateOutputs outputs)
     : m_overview(status, m_panels, inputs.source, inputs.simulation, inputs.modbus, outputs.faultSummary),
-      m_console(scheduler, image, inputs.dkPass, outputs.setAddressEnabled), m_nameEditor(m_panels),
-      m_blockStatus(scheduler, status)
+      m_console(std::move(outputs.startButtonRelease), image, inputs.dkPass, outputs.setAddressEnabled),
+      m_nameEditor(m_panels), m_blockStatus(scheduler, status)
 {}
 
 StateViews SystemState::views()

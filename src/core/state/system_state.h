@@ -3,6 +3,8 @@
 // image, the status block and the inputs of the other subsystems.
 #pragma once
 
+#include <functional>
+
 #include "core/state/block_status.h"
 #include "core/state/device_panels.h"
 #include "core/state/name_editor.h"
@@ -27,14 +29,16 @@ struct StateInputs {
 
 // Controls of other windows that this subsystem drives.
 struct StateOutputs {
-    FaultSummaryView faultSummary;     // MessageErrorZB and the icon of TabSheet1
-    Property<bool>& setAddressEnabled; // SetAddressKC5120, locked during a broadcast
+    FaultSummaryView faultSummary;            // MessageErrorZB and the icon of TabSheet1
+    Property<bool>& setAddressEnabled;        // SetAddressKC5120, locked during a broadcast
+    std::function<void()> startButtonRelease; // Timer_clear_color_bt, shared with other buttons
 };
 
 class SystemState final : public StateControls {
 public:
     // Attaches Timer_animation_sost_bloka. The release timer Timer_clear_color_bt is shared
-    // with other buttons: its owner calls console().restoreButtonColours() on each tick.
+    // with other buttons: its owner lends its start and calls console().restoreButtonColours()
+    // on each tick.
     SystemState(Scheduler& scheduler, CommandImage& image, StatusSource& status, StateInputs inputs,
                 StateOutputs outputs);
     SystemState(const SystemState&) = delete;

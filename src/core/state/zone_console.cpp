@@ -1,8 +1,6 @@
 #include "core/state/zone_console.h"
 
 #include "core/protocol/command_image.h"
-#include "core/timing/scheduler.h"
-#include "core/timing/timer_table.h"
 
 namespace darvent {
 
@@ -11,10 +9,9 @@ bool validZone(int n, int k) { return n >= 1 && n <= kBlockCount && k >= 1 && k 
 std::uint8_t zoneBit(int k) { return static_cast<std::uint8_t>(1u << (k - 1)); }
 } // namespace
 
-ZoneConsole::ZoneConsole(Scheduler& scheduler, CommandImage& image, const DkPassFlag& dkPass,
+ZoneConsole::ZoneConsole(std::function<void()> startRelease, CommandImage& image, const DkPassFlag& dkPass,
                          Property<bool>& setAddressEnabled)
-    : m_image(image), m_dkPass(dkPass), m_setAddressEnabled(setAddressEnabled),
-      m_releaseTimer(scheduler.timer(StationTimer::ButtonRelease))
+    : m_image(image), m_dkPass(dkPass), m_setAddressEnabled(setAddressEnabled), m_startRelease(std::move(startRelease))
 {}
 
 bool ZoneConsole::zoneSelected(int n, int k) const
@@ -81,7 +78,7 @@ void ZoneConsole::setBroadcast(bool on)
     m_broadcastOn = on;
 }
 
-void ZoneConsole::buttonReleased() { m_releaseTimer.start(); }
+void ZoneConsole::buttonReleased() { m_startRelease(); }
 
 void ZoneConsole::restoreButtonColours()
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "core/common/property.h"
 #include "core/common/rgb.h"
@@ -12,8 +13,6 @@
 namespace darvent {
 
 class CommandImage;
-class Scheduler;
-class Timer;
 
 // The scenario engine's mark that a pass of the paging-console source is running.
 class DkPassFlag {
@@ -53,7 +52,10 @@ struct ZoneConsoleView {
 class ZoneConsole {
 public:
     // setAddressEnabled is the enabled state of SetAddressKC5120, which a broadcast locks.
-    ZoneConsole(Scheduler& scheduler, CommandImage& image, const DkPassFlag& dkPass, Property<bool>& setAddressEnabled);
+    // startRelease starts the button release timer, which the console shares with other
+    // buttons and does not own.
+    ZoneConsole(std::function<void()> startRelease, CommandImage& image, const DkPassFlag& dkPass,
+                Property<bool>& setAddressEnabled);
     ZoneConsole(const ZoneConsole&) = delete;
     ZoneConsole& operator=(const ZoneConsole&) = delete;
 
@@ -92,7 +94,7 @@ private:
     CommandImage& m_image;
     const DkPassFlag& m_dkPass;
     Property<bool>& m_setAddressEnabled;
-    Timer& m_releaseTimer;
+    std::function<void()> m_startRelease;
     ZoneConsoleView m_view;
     std::array<std::array<bool, kZoneCount>, kBlockCount> m_selected{};
     bool m_allOn = false;

@@ -30,4 +30,9 @@ LineResult<std::size_t> AdapterModbusLine::write(std::span<const std::uint8_t> b
 
 void AdapterModbusLine::applyBaudIndex(int itemIndex) { m_adapters.setModbusBaudIndex(itemIndex); }
 
+void AdapterModbusLine::setReopenedHandler(std::function<void()> reopened)
+{
+    m_adapters.setModbusReopenedHandler(std::move(reopened));
+}
+
 } // namespace darvent

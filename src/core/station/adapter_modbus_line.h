@@ -17,6 +17,7 @@ public:
     LineResult<std::size_t> readWaiting(std::span<std::uint8_t> into) override;
     LineResult<std::size_t> write(std::span<const std::uint8_t> bytes) override;
     void applyBaudIndex(int itemIndex) override;
+    void setReopenedHandler(std::function<void()> reopened) override;
 
 private:
     AdapterManager& m_adapters;

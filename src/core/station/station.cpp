@@ -59,11 +59,11 @@ Station::Station(StationEnvironment env)
       m_state(std::make_unique<SystemState>(
           m_env.scheduler, m_link->image(), m_statusSource, StateInputs{m_feeds, m_feeds, m_modbusInput, m_feeds},
           StateOutputs{FaultSummaryView{m_shell.blockFaultText, m_shell.overviewTabImage},
-                       m_link->view().controllerAddressChoiceEnabled})),
-      m_journalSettings(m_env.journal, m_env.scheduler.timer(StationTimer::ButtonRelease)),
+                       m_link->view().controllerAddressChoiceEnabled, [this] { startButtonRelease(); }})),
+      m_journalSettings(m_env.journal, [this] { startButtonRelease(); }),
       m_buttonRelease(m_env.scheduler.claim(StationTimer::ButtonRelease, [this] { releaseButtons(); })),
       m_settings(m_env.makeSettingsFile(StationModels{m_journalSettings, *m_state, *m_modbus, *m_scenarios, *m_link,
-                                                      m_shell, [this] { m_buttonRelease->start(); }})),
+                                                      m_shell, [this] { startButtonRelease(); }})),
       m_animation(m_env.scheduler, *m_link,
                   [this] {
                       if (m_supervision)
@@ -76,6 +76,7 @@ Station::Station(StationEnvironment env)
       m_receivePoll(m_env.scheduler.claim(StationTimer::ReceivePoll, [this] { receivePoll(); })),
       m_runHistory(m_env.watch.runRecords, m_env.workDir, m_env.watch.warn)
 {
+    m_link->setButtonReleaseStart([this] { startButtonRelease(); });
     if (m_env.watch.manager && m_env.watch.steadyClock)
         m_supervision = std::make_unique<Supervision>(m_env.scheduler, *m_env.watch.manager, *m_env.watch.steadyClock,
                                                       m_link->view().controllerLinkText, m_scenarios->view().runState);

@@ -221,6 +221,8 @@ private:
     void recordFaults();
     // Every 10 ms: the hidden panels' keys and "Step Auto = ", then the controller line.
     void receivePoll();
+    // The button release timer is the station's; every button's release starts it.
+    void startButtonRelease() { m_buttonRelease->start(); }
     void releaseButtons();
     // The activation's steps after the one-time block: snapshot, priority, tab image,
     // journal retention, exchange tick, help, ModBus polling, housekeeping tick.

@@ -108,15 +108,20 @@ TimerHandle Scheduler::claim(StationTimer id, Timer::Handler handler)
     return TimerHandle(*slot);
 }
 
-Timer* Scheduler::find(StationTimer id) const { return m_station[static_cast<std::size_t>(id)]; }
+namespace {
 
-Timer& Scheduler::timer(StationTimer id) const
+Timer& existing(Timer* t, StationTimer id)
 {
-    Timer* t = find(id);
     if (!t)
         throw std::out_of_range(std::string("no station timer ") + timerEntry(id).label);
     return *t;
 }
+
+} // namespace
+
+const Timer& Scheduler::timer(StationTimer id) const { return existing(m_station[static_cast<std::size_t>(id)], id); }
+
+Timer& Scheduler::stationTimer(StationTimer id) { return existing(m_station[static_cast<std::size_t>(id)], id); }
 
 void ManualScheduler::arm(Timer& timer)
 {
@@ -151,7 +156,7 @@ void ManualScheduler::advance(std::int64_t ms)
         if (next == m_due.size())
             break;
         m_now = m_due[next];
-        Timer& t = at(next);
+        Timer& t = timerAt(next);
         // Re-arm before the handler runs, so a handler that stops or re-times its own
         // timer has the last word.
         m_due[next] = m_now + std::max(t.interval(), 1);

@@ -1,7 +1,8 @@
 // The timers that carry the whole station. Every timer has an interval, an enabled flag and
-// at most one owner, whose handle alone gives it its handler; a backend (QTimer in
-// production, virtual time in tests) makes the due timers fire, always on the one thread
-// that runs behaviour.
+// at most one owner, whose handle alone gives it its handler and starts, stops or re-times
+// it; anyone else only looks. A user that must start another's timer is handed the owner's
+// start. A backend (QTimer in production, virtual time in tests) makes the due timers fire,
+// always on the one thread that runs behaviour.
 #pragma once
 
 #include <array>
@@ -95,21 +96,28 @@ public:
     // The one claim of a station timer. A second claim while the first holds is a wiring
     // error and throws at once, so no handler silently replaces another.
     TimerHandle claim(StationTimer id, Timer::Handler handler);
-    // A station timer to start, stop or look at, or nullptr while it does not exist.
-    Timer* find(StationTimer id) const;
-    Timer& timer(StationTimer id) const;
+    // A station timer to look at (diagnostics, tests), or nullptr while it does not exist.
+    // Only its owner's handle can change it.
+    const Timer* find(StationTimer id) const { return m_station[static_cast<std::size_t>(id)]; }
+    const Timer& timer(StationTimer id) const;
 
     std::size_t size() const { return m_timers.size(); }
-    Timer& at(std::size_t index) const { return *m_timers.at(index); }
+    const Timer& at(std::size_t index) const { return *m_timers.at(index); }
 
 protected:
     // The backend (re)arms a timer from now, or disarms it.
     virtual void arm(Timer& timer) = 0;
     virtual void disarm(Timer& timer) = 0;
     static std::size_t indexOf(const Timer& timer) { return timer.m_index; }
+    // The backend's way to fire what is due, by creation index or by key.
+    Timer& timerAt(std::size_t index) { return *m_timers.at(index); }
+    Timer& stationTimer(StationTimer id);
 
 private:
     friend class Timer;
+    // Tests that stand in for an owner they do not build reach its timer through it
+    // (tests/support); the program has no such class.
+    friend class TimerProbe;
     Timer& create(std::string label, int intervalMs, bool enabled);
     std::vector<std::unique_ptr<Timer>> m_timers;
     std::array<Timer*, kStationTimerCount> m_station{};
@@ -126,7 +134,7 @@ public:
     std::int64_t now() const { return m_now; }
     void advance(std::int64_t ms);
     // Fires one timer's handler directly, as if it came due now.
-    void fireNow(StationTimer id) { timer(id).fire(); }
+    void fireNow(StationTimer id) { stationTimer(id).fire(); }
 
 protected:
     void arm(Timer& timer) override;
