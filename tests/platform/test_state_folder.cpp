@@ -71,7 +71,7 @@ TEST_F(StateFolderFiles, FollowsXdgStateHomeElseHome)
 
     setenv("XDG_STATE_HOME", "/var/tmp/state/", 1);
     EXPECT_EQ(stationStateFolder("/srv/darvent"), "/var/tmp/state/darvent-station/srv-darvent");
-    setenv("XDG_STATE_HOME", "relative/state", 1); // not absolute: ignored, as the spec of XDG says
+    setenv("XDG_STATE_HOME", "relative/state", 1); // not absolute: ignored, as the XDG base directory rules say
     setenv("HOME", "/home/op", 1);
     EXPECT_EQ(stationStateFolder("/srv/darvent"), "/home/op/.local/state/darvent-station/srv-darvent");
     unsetenv("XDG_STATE_HOME");

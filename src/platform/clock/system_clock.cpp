@@ -47,9 +47,8 @@ std::optional<std::int64_t> SystemClock::clockIncrement100ns() const
 
 std::int64_t SystemSteadyClock::milliseconds() const
 {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace darvent

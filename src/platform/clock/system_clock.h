@@ -22,7 +22,7 @@ private:
     mutable std::tm m_parts{};
 };
 
-// CLOCK_MONOTONIC in milliseconds.
+// The monotonic clock in milliseconds.
 class SystemSteadyClock final : public SteadyClock {
 public:
     std::int64_t milliseconds() const override;
