@@ -27,6 +27,24 @@ public:
     bool write(const std::string&, std::string&) override { return true; }
 };
 
+// A station whose previous run, as its record tells, crashed; or one without a record.
+struct NoteRig {
+    explicit NoteRig(bool crashed)
+    {
+        scheduler.createStationTimers();
+        StationEnvironment env = fakes.environment(scheduler, driver, ports);
+        if (crashed)
+            env.watch.runRecords = &record;
+        station = std::make_unique<Station>(env);
+    }
+    ManualScheduler scheduler;
+    StationFakes fakes;
+    FakeAdapterDriver driver;
+    FakeSerialPorts ports;
+    CrashedRunRecord record;
+    std::unique_ptr<Station> station;
+};
+
 } // namespace
 
 class PreviousRunNoteTest : public QObject {
@@ -34,15 +52,8 @@ class PreviousRunNoteTest : public QObject {
 private slots:
     void redUntilTheOperatorsFirstKeyInTheWindow()
     {
-        ManualScheduler scheduler;
-        scheduler.createStationTimers();
-        StationFakes fakes;
-        FakeAdapterDriver driver;
-        FakeSerialPorts ports;
-        CrashedRunRecord record;
-        StationEnvironment env = fakes.environment(scheduler, driver, ports);
-        env.watch.runRecords = &record;
-        Station station(env);
+        NoteRig rig(true);
+        Station& station = *rig.station;
         QVERIFY(station.create());
         MainWindow window(station.views());
         window.resize(1024, 740);
@@ -72,16 +83,9 @@ private slots:
 
     void aClickCountsAsWellAndAPlainStartShowsNothing()
     {
-        ManualScheduler scheduler;
-        scheduler.createStationTimers();
-        StationFakes fakes;
-        FakeAdapterDriver driver;
-        FakeSerialPorts ports;
         {
-            CrashedRunRecord record;
-            StationEnvironment env = fakes.environment(scheduler, driver, ports);
-            env.watch.runRecords = &record;
-            Station station(env);
+            NoteRig rig(true);
+            Station& station = *rig.station;
             QVERIFY(station.create());
             MainWindow window(station.views());
             window.show();
@@ -91,10 +95,8 @@ private slots:
             QTest::mouseClick(window.centralWidget(), Qt::LeftButton);
             QVERIFY(!note->isVisible());
         }
-        ManualScheduler plainScheduler;
-        plainScheduler.createStationTimers();
-        StationFakes plainFakes;
-        Station plain(plainFakes.environment(plainScheduler, driver, ports));
+        NoteRig rig(false);
+        Station& plain = *rig.station;
         QVERIFY(plain.create());
         MainWindow window(plain.views());
         window.show();
